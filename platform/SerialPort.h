@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/FileDescriptor.h"
+#include "platform/WaitForAny.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace quarn {
+
+// Read and write time-outs with the meaning serial-port code expects from its Windows origin:
+// a read ends after multiplier * count + constant milliseconds, or when the gap after a received byte
+// exceeds the interval (0: no interval limit); a write ends after its own total. All read values 0 means
+// a read waits until the count is complete.
+struct SerialTimeouts {
+    std::uint32_t readInterval = 0;
+    std::uint32_t readTotalMultiplier = 0;
+    std::uint32_t readTotalConstant = 0;
+    std::uint32_t writeTotalMultiplier = 0;
+    std::uint32_t writeTotalConstant = 0;
+
+    bool operator==(const SerialTimeouts&) const = default;
+};
+
+// The device path of "COM<n>": the machine hive's port table ("\Software\Velmoor\Quarn\Anschluesse",
+// value "COM<n>"), else COM1-4 = /dev/ttyS0-3 and COM5-8 = /dev/ttyUSB0-3. Any entry may name any
+// path, a pseudo-terminal included.
+std::string SerialPortPath(int comPort);
+
+// A serial line in raw 8N1 with DTR on, opened exclusively. Reads and writes keep their time-outs with
+// poll deadlines on the steady clock and end early when any of the given wake events is signalled
+// (the bytes moved so far are reported).
+class SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Empty on success, else the step that failed ("CreateFile fehlgeschlagen", ...). A port that is
+    // open already is closed first.
+    std::string Open(const std::string& path, int baudrate);
+    // Waits (bounded) for queued output to leave, then closes; false when it was not open.
+    bool Close();
+    bool IsOpen() const { return fd_.valid(); }
+
+    void SetTimeouts(const SerialTimeouts& timeouts) { timeouts_ = timeouts; }
+    const SerialTimeouts& GetTimeouts() const { return timeouts_; }
+
+    // False on a line error; a time-out or a wake event gives true with fewer bytes.
+    bool Read(char* buffer, std::size_t count, std::size_t& read, std::initializer_list<WaitHandle> wakeOn);
+    bool Write(const char* data, std::size_t count, std::size_t& written,
+               std::initializer_list<WaitHandle> wakeOn);
+    // Drops what is queued in both directions.
+    void Purge();
+
+private:
+    FileDescriptor fd_;
+    SerialTimeouts timeouts_;
+};
+
+} // namespace quarn
