@@ -7,6 +7,13 @@
 #include <system_error>
 
 namespace quarn {
+namespace {
+
+constexpr int kRetryMs = 100;
+// Two seconds for a starting monitor to begin listening.
+constexpr int kRetries = 20;
+
+} // namespace
 
 TDebugMonitorWatch::TDebugMonitorWatch(std::filesystem::path socketPath)
     : socketPath_(std::move(socketPath)) {
@@ -16,7 +23,13 @@ TDebugMonitorWatch::TDebugMonitorWatch(std::filesystem::path socketPath)
         DebOutObj("TDebugMonitorWatch", "Create",
                   "FEHLER: Ordner nicht beobachtbar: " + folder.toStdString());
     }
-    connect(&folder_, &QFileSystemWatcher::directoryChanged, this, [this] { OnFolderChanged(); });
+    connect(&folder_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        retriesLeft_ = kRetries;
+        OnFolderChanged();
+    });
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryMs);
+    connect(&retry_, &QTimer::timeout, this, [this] { OnFolderChanged(); });
     // A monitor attached at the log's start, or one that came since, is watched from now on.
     TryAttach();
     WatchLink();
@@ -44,8 +57,10 @@ void TDebugMonitorWatch::OnLinkReadable() {
 
 void TDebugMonitorWatch::TryAttach() {
     std::error_code error;
-    if (DebugMonitorSocket() < 0 && std::filesystem::exists(socketPath_, error)) {
-        AttachDebugMonitor(socketPath_);
+    if (DebugMonitorSocket() < 0 && std::filesystem::exists(socketPath_, error) &&
+        !AttachDebugMonitor(socketPath_) && retriesLeft_ > 0) {
+        --retriesLeft_;
+        retry_.start();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <filesystem>
 
 namespace quarn {
@@ -28,6 +29,10 @@ private:
 
     std::filesystem::path socketPath_;
     QFileSystemWatcher folder_;
+    // A monitor's socket file appears when it binds, before it listens: a connect in between is refused
+    // and no further folder change follows, so the watch asks again a little later.
+    QTimer retry_;
+    int retriesLeft_ = 0;
     // Watches the link while there is one; a child of the watch.
     QSocketNotifier* link_ = nullptr;
 };

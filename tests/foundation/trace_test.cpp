@@ -10,11 +10,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <regex>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -236,6 +239,32 @@ TEST(DebugMonitorWatch, AttachesAMonitorThatComesLaterAndLetsItGoWhenItVanishes)
               std::string::npos)
         << recorder.Last();
     std::filesystem::remove(DebugMonitorSocketPath());
+}
+
+TEST(DebugMonitorWatch, AttachesAMonitorWhoseSocketShowedBeforeItListened) {
+    InitializeTrace();
+    ASSERT_EQ(DebugMonitorSocket(), -1);
+    const TDebugMonitorWatch watch;
+
+    // Bound but not yet listening: the socket file is there, a connect is refused.
+    const std::filesystem::path path = DebugMonitorSocketPath();
+    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(DebugMonitorSocket(), -1);
+
+    ASSERT_EQ(::listen(listener.get(), 8), 0);
+    EXPECT_TRUE(PumpUntil([] { return DebugMonitorSocket() >= 0; }));
+    listener.reset();
+    ASSERT_TRUE(PumpUntil([] { return DebugMonitorSocket() < 0; }));
+    std::filesystem::remove(path);
 }
 
 } // namespace
