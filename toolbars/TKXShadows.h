@@ -14,6 +14,10 @@ namespace quarn {
 inline constexpr int kShadowStartRounded = 1;
 inline constexpr int kShadowEndRounded = 2;
 
+// The themed pop-ups' shadow: four pixels thick at a quarter opacity.
+inline constexpr int kPopupShadowSize = 4;
+inline constexpr int kPopupShadowOpacity = 64;
+
 // 0: a solid strip in the button-shadow colour; 1: a translucent window the compositor blends;
 // 2: the screen under the strip, grabbed before it shows, blended with the shadow.
 enum class TShadowStyle { Solid = 0, Layered = 1, Blended = 2 };

@@ -3,6 +3,8 @@
 #include "toolbars/TKXUtils.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -208,6 +210,38 @@ TEST(KitShadows, BlendedAndLayeredStripsPaintTheirBuffer) {
     layered.Prepare();
     EXPECT_TRUE(layered.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(Alpha(layered.Buffer(), 3, 19), 63);
+}
+
+// How the layered look comes out: a menu bar item, its pop-up and a submenu on a light desktop, the
+// strips laid over it at the pop-ups' opacity, enlarged four times.
+TEST(KitShadows, ScreenshotOfTheLayeredLook) {
+    const QRect item = Edges(20, 10, 60, 30);
+    const QRect popup = Edges(20, 30, 120, 110);
+    const QRect submenu = Edges(120, 50, 190, 90);
+    QImage desktop(210, 130, QImage::Format_RGB32);
+    desktop.fill(qRgb(236, 233, 216));
+    {
+        QPainter painter(&desktop);
+        // Each pair's windows, then their strips: a submenu lies above the pop-up's shadow.
+        for (const auto& [owner, shaded] : {std::pair{item, popup}, std::pair{popup, submenu}}) {
+            for (const QRect& window : {owner, shaded}) {
+                painter.setOpacity(1.0);
+                painter.fillRect(window, Qt::white);
+                painter.setPen(QColor(128, 128, 128));
+                painter.drawRect(window.adjusted(0, 0, -1, -1));
+            }
+            painter.setOpacity(64 / 255.0);
+            for (const TShadowStrip& strip : ShadowStrips(shaded, owner, 4)) {
+                painter.drawImage(strip.bounds.topLeft(),
+                                  ShadowBuffer(strip.bounds.size(), strip.horizontal, strip.edges));
+            }
+        }
+    }
+    const QImage enlarged = desktop.scaled(desktop.size() * 4);
+    ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
+    EXPECT_TRUE(enlarged.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-shadows.png")));
+    EXPECT_LT(qRed(desktop.pixel(121, 110)), 236) << "below the pop-up is darker";
+    EXPECT_EQ(qRed(desktop.pixel(200, 120)), 236) << "away from it the desktop is untouched";
 }
 
 } // namespace
