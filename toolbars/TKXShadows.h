@@ -93,7 +93,8 @@ protected:
 };
 
 // The shadow of one pop-up: up to three vertical and three horizontal strips, made when the pop-up
-// shows and freed with this object.
+// shows and freed with this object. Free the old set before making one for a moved pop-up: the blended
+// look grabs the screen as it is.
 class TShadows {
 public:
     TShadows(const QRect& popup, const QRect& owner, int size, int opacity, bool lowColor);

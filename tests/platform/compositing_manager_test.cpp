@@ -66,7 +66,14 @@ private:
 };
 
 struct Connection {
-    explicit Connection(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+    // A server that has just told its number may still be busy: a few more tries before giving up.
+    explicit Connection(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {
+        for (int tries = 0; tries < 50 && xcb_connection_has_error(c) != 0; ++tries) {
+            xcb_disconnect(c);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            c = xcb_connect(display.c_str(), nullptr);
+        }
+    }
     ~Connection() { xcb_disconnect(c); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -103,7 +110,7 @@ TEST(CompositingManager, AnOwnerOfTheCompositorSelectionMeansBlending) {
     }
     // The selection goes with the compositor's connection, which the server closes in its own time.
     bool owned = true;
-    for (int tries = 0; tries < 200 && owned; ++tries) {
+    for (int tries = 0; tries < 500 && owned; ++tries) {
         owned = CompositingSelectionOwned(asking.c);
         if (owned) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

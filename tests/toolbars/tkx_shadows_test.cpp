@@ -73,6 +73,10 @@ TEST(KitShadowStrips, GeometryTable) {
          Edges(0, 0, 120, 20),
          {H(4, 20, 60, 24, kStart), H(64, 80, 104, 84, kBoth), V(120, 4, 124, 20, kStart),
           H(100, 20, 124, 24, kBoth), V(100, 21, 104, 80, 0)}},
+        {"a pop-up lower than the shadow is thick: no strip of negative height",
+         Edges(0, 0, 50, 3),
+         QRect(),
+         {H(4, 3, 54, 7, kBoth)}},
         {"overlapping both ways", Edges(0, 0, 100, 100), Edges(50, 50, 150, 150), {}},
         {"nothing to shade", QRect(), QRect(), {}},
     };
