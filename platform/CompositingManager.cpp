@@ -2,17 +2,14 @@
 
 #include <QGuiApplication>
 
-#if defined(QUARN_HAVE_XCB)
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
-#endif
 
 namespace quarn {
 
 bool CompositingSelectionOwned(xcb_connection_t* connection) {
-#if defined(QUARN_HAVE_XCB)
     if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
         return false;
     }
@@ -32,10 +29,6 @@ bool CompositingSelectionOwned(xcb_connection_t* connection) {
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
         free);
     return owner && owner->owner != XCB_WINDOW_NONE;
-#else
-    (void)connection;
-    return false;
-#endif
 }
 
 bool CompositingManagerRunning() {
@@ -46,7 +39,7 @@ bool CompositingManagerRunning() {
     if (platform.startsWith(QLatin1String("wayland"))) {
         return true;
     }
-#if defined(QUARN_HAVE_XCB) && QT_CONFIG(xcb)
+#if QT_CONFIG(xcb)
     if (platform == QLatin1String("xcb")) {
         const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         return x11 != nullptr && CompositingSelectionOwned(x11->connection());

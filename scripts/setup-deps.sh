@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgpgme-dev gnupg
   libgsf-1-dev libjpeg62-turbo-dev
-  libasound2-dev libsndfile1-dev
+  libasound2-dev libsndfile1-dev libxcb1-dev
   fonts-dejavu-core dbus
   zlib1g-dev libpcre2-dev
   xfonts-base bdf2psf
