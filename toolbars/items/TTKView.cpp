@@ -426,6 +426,8 @@ void TTKView::CloseSubmenus() {
     openView_ = nullptr;
     const TTKItemViewer* was = openViewer_;
     openViewer_ = nullptr;
+    if (openWindow_)
+        noOpenAnimation_ = true;
     openWindow_.reset();
     RepaintViewer(was);
 }
