@@ -250,6 +250,8 @@ private:
         if (!view)
             return;
         view->SetAccelVisibility(true);
+        if (root_->HandleRootLoopKey(event, *view))
+            return;
         const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
         switch (event.key()) {
         case Qt::Key_Tab:

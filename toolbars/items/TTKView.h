@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QPainter;
 class QWidget;
 
@@ -33,6 +34,9 @@ public:
     virtual TTKCustomItem* LeadingExtraItem() const { return nullptr; }
     virtual QFont ViewFont() const;
     virtual void MarkLayoutStale();
+    // A key of the menu loop that this view, as the loop's root, takes before the loop's own rules for
+    // the innermost open view (a toolbar moves its selection with LEFT and RIGHT); true when it was used.
+    virtual bool HandleRootLoopKey(const QKeyEvent& event, TTKView& innermost);
 
     void ItemNotification(TTKItemChangeKind kind, TTKCustomItem* ancestor, bool relayed, TTKCustomItem* item,
                           int index) override;

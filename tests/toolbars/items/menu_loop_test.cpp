@@ -393,7 +393,17 @@ TEST_F(MenuLoop, InAToolbarStyleViewSubmenusSwitchAtOnce) {
     edit->AddNew<TTKItem>(QStringLiteral("&Kopieren"));
     QWidget window;
     window.move(50, 50);
-    TTKView toolbar(nullptr, nullptr, &bar, &window, true, false, false);
+    // A toolbar takes LEFT for itself at the loop's root.
+    struct ToolbarView : TTKView {
+        using TTKView::TTKView;
+        bool HandleRootLoopKey(const QKeyEvent& event, TTKView& innermost) override {
+            if (event.key() != Qt::Key_Left)
+                return false;
+            taken.push_back(&innermost);
+            return true;
+        }
+        std::vector<TTKView*> taken;
+    } toolbar(nullptr, nullptr, &bar, &window, true, false, false);
     toolbar.Relayout();
     window.show();
     const auto centre = [&](const TTKCustomItem* item) {
@@ -405,6 +415,10 @@ TEST_F(MenuLoop, InAToolbarStyleViewSubmenusSwitchAtOnce) {
         opened.push_back(toolbar.OpenViewer() ? &toolbar.OpenViewer()->Item() : nullptr);
         Mouse(QEvent::MouseMove, centre(edit));
         opened.push_back(toolbar.OpenViewer() ? &toolbar.OpenViewer()->Item() : nullptr);
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(&window, &left);
+        EXPECT_EQ(toolbar.taken, std::vector<TTKView*>{toolbar.OpenView()});
+        EXPECT_NE(toolbar.OpenView(), nullptr);
         for (int i = 0; i < 2; ++i) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(&window, &escape);
