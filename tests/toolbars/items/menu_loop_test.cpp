@@ -54,9 +54,12 @@ QString SelectedIn(std::size_t level) {
 }
 
 void Key(Qt::Key key, const QString& text = {}) {
-    QWidget& target = OpenPopups().front()->Content();
+    // With every pop-up closed the loop has ended: there is nothing to type into.
+    const auto popups = OpenPopups();
+    if (popups.empty())
+        return;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(&target, &press);
+    QApplication::sendEvent(&popups.front()->Content(), &press);
 }
 
 void Type(const QString& text) {
@@ -66,8 +69,10 @@ void Type(const QString& text) {
 
 void Mouse(QEvent::Type type, const QPoint& global, Qt::MouseButton button = Qt::NoButton) {
     QWidget* target = QApplication::widgetAt(global);
-    if (!target)
+    if (!target && !OpenPopups().empty())
         target = &OpenPopups().front()->Content();
+    if (!target)
+        return;
     QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
                       Qt::NoModifier);
@@ -265,6 +270,9 @@ TEST_F(MenuLoop, TheRightButtonChoosesOnlyWhenTheMenuTracksIt) {
         bool openAfterRelease = false;
         Run(
             [this, &openAfterRelease] {
+                // The middle button means nothing to a menu, outside it neither.
+                Mouse(QEvent::MouseButtonPress, QPoint(650, 550), Qt::MiddleButton);
+                ASSERT_EQ(OpenPopups().size(), 1u);
                 const QPoint row = RowCentre(0, text);
                 Mouse(QEvent::MouseMove, row);
                 Mouse(QEvent::MouseButtonPress, row, Qt::RightButton);
