@@ -331,28 +331,32 @@ TEST_F(MenuLoop, ADoubleClickOnASubmenuRowChoosesItsDefaultEntry) {
 }
 
 TEST_F(MenuLoop, LeavingTheSubmenuRowForAnotherClosesTheSubmenuAfterTheDelayUnlessTheMouseEntersIt) {
-    Run([this] {
+    // A delay long enough that a busy machine does not outrun it.
+    settings->styleMenuDelay = 600;
+    const auto submenuOpen = [] { return OpenPopups().size() == 2u; };
+    Run([this, &submenuOpen] {
         Mouse(QEvent::MouseMove, RowCentre(0, view));
-        QTest::qWait(450);
-        ASSERT_EQ(OpenPopups().size(), 2u);
+        ASSERT_TRUE(QTest::qWaitFor(submenuOpen, 3000));
 
         // On a row without submenu the open one closes only after the delay.
+        QElapsedTimer sinceMove;
+        sinceMove.start();
         Mouse(QEvent::MouseMove, RowCentre(0, text));
-        QTest::qWait(250);
-        EXPECT_EQ(OpenPopups().size(), 2u);
-        QTest::qWait(250);
-        EXPECT_EQ(OpenPopups().size(), 1u);
+        QTest::qWait(200);
+        if (sinceMove.elapsed() < 550)
+            EXPECT_EQ(OpenPopups().size(), 2u);
+        EXPECT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 1u; }, 3000));
+        EXPECT_GE(sinceMove.elapsed(), 600);
         EXPECT_EQ(SelectedIn(0), QStringLiteral("&Text"));
 
         // Crossing that row on the way into the submenu keeps it: the parent's timers stop.
         Mouse(QEvent::MouseMove, RowCentre(0, view));
-        QTest::qWait(450);
-        ASSERT_EQ(OpenPopups().size(), 2u);
+        ASSERT_TRUE(QTest::qWaitFor(submenuOpen, 3000));
         const QPoint inside = RowCentre(1, small);
         Mouse(QEvent::MouseMove, RowCentre(0, text));
         Mouse(QEvent::MouseMove, inside);
         EXPECT_EQ(SelectedIn(0), QStringLiteral("&Ansicht"));
-        QTest::qWait(500);
+        QTest::qWait(900);
         EXPECT_EQ(OpenPopups().size(), 2u);
         EXPECT_EQ(SelectedIn(1), QStringLiteral("&Klein"));
     });
@@ -374,7 +378,7 @@ TEST_F(MenuLoop, TheSelectedItemsLongHintShowsInTheStatusBarWhileTheMenuIsOpen) 
         shown.push_back(main.statusBar()->currentMessage());
         // In a submenu without selection the row that opened it counts; then the submenu's own.
         Mouse(QEvent::MouseMove, RowCentre(0, view));
-        QTest::qWait(450);
+        ASSERT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 2u; }, 3000));
         Mouse(QEvent::MouseMove, RowCentre(1, small));
         shown.push_back(main.statusBar()->currentMessage());
         Key(Qt::Key_Escape);
