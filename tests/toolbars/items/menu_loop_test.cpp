@@ -343,10 +343,11 @@ TEST_F(MenuLoop, LeavingTheSubmenuRowForAnotherClosesTheSubmenuAfterTheDelayUnle
         sinceMove.start();
         Mouse(QEvent::MouseMove, RowCentre(0, text));
         QTest::qWait(200);
-        if (sinceMove.elapsed() < 550)
+        if (sinceMove.elapsed() < 540)
             EXPECT_EQ(OpenPopups().size(), 2u);
         EXPECT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 1u; }, 3000));
-        EXPECT_GE(sinceMove.elapsed(), 600);
+        // A coarse timer may fire up to 5 % early.
+        EXPECT_GE(sinceMove.elapsed(), 570);
         EXPECT_EQ(SelectedIn(0), QStringLiteral("&Text"));
 
         // Crossing that row on the way into the submenu keeps it: the parent's timers stop.
