@@ -21,8 +21,13 @@ class QWidget;
 namespace quarn {
 
 class TTKCustomItemActionLink;
+class TTKPopupWindow;
 class TTKView;
 struct TTKSubmenuRequest;
+
+// What an item's PopupWindowClass names: the maker of the window its submenu opens in.
+using TTKPopupWindowClass = std::unique_ptr<TTKPopupWindow> (*)(TTKView* parentView, TTKCustomItem* item,
+                                                                bool customizing);
 
 // One toolbar button, menu entry, separator or hosted control: a node of the item tree. Items know no
 // windows; they hold the properties, keep their children, tell the views that show them about every
@@ -35,7 +40,7 @@ class TTKCustomItem : public QObject {
 public:
     using TNotifyEvent = std::function<void(TTKCustomItem* sender)>;
     using TTKPopupEvent = std::function<void(TTKCustomItem* sender, bool fromLink)>;
-    using TTKSelectEvent = std::function<void(TTKCustomItem* sender, QObject* viewer, bool selecting)>;
+    using TTKSelectEvent = std::function<void(TTKCustomItem* sender, TTKItemViewer* viewer, bool selecting)>;
 
     TTKCustomItem();
     ~TTKCustomItem() override;
@@ -129,6 +134,8 @@ public:
     virtual TTKItemViewerClass ViewerClass(const TTKView& view) const;
     // Whether `viewer` is no longer of the class the item would make for its view now.
     virtual bool ViewerClassChanged(const TTKItemViewer& viewer) const;
+    // The maker of the pop-up window that shows this item's children.
+    virtual TTKPopupWindowClass PopupWindowClass() const;
 
     // Shows the children as a modal pop-up at a screen point, runs the menu loop and then carries out
     // what the loop decided. False when no menu loop is installed.

@@ -144,12 +144,12 @@ void TTKItemViewer::DrawCaptionText(QPainter& painter, const QRect& rect, const 
 
 void TTKItemViewer::SelectionEntered() {
     if (item_->OnSelect)
-        item_->OnSelect(item_, nullptr, true);
+        item_->OnSelect(item_, this, true);
 }
 
 void TTKItemViewer::SelectionLeft() {
     if (item_->OnSelect)
-        item_->OnSelect(item_, nullptr, false);
+        item_->OnSelect(item_, this, false);
 }
 
 bool TTKItemViewer::InButtonArea(int x, int) const {

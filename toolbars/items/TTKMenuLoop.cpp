@@ -10,36 +10,63 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStatusTipEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
+#include <climits>
 #include <memory>
+#include <utility>
 
 namespace quarn {
 
 namespace {
 
 constexpr int kScrollInterval = 100;
+// No mouse position seen yet in this loop: the first move always counts as one.
+constexpr QPoint kNoMousePosition(INT_MIN, INT_MIN);
 
-struct LoopCapture {
-    int depth = 0;
-    QPointer<QWidget> window;
-};
+// The part of a hint after the bar, or all of it when it has none.
+QString LongHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
 
-LoopCapture& Capture() {
-    static LoopCapture capture;
-    return capture;
+// The window whose status bar shows the application's hint while the menu is open.
+QWidget* HintWindow(const TTKView& root) {
+    QWidget* top = root.Window() ? root.Window()->window() : nullptr;
+    if (const auto* popup = qobject_cast<TTKPopupWindow*>(top))
+        return popup->OwnerWindow();
+    return top;
+}
+
+// The child a double click on a submenu row chooses: its submenu's default entry.
+TTKCustomItem* DefaultItemOf(TTKCustomItem& item) {
+    TTKCustomItem* shown = item.ShownItem();
+    for (int i = 0; shown && i < shown->Count(); ++i) {
+        TTKCustomItem* child = shown->Items(i);
+        if (HasOption(child->EffectiveOptions(), tboDefault) && child->Enabled() && child->Visible() &&
+            (child->StyleBits() & tbis::Selectable) != 0)
+            return child;
+    }
+    return nullptr;
 }
 
 // One run of the loop: an application event filter that applies the menu rules to every key and mouse
 // event while a nested event loop waits for the end.
 class MenuLoop : public QObject {
 public:
-    MenuLoop(TTKView& root, bool selectFirst) : root_(&root) {
+    MenuLoop(TTKView& root, bool selectFirst, bool trackRightButton)
+        : root_(&root), trackRightButton_(trackRightButton) {
         openTimer_.setSingleShot(true);
         connect(&openTimer_, &QTimer::timeout, this, [this] { OpenTimerElapsed(); });
+        closeTimer_.setSingleShot(true);
+        connect(&closeTimer_, &QTimer::timeout, this, [this] { CloseTimerElapsed(); });
         scrollTimer_.setInterval(kScrollInterval);
         connect(&scrollTimer_, &QTimer::timeout, this, [this] { ScrollTimerElapsed(); });
         root.ValidatePositions();
+        // Each loop's first submenu of the root may animate again.
+        root.SetNoOpenAnimation(false);
         if (selectFirst && !root.Selected())
             root.SetSelection(root.FirstSelectable());
     }
@@ -49,6 +76,8 @@ public:
         if (!window || !window->isVisible())
             return outcome_;
         delay_ = KitSettings().MenuOpenDelay();
+        held_ = QGuiApplication::mouseButtons();
+        hintWindow_ = HintWindow(*root_);
         qApp->installEventFilter(this);
         BeginLoopCapture(*window);
         captured_ = true;
@@ -76,23 +105,28 @@ protected:
             return true;
         case QEvent::KeyPress:
             Key(*static_cast<QKeyEvent*>(event));
-            return true;
+            break;
         case QEvent::MouseMove:
+            held_ = static_cast<QMouseEvent*>(event)->buttons();
             MouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-            return true;
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            held_ = static_cast<QMouseEvent*>(event)->buttons();
             Press(*static_cast<QMouseEvent*>(event));
-            return true;
+            break;
         case QEvent::MouseButtonRelease:
-            Release(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-            return true;
+            held_ = static_cast<QMouseEvent*>(event)->buttons();
+            Release(*static_cast<QMouseEvent*>(event));
+            break;
         case QEvent::Wheel:
         case QEvent::ContextMenu:
             return true;
         default:
             return QObject::eventFilter(watched, event);
         }
+        AfterMessage();
+        return true;
     }
 
 private:
@@ -108,15 +142,45 @@ private:
             return;
         left_ = true;
         qApp->removeEventFilter(this);
-        openTimer_.stop();
+        StopSubmenuTimers();
         scrollTimer_.stop();
         if (captured_)
             EndLoopCapture();
+        ShowHint({});
         if (!root_)
             return;
         root_->CloseSubmenus();
         if (root_->IsPopup() && root_->Window())
             root_->Window()->window()->hide();
+    }
+
+    // After each message the application's hint is the long hint of the innermost selected item.
+    void AfterMessage() {
+        if (left_)
+            return;
+        for (TTKView* view = Innermost(); view; view = view->ParentView()) {
+            if (view->Selected()) {
+                ShowHint(LongHint(view->Selected()->Item().Hint()));
+                return;
+            }
+            if (view == root_)
+                break;
+        }
+        ShowHint({});
+    }
+
+    void ShowHint(const QString& text) {
+        if (text == hint_)
+            return;
+        hint_ = text;
+        if (hintWindow_) {
+            QStatusTipEvent tip(text);
+            QCoreApplication::sendEvent(hintWindow_, &tip);
+        }
+    }
+
+    Qt::MouseButtons TrackedButtons() const {
+        return trackRightButton_ ? Qt::LeftButton | Qt::RightButton : Qt::MouseButtons(Qt::LeftButton);
     }
 
     TTKView* Innermost() const {
@@ -141,13 +205,22 @@ private:
         return nullptr;
     }
 
+    bool IsRootToolbar(const TTKView& view) const { return &view == root_ && view.IsToolbarStyle(); }
+
     void Finish(TTKMenuOutcome::Kind kind, TTKCustomItem* item) {
         outcome_.kind = kind;
         outcome_.item = item;
         End();
     }
 
-    // ENTER, a unique accelerator or a click: open a submenu, or choose the item.
+    // The item becomes the loop's click; a button of the root toolbar clicks without the menu sound.
+    void Choose(TTKView& view, TTKItemViewer* viewer, TTKCustomItem& item) {
+        view.MarkUsed(viewer);
+        outcome_.playSound = !IsRootToolbar(view);
+        Finish(TTKMenuOutcome::Kind::Click, &item);
+    }
+
+    // ENTER or a unique accelerator: open a submenu, or choose the item.
     void Execute(TTKView& view) {
         TTKItemViewer* viewer = view.Selected();
         if (!viewer || !viewer->Item().Enabled()) {
@@ -163,25 +236,22 @@ private:
             End();
             return;
         }
-        view.MarkUsed(viewer);
-        outcome_.playSound = true;
-        Finish(TTKMenuOutcome::Kind::Click, &item);
+        Choose(view, viewer, item);
     }
 
-    void CloseInnermost(TTKView& view) {
-        if (&view == root_) {
-            End();
-            return;
-        }
-        if (TTKView* parent = view.ParentView())
-            parent->CloseSubmenus();
-    }
+    // ---- keys ----
 
     void Key(const QKeyEvent& event) {
+        QToolTip::hideText();
+        // A key pressed while the mouse chooses would fight it; only help is always there.
+        if ((held_ & TrackedButtons()) != 0 && event.key() != Qt::Key_F1)
+            return;
         TTKView* view = Innermost();
         if (!view)
             return;
         view->SetAccelVisibility(true);
+        if (root_->HandleRootLoopKey(event, *view))
+            return;
         const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
         switch (event.key()) {
         case Qt::Key_Tab:
@@ -208,8 +278,17 @@ private:
             End();
             return;
         case Qt::Key_Escape:
+            // At the root the menu ends; in a submenu only that pop-up closes.
+            if (view == root_)
+                End();
+            else if (TTKView* parent = view->ParentView())
+                parent->CloseSubmenus();
+            return;
         case Qt::Key_Left:
-            CloseInnermost(*view);
+            // The menu's own pop-up stays: LEFT closes submenus only.
+            if (view != root_)
+                if (TTKView* parent = view->ParentView())
+                    parent->CloseSubmenus();
             return;
         case Qt::Key_Right:
             if (view->Selected() && view->Selected()->HasSubmenu())
@@ -242,55 +321,105 @@ private:
         QApplication::beep();
     }
 
-    void MouseMove(const QPoint& global) {
-        QPoint local;
-        TTKView* view = ViewAt(global, local);
-        scrollDown_ = false;
-        if (!view) {
-            scrollTimer_.stop();
-            return;
-        }
-        const bool overTop = view->IsPopup() && view->TopArrowShown() && local.y() < kScrollArrowHeight;
-        const bool overBottom = view->IsPopup() && view->BottomArrowShown() &&
-                                local.y() >= view->TotalSize().height() - kScrollArrowHeight;
-        if (overTop || overBottom) {
-            scrollView_ = view;
-            scrollDown_ = overBottom;
-            if (!scrollTimer_.isActive())
-                scrollTimer_.start();
-            return;
-        }
-        scrollTimer_.stop();
-        TTKItemViewer* viewer = view->ViewerAtPoint(local);
-        // Entering a submenu re-selects, in its parent, the row that opened it.
-        if (TTKView* parent = view->ParentView(); parent && parent->OpenView() == view)
-            parent->SetSelection(parent->OpenViewer());
-        if (!viewer) {
-            if (!view->OpenViewer())
-                view->SetSelection(nullptr);
-            return;
-        }
-        if (viewer == view->Selected())
-            return;
-        view->SetSelection(viewer);
+    // ---- hot tracking and the submenu timers ----
+
+    void StopSubmenuTimers() {
         openTimer_.stop();
-        if (viewer == view->OpenViewer() || (!view->OpenViewer() && !viewer->HasSubmenu()))
+        closeTimer_.stop();
+    }
+
+    void MouseMove(const QPoint& global) {
+        if (global == lastMouse_)
             return;
-        if (view->IsToolbarStyle()) {
-            view->OpenSelectedSubmenu(false);
+        lastMouse_ = global;
+        HotTrack(global);
+    }
+
+    // The row under the mouse becomes the selection in its view; the views it left give theirs up,
+    // except the row whose submenu is open.
+    void HotTrack(const QPoint& global) {
+        QPoint local;
+        TTKView* hot = ViewAt(global, local);
+        TrackScrollArrows(hot, local);
+        // Entering a submenu re-selects, in its parent, the row that opened it; the parent's timers stop.
+        if (TTKView* parent = hot && hot != root_ ? hot->ParentView() : nullptr;
+            parent && parent->OpenView() == hot) {
+            parent->SetSelection(parent->OpenViewer());
+            if (timerView_ == parent)
+                StopSubmenuTimers();
+        }
+        for (TTKView* view = Innermost(); view; view = view->ParentView()) {
+            TTKItemViewer* under = view == hot ? view->ViewerAtPoint(local) : nullptr;
+            if (under)
+                view->SetSelection(under);
+            else if (view->IsPopup() && view->Selected() && view->Selected() != view->OpenViewer())
+                view->SetSelection(nullptr);
+            if (view == hot && under != hotViewer_) {
+                hotViewer_ = under;
+                if (under)
+                    Rest(*view, *under);
+            }
+            if (view == root_)
+                break;
+        }
+        if (!hot)
+            hotViewer_ = nullptr;
+    }
+
+    // The mouse came to rest on a row: switch submenus, at once in toolbar style, else after the delay.
+    void Rest(TTKView& view, TTKItemViewer& viewer) {
+        if (&viewer == view.OpenViewer()) {
+            if (timerView_ == &view)
+                StopSubmenuTimers();
             return;
         }
-        openView_ = view;
-        openTimer_.start(delay_);
+        if (!view.OpenViewer() && !viewer.HasSubmenu())
+            return;
+        if (view.IsToolbarStyle()) {
+            StopSubmenuTimers();
+            view.OpenSelectedSubmenu(false);
+            return;
+        }
+        if (timerView_ != &view)
+            StopSubmenuTimers();
+        timerView_ = &view;
+        // The open timer also closes what is open; the close timer only runs for rows without submenu.
+        if (viewer.HasSubmenu())
+            openTimer_.start(delay_);
+        else if (!openTimer_.isActive())
+            closeTimer_.start(delay_);
     }
 
     void OpenTimerElapsed() {
-        if (!openView_)
+        closeTimer_.stop();
+        if (!timerView_ || timerView_->Selected() == timerView_->OpenViewer())
             return;
-        openView_->CloseSubmenus();
-        TTKItemViewer* selected = openView_->Selected();
-        if (selected && selected->Item().Enabled())
-            openView_->OpenSelectedSubmenu(false);
+        // Closes the open submenu and opens the selected row's when it is enabled.
+        timerView_->OpenSelectedSubmenu(false);
+        AfterMessage();
+    }
+
+    void CloseTimerElapsed() {
+        if (!timerView_)
+            return;
+        timerView_->CloseSubmenus();
+        AfterMessage();
+    }
+
+    void TrackScrollArrows(TTKView* view, const QPoint& local) {
+        const bool overTop =
+            view && view->IsPopup() && view->TopArrowShown() && local.y() < kScrollArrowHeight;
+        const bool overBottom = view && view->IsPopup() && view->BottomArrowShown() &&
+                                local.y() >= view->TotalSize().height() - kScrollArrowHeight;
+        if (!overTop && !overBottom) {
+            scrollTimer_.stop();
+            return;
+        }
+        if (scrollTimer_.isActive() && scrollView_ == view && scrollDown_ == overBottom)
+            return;
+        scrollView_ = view;
+        scrollDown_ = overBottom;
+        scrollTimer_.start();
     }
 
     void ScrollTimerElapsed() {
@@ -301,42 +430,103 @@ private:
         scrollView_->ScrollStep(scrollDown_);
     }
 
+    // ---- buttons ----
+
     void Press(const QMouseEvent& event) {
+        QToolTip::hideText();
+        const Qt::MouseButton button = event.button();
+        const bool doubleClick = event.type() == QEvent::MouseButtonDblClick;
+        // The middle button and right double clicks mean nothing to a menu.
+        if ((button != Qt::LeftButton && button != Qt::RightButton) ||
+            (doubleClick && button != Qt::LeftButton))
+            return;
         const QPoint global = event.globalPosition().toPoint();
         QPoint local;
         TTKView* view = ViewAt(global, local);
-        if (!view) {
-            // Outside every window of the menu: the menu closes and the press goes on to its widget.
+        if (!view || PassesThroughRootToolbar(*view, local, button)) {
+            // The menu closes and the press goes on to the widget under it.
             pressOutside_ = std::make_unique<QMouseEvent>(event.type(), QPointF(), event.globalPosition(),
                                                           event.button(), event.buttons(), event.modifiers());
             End();
             return;
         }
-        TTKItemViewer* viewer = view->ViewerAtPoint(local);
-        if (!viewer)
+        if ((TrackedButtons() & button) == 0)
             return;
-        view->SetSelection(viewer);
-        if (!viewer->InButtonArea(local.x() - viewer->BoundsRect().x(), local.y()) &&
-            viewer->Item().Enabled())
-            view->OpenSelectedSubmenu(false);
+        root_->SetIgnoreFirstRelease(false);
+        HotTrack(global);
+        if (TTKItemViewer* viewer = view->ViewerAtPoint(local))
+            PressAt(*view, *viewer, local, doubleClick);
     }
 
-    void Release(const QPoint& global) {
+    // A left press on a root toolbar that hits no selectable item belongs to the toolbar's window.
+    bool PassesThroughRootToolbar(const TTKView& view, const QPoint& local, Qt::MouseButton button) const {
+        if (!IsRootToolbar(view) || button != Qt::LeftButton)
+            return false;
+        const TTKItemViewer* viewer = view.ViewerAtPoint(local);
+        return !viewer || (viewer->Item().StyleBits() & tbis::Selectable) == 0 ||
+               (viewer->Item().StyleBits() & tbis::ClicksPassThrough) != 0;
+    }
+
+    void PressAt(TTKView& view, TTKItemViewer& viewer, const QPoint& local, bool doubleClick) {
+        TTKCustomItem& item = viewer.Item();
+        if (!item.Enabled()) {
+            if (IsRootToolbar(view))
+                End();
+            return;
+        }
+        if (viewer.InButtonArea(local.x() - viewer.BoundsRect().x(), local.y() - viewer.BoundsRect().y())) {
+            // A menu row waits for the release; a button shows pushed until then.
+            pressedViewer_ = &viewer;
+            if (view.IsToolbarStyle())
+                view.CloseSubmenus();
+            return;
+        }
+        StopSubmenuTimers();
+        view.OpenSelectedSubmenu(false);
+        if (!doubleClick || (item.StyleBits() & tbis::Combo) != 0)
+            return;
+        if (TTKCustomItem* chosen = DefaultItemOf(item)) {
+            outcome_.playSound = true;
+            Finish(TTKMenuOutcome::Kind::Click, chosen);
+        }
+    }
+
+    void Release(const QMouseEvent& event) {
+        const Qt::MouseButton button = event.button();
+        if ((TrackedButtons() & button) == 0)
+            return;
+        const QPoint global = event.globalPosition().toPoint();
+        HotTrack(global);
         QPoint local;
         TTKView* view = ViewAt(global, local);
         TTKItemViewer* viewer = view ? view->ViewerAtPoint(local) : nullptr;
+        const TTKItemViewer* pressed = std::exchange(pressedViewer_, nullptr);
+        const bool firstRelease = root_->IgnoreFirstRelease();
+        root_->SetIgnoreFirstRelease(false);
         if (!viewer) {
-            // The release of the press that opened the menu, or one over a pop-up's empty area, is ignored.
-            if (!view && ignoredFirstRelease_)
-                End();
-            ignoredFirstRelease_ = true;
+            // A pop-up's empty area, or the release of the press that opened the menu, changes nothing.
+            if ((view && view->IsPopup()) || firstRelease)
+                return;
+            End();
             return;
         }
-        ignoredFirstRelease_ = true;
-        if (viewer != view->Selected() || (viewer->Item().StyleBits() & tbis::ClicksPassThrough) != 0)
+        ReleaseAt(*view, *viewer, local, pressed);
+    }
+
+    void ReleaseAt(TTKView& view, TTKItemViewer& viewer, const QPoint& local, const TTKItemViewer* pressed) {
+        TTKCustomItem& item = viewer.Item();
+        if (&viewer != view.Selected() || !item.Enabled() ||
+            (item.StyleBits() & tbis::ClicksPassThrough) != 0) {
+            if (IsRootToolbar(view))
+                End();
             return;
-        if (viewer->InButtonArea(local.x() - viewer->BoundsRect().x(), local.y()))
-            Execute(*view);
+        }
+        // Over a submenu's arrow the press has done all there is to do.
+        if (!viewer.InButtonArea(local.x() - viewer.BoundsRect().x(), local.y() - viewer.BoundsRect().y()))
+            return;
+        if (view.IsToolbarStyle() && pressed != &viewer)
+            return;
+        Choose(view, &viewer, item);
     }
 
     void ReplayPressOutside() {
@@ -353,18 +543,26 @@ private:
     }
 
     QPointer<TTKView> root_;
+    bool trackRightButton_;
     QEventLoop loop_;
     bool done_ = false;
     bool left_ = false;
     bool captured_ = false;
     TTKMenuOutcome outcome_;
     int delay_ = 0;
+    Qt::MouseButtons held_;
+    QPoint lastMouse_ = kNoMousePosition;
+    // Compared only: the row the mouse was last over and the one the last press went to.
+    const TTKItemViewer* hotViewer_ = nullptr;
+    const TTKItemViewer* pressedViewer_ = nullptr;
     QTimer openTimer_;
-    QPointer<TTKView> openView_;
+    QTimer closeTimer_;
+    QPointer<TTKView> timerView_;
     QTimer scrollTimer_;
     QPointer<TTKView> scrollView_;
     bool scrollDown_ = false;
-    bool ignoredFirstRelease_ = false;
+    QPointer<QWidget> hintWindow_;
+    QString hint_;
     std::unique_ptr<QMouseEvent> pressOutside_;
 };
 
@@ -374,7 +572,7 @@ public:
         return ShowSubmenuWindow(item, request);
     }
 
-    TTKMenuOutcome RunPopupMenu(TTKCustomItem& item, const QPoint& point, bool,
+    TTKMenuOutcome RunPopupMenu(TTKCustomItem& item, const QPoint& point, bool trackRightButton,
                                 TTKPopupAlignment alignment) override {
         TTKSubmenuRequest request;
         request.point = point;
@@ -385,40 +583,15 @@ public:
         auto* window = qobject_cast<TTKPopupWindow*>(shown);
         if (!window)
             return {};
-        return RunMenuLoop(window->View(), false);
+        window->View().SetIgnoreFirstRelease(true);
+        return RunMenuLoop(window->View(), false, trackRightButton);
     }
 };
 
 } // namespace
 
-void BeginLoopCapture(QWidget& window) {
-    LoopCapture& capture = Capture();
-    if (capture.depth++ > 0)
-        return;
-    capture.window = &window;
-    window.grabMouse();
-    window.grabKeyboard();
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-}
-
-void EndLoopCapture() {
-    LoopCapture& capture = Capture();
-    if (capture.depth == 0 || --capture.depth > 0)
-        return;
-    QApplication::restoreOverrideCursor();
-    if (capture.window && QWidget::mouseGrabber() == capture.window)
-        capture.window->releaseMouse();
-    if (capture.window && QWidget::keyboardGrabber() == capture.window)
-        capture.window->releaseKeyboard();
-    capture.window = nullptr;
-}
-
-int LoopCaptureDepth() {
-    return Capture().depth;
-}
-
-TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst) {
-    MenuLoop loop(rootView, selectFirst);
+TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst, bool trackRightButton) {
+    MenuLoop loop(rootView, selectFirst, trackRightButton);
     return loop.Run();
 }
 

@@ -16,8 +16,9 @@ int LoopCaptureDepth();
 
 // Runs the modal menu loop of `rootView` until an item is chosen or the menu is left, and returns what
 // was decided; carrying it out (the click) is the caller's. Every pop-up opened from the root is driven
-// through the chain of open submenus. With `selectFirst` the root's first item starts selected.
-TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst);
+// through the chain of open submenus. With `selectFirst` the root's first item starts selected; with
+// `trackRightButton` the right button chooses items as the left one does (a context menu).
+TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst, bool trackRightButton = false);
 
 // The kit's pop-up windows and menu loop, for SetPopupFactory.
 ITTKPopupFactory& KitPopupFactory();

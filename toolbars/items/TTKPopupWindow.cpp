@@ -6,7 +6,10 @@
 #include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/items/TTKSettings.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace quarn {
 
@@ -30,6 +33,21 @@ protected:
         view_->Paint(painter);
     }
 
+    // The tool tip is the selected item's short hint, shown for as long as the mouse stays on its row.
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !view_)
+            return QWidget::event(event);
+        const TTKItemViewer* selected = view_->Selected();
+        const QString hint = selected ? selected->Item().HintWithShortCut() : QString();
+        if (hint.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint, this, selected->BoundsRect());
+        return true;
+    }
+
 private:
     TTKView* view_ = nullptr;
 };
@@ -48,16 +66,30 @@ void TTKPopupView::FitWindowToContent(int width, int height) {
 }
 
 TTKPopupWindow::TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool customizing)
+    : TTKPopupWindow(parentView, item, customizing, &TTKPopupWindow::CreateView) {}
+
+TTKPopupWindow::TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool customizing,
+                               TTKPopupViewClass viewClass)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
                            Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     resize(kInitialSize);
     setFont(parentView ? parentView->ViewFont() : KitSettings().MenuFont());
+    // A submenu belongs to the window its menu belongs to; the first pop-up to the window that was
+    // active when it opened.
+    QWidget* parentTop = parentView && parentView->Window() ? parentView->Window()->window() : nullptr;
+    if (const auto* parentPopup = qobject_cast<TTKPopupWindow*>(parentTop))
+        owner_ = parentPopup->OwnerWindow();
+    else if (parentTop)
+        owner_ = parentTop;
+    else if (QWidget* active = QApplication::activeWindow(); !qobject_cast<TTKPopupWindow*>(active))
+        owner_ = active;
     auto* content = new PopupContent(this);
     content->move(kFrame, kFrame);
+    content->setAttribute(Qt::WA_AlwaysShowToolTips);
     content_ = content;
-    view_ = new TTKPopupView(this, parentView, item, content_, false, customizing, false);
+    view_ = viewClass(*this, parentView, item, customizing).release();
     content->SetView(view_);
     if (parentView) {
         view_->SetHideAccelsUntilKeyboard(parentView->HideAccelsUntilKeyboard());
@@ -79,6 +111,22 @@ TTKPopupWindow::~TTKPopupWindow() {
     view_->CloseSubmenus();
 }
 
+std::unique_ptr<TTKPopupWindow> TTKPopupWindow::Create(TTKView* parentView, TTKCustomItem* item,
+                                                       bool customizing) {
+    return std::make_unique<TTKPopupWindow>(parentView, item, customizing);
+}
+
+// The view is a child object of the window, which frees it.
+std::unique_ptr<TTKPopupView> TTKPopupWindow::CreateView(TTKPopupWindow& window, TTKView* parentView,
+                                                         TTKCustomItem* item, bool customizing) {
+    return std::make_unique<TTKPopupView>(&window, parentView, item, &window.Content(), false, customizing,
+                                          false);
+}
+
+TTKPopupWindowClass TTKCustomItem::PopupWindowClass() const {
+    return &TTKPopupWindow::Create;
+}
+
 void TTKPopupWindow::paintEvent(QPaintEvent*) {
     // A flat frame: a shadow-coloured line outside, two lines of the window colour inside.
     QPainter painter(this);
@@ -90,7 +138,7 @@ void TTKPopupWindow::paintEvent(QPaintEvent*) {
 
 TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& request) {
     auto* parentView = qobject_cast<TTKView*>(request.parentView);
-    auto window = std::make_unique<TTKPopupWindow>(parentView, &item, request.customizing);
+    std::unique_ptr<TTKPopupWindow> window = item.PopupWindowClass()(parentView, &item, request.customizing);
 
     TTKPopupPlacement placement;
     placement.hasParentView = parentView != nullptr;
@@ -121,9 +169,12 @@ TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& 
     window->View().SetOpensSubmenusLeft(place.oppositeSide);
     if (request.selectFirst)
         window->View().SetSelection(window->View().FirstSelectable());
-    // A menu opened from the keyboard (its first item selected) appears at once.
+    // A menu opened from the keyboard (its first item selected) appears at once, and so does every
+    // submenu of a view after its first one has closed.
     const bool fade = KitSettings().MenuFadeOn();
-    if (!window->View().Selected() && KitSettings().MenuAnimationOn() && (fade || place.direction != 0))
+    const bool animationAllowed = !parentView || !parentView->NoOpenAnimation();
+    if (animationAllowed && !window->View().Selected() && KitSettings().MenuAnimationOn() &&
+        (fade || place.direction != 0))
         TTKPopupAnimation::Instance().Start(*window, kOpenAnimationMs, fade, place.direction);
     else
         window->show();

@@ -2,7 +2,9 @@
 
 #include "toolbars/items/TTKView.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
 namespace quarn {
 
@@ -17,6 +19,12 @@ public:
     void FitWindowToContent(int width, int height) override;
 };
 
+class TTKPopupWindow;
+
+// The maker of a pop-up window's view: the window owns it and it draws into the window's Content().
+using TTKPopupViewClass = std::unique_ptr<TTKPopupView> (*)(TTKPopupWindow& window, TTKView* parentView,
+                                                            TTKCustomItem* item, bool customizing);
+
 // A frameless top-level window that shows one pop-up view of an item's children. The window manager
 // neither places nor activates it: the kit places it itself and keeps the keyboard where it was.
 class TTKPopupWindow : public QWidget {
@@ -28,16 +36,28 @@ public:
     TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool customizing);
     ~TTKPopupWindow() override;
 
+    // The base class as an item's PopupWindowClass names it.
+    static std::unique_ptr<TTKPopupWindow> Create(TTKView* parentView, TTKCustomItem* item, bool customizing);
+
     TTKPopupView& View() const { return *view_; }
     // The view's client area inside the frame.
     QWidget& Content() const { return *content_; }
+    // The application's window the pop-up belongs to (the active one when the menu opened, not a
+    // pop-up); null when there was none.
+    QWidget* OwnerWindow() const { return owner_; }
 
 protected:
+    // A window that shows its own kind of view.
+    TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool customizing, TTKPopupViewClass viewClass);
+    static std::unique_ptr<TTKPopupView> CreateView(TTKPopupWindow& window, TTKView* parentView,
+                                                    TTKCustomItem* item, bool customizing);
+
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* content_;
     TTKPopupView* view_;
+    QPointer<QWidget> owner_;
 };
 
 // Creates the pop-up window of `item`'s children for a submenu request, places it beside its parent

@@ -77,6 +77,10 @@ void TTKView::MarkLayoutStale() {
         window_->update();
 }
 
+bool TTKView::HandleRootLoopKey(const QKeyEvent&, TTKView&) {
+    return false;
+}
+
 void TTKView::SetOrientation(TTKOrientation orientation) {
     orientation_ = orientation;
     MarkLayoutStale();
@@ -426,6 +430,8 @@ void TTKView::CloseSubmenus() {
     openView_ = nullptr;
     const TTKItemViewer* was = openViewer_;
     openViewer_ = nullptr;
+    if (openWindow_)
+        noOpenAnimation_ = true;
     openWindow_.reset();
     RepaintViewer(was);
 }

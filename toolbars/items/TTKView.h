@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QPainter;
 class QWidget;
 
@@ -33,6 +34,9 @@ public:
     virtual TTKCustomItem* LeadingExtraItem() const { return nullptr; }
     virtual QFont ViewFont() const;
     virtual void MarkLayoutStale();
+    // A key of the menu loop that this view, as the loop's root, takes before the loop's own rules for
+    // the innermost open view (a toolbar moves its selection with LEFT and RIGHT); true when it was used.
+    virtual bool HandleRootLoopKey(const QKeyEvent& event, TTKView& innermost);
 
     void ItemNotification(TTKItemChangeKind kind, TTKCustomItem* ancestor, bool relayed, TTKCustomItem* item,
                           int index) override;
@@ -87,6 +91,13 @@ public:
     // Submenus of this view open to the left (its own pop-up was turned back at the monitor's edge).
     bool OpensSubmenusLeft() const { return opensSubmenusLeft_; }
     void SetOpensSubmenusLeft(bool value) { opensSubmenusLeft_ = value; }
+    // The first button release outside every item does not end the menu loop: it belongs to the press
+    // that opened the menu.
+    bool IgnoreFirstRelease() const { return ignoreFirstRelease_; }
+    void SetIgnoreFirstRelease(bool value) { ignoreFirstRelease_ = value; }
+    // Set once a submenu of this view has been closed: the ones opened after it appear at once.
+    bool NoOpenAnimation() const { return noOpenAnimation_; }
+    void SetNoOpenAnimation(bool value) { noOpenAnimation_ = value; }
 
     void ScrollStep(bool down);
     void RevealSelection();
@@ -138,6 +149,8 @@ private:
     bool accelsVisible_ = false;
     bool hideAccelsUntilKeyboard_ = false;
     bool opensSubmenusLeft_ = false;
+    bool ignoreFirstRelease_ = false;
+    bool noOpenAnimation_ = false;
 
     TTKItemViewer* openViewer_ = nullptr;
     std::unique_ptr<QWidget, WindowDeleter> openWindow_;

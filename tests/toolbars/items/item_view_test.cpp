@@ -144,7 +144,9 @@ TEST_F(ItemView, SelectionStepsOverSeparatorsAndHiddenItemsAndWraps) {
     const auto v = MakeView();
     std::vector<std::pair<QString, bool>> told;
     for (TTKCustomItem* item : {static_cast<TTKCustomItem*>(open), static_cast<TTKCustomItem*>(table)})
-        item->OnSelect = [&told](TTKCustomItem* sender, QObject*, bool selecting) {
+        item->OnSelect = [&told, &v](TTKCustomItem* sender, TTKItemViewer* viewer, bool selecting) {
+            // The handler gets the viewer that gained or lost the selection.
+            EXPECT_EQ(viewer, v->FindViewer(sender));
             told.emplace_back(sender->Caption(), selecting);
         };
 

@@ -3,13 +3,19 @@
 #include "TTKFakeSettings.h"
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKMenuLoop.h"
+#include "toolbars/items/TTKPopupAnimation.h"
 #include "toolbars/items/TTKPopupWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -48,9 +54,12 @@ QString SelectedIn(std::size_t level) {
 }
 
 void Key(Qt::Key key, const QString& text = {}) {
-    QWidget& target = OpenPopups().front()->Content();
+    // With every pop-up closed the loop has ended: there is nothing to type into.
+    const auto popups = OpenPopups();
+    if (popups.empty())
+        return;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(&target, &press);
+    QApplication::sendEvent(&popups.front()->Content(), &press);
 }
 
 void Type(const QString& text) {
@@ -60,8 +69,10 @@ void Type(const QString& text) {
 
 void Mouse(QEvent::Type type, const QPoint& global, Qt::MouseButton button = Qt::NoButton) {
     QWidget* target = QApplication::widgetAt(global);
-    if (!target)
+    if (!target && !OpenPopups().empty())
         target = &OpenPopups().front()->Content();
+    if (!target)
+        return;
     QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
                       Qt::NoModifier);
@@ -98,17 +109,23 @@ protected:
         EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
         EXPECT_EQ(LoopCaptureDepth(), 0);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(TTKPopupAnimation::Instance().WorkerAlive());
+        // No filter of the loop is left to swallow keys.
+        QLineEdit probe;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&probe, &key);
+        EXPECT_EQ(probe.text(), QStringLiteral("a"));
     }
 
     // Opens the menu and runs the loop with `script` queued; the loop's decision is carried out.
-    void Run(std::function<void()> script) {
+    void Run(std::function<void()> script, bool trackRightButton = false) {
         QTimer::singleShot(0, [script] {
             script();
             // A script that left the loop running ends it.
             for (int i = 0; i < 5 && !OpenPopups().empty(); ++i)
                 Key(Qt::Key_Escape);
         });
-        ASSERT_TRUE(root.ShowAsPopup(QPoint(100, 100), false, TTKPopupAlignment::Left));
+        ASSERT_TRUE(root.ShowAsPopup(QPoint(100, 100), trackRightButton, TTKPopupAlignment::Left));
     }
 
     ScopedFakeSettings settings;
@@ -131,6 +148,9 @@ TEST_F(MenuLoop, KeysMoveTheSelectionAndOpenAndCloseSubmenus) {
         Key(Qt::Key_Right);
         EXPECT_EQ(OpenPopups().size(), 2u);
         EXPECT_EQ(SelectedIn(1), QStringLiteral("&Groß"));
+        Key(Qt::Key_Left);
+        EXPECT_EQ(OpenPopups().size(), 1u);
+        // The menu's own pop-up does not close on LEFT.
         Key(Qt::Key_Left);
         EXPECT_EQ(OpenPopups().size(), 1u);
         Key(Qt::Key_End);
@@ -167,7 +187,7 @@ TEST_F(MenuLoop, AUniqueAcceleratorClicksAfterTheLoopHasReturned) {
 
 TEST_F(MenuLoop, TheAcceleratorOfADisabledItemSelectsItAndEndsTheLoop) {
     QString selectedAtEnd;
-    save->OnSelect = [&](TTKCustomItem*, QObject*, bool selecting) {
+    save->OnSelect = [&](TTKCustomItem*, TTKItemViewer*, bool selecting) {
         if (selecting)
             selectedAtEnd = QStringLiteral("&Speichern");
     };
@@ -231,13 +251,196 @@ TEST_F(MenuLoop, APressOutsideEndsTheLoopAndReachesItsWidget) {
 }
 
 TEST_F(MenuLoop, TheReleaseThatOpenedTheMenuKeepsItOpenALaterOneOutsideClosesIt) {
-    Run([] {
-        Mouse(QEvent::MouseButtonRelease, QPoint(650, 550), Qt::RightButton);
-        EXPECT_EQ(OpenPopups().size(), 1u);
-        Mouse(QEvent::MouseButtonRelease, QPoint(650, 550), Qt::LeftButton);
+    // A context menu opened by a right press: its release, wherever it is, keeps the menu.
+    Run(
+        [] {
+            Mouse(QEvent::MouseButtonRelease, QPoint(650, 550), Qt::RightButton);
+            EXPECT_EQ(OpenPopups().size(), 1u);
+            Mouse(QEvent::MouseButtonRelease, QPoint(650, 550), Qt::RightButton);
+            EXPECT_TRUE(OpenPopups().empty());
+        },
+        true);
+    EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(MenuLoop, TheRightButtonChoosesOnlyWhenTheMenuTracksIt) {
+    for (const bool track : {false, true}) {
+        SCOPED_TRACE(track ? "tracking the right button" : "left button only");
+        clicked.clear();
+        bool openAfterRelease = false;
+        Run(
+            [this, &openAfterRelease] {
+                // The middle button means nothing to a menu, outside it neither.
+                Mouse(QEvent::MouseButtonPress, QPoint(650, 550), Qt::MiddleButton);
+                ASSERT_EQ(OpenPopups().size(), 1u);
+                const QPoint row = RowCentre(0, text);
+                Mouse(QEvent::MouseMove, row);
+                Mouse(QEvent::MouseButtonPress, row, Qt::RightButton);
+                Mouse(QEvent::MouseButtonRelease, row, Qt::RightButton);
+                openAfterRelease = !OpenPopups().empty();
+            },
+            track);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(openAfterRelease, !track);
+        EXPECT_EQ(clicked, track ? std::vector<QString>{QStringLiteral("&Text")} : std::vector<QString>{});
+    }
+}
+
+TEST_F(MenuLoop, WhileAButtonIsHeldOnlyF1CountsAndADisabledRowKeepsTheMenu) {
+    open->SetHelpContext(3);
+    int help = 0;
+    SetMenuHelpHook([&help](int context) { help = context; });
+    Run([this] {
+        // Released on the disabled row, the menu stays open and nothing is chosen.
+        const QPoint disabled = RowCentre(0, save);
+        Mouse(QEvent::MouseMove, disabled);
+        Mouse(QEvent::MouseButtonPress, disabled, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, disabled, Qt::LeftButton);
+        ASSERT_EQ(OpenPopups().size(), 1u);
+
+        const QPoint row = RowCentre(0, open);
+        Mouse(QEvent::MouseMove, row);
+        Mouse(QEvent::MouseButtonPress, row, Qt::LeftButton);
+        Key(Qt::Key_Down);
+        Type(QStringLiteral("t"));
+        EXPECT_EQ(SelectedIn(0), QStringLiteral("&Öffnen"));
+        Key(Qt::Key_F1);
         EXPECT_TRUE(OpenPopups().empty());
     });
+    SetMenuHelpHook(nullptr);
+    EXPECT_EQ(help, 3);
     EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(MenuLoop, ADoubleClickOnASubmenuRowChoosesItsDefaultEntry) {
+    TTKCustomItem* big = view->Items(0);
+    big->SetOptions(OptionBit(tboDefault));
+    big->OnClick = [this](TTKCustomItem* sender) { clicked.push_back(sender->Caption()); };
+    Run([this] {
+        const QPoint row = RowCentre(0, view);
+        Mouse(QEvent::MouseMove, row);
+        Mouse(QEvent::MouseButtonPress, row, Qt::LeftButton);
+        EXPECT_EQ(OpenPopups().size(), 2u);
+        Mouse(QEvent::MouseButtonRelease, row, Qt::LeftButton);
+        EXPECT_EQ(OpenPopups().size(), 2u);
+        Mouse(QEvent::MouseButtonDblClick, row, Qt::LeftButton);
+        EXPECT_TRUE(OpenPopups().empty());
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicked, std::vector<QString>{QStringLiteral("&Groß")});
+}
+
+TEST_F(MenuLoop, LeavingTheSubmenuRowForAnotherClosesTheSubmenuAfterTheDelayUnlessTheMouseEntersIt) {
+    // A delay long enough that a busy machine does not outrun it.
+    settings->styleMenuDelay = 600;
+    const auto submenuOpen = [] { return OpenPopups().size() == 2u; };
+    Run([this, &submenuOpen] {
+        Mouse(QEvent::MouseMove, RowCentre(0, view));
+        ASSERT_TRUE(QTest::qWaitFor(submenuOpen, 3000));
+
+        // On a row without submenu the open one closes only after the delay.
+        QElapsedTimer sinceMove;
+        sinceMove.start();
+        Mouse(QEvent::MouseMove, RowCentre(0, text));
+        QTest::qWait(200);
+        if (sinceMove.elapsed() < 540)
+            EXPECT_EQ(OpenPopups().size(), 2u);
+        EXPECT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 1u; }, 3000));
+        // A coarse timer may fire up to 5 % early.
+        EXPECT_GE(sinceMove.elapsed(), 570);
+        EXPECT_EQ(SelectedIn(0), QStringLiteral("&Text"));
+
+        // Crossing that row on the way into the submenu keeps it: the parent's timers stop.
+        Mouse(QEvent::MouseMove, RowCentre(0, view));
+        ASSERT_TRUE(QTest::qWaitFor(submenuOpen, 3000));
+        const QPoint inside = RowCentre(1, small);
+        Mouse(QEvent::MouseMove, RowCentre(0, text));
+        Mouse(QEvent::MouseMove, inside);
+        EXPECT_EQ(SelectedIn(0), QStringLiteral("&Ansicht"));
+        QTest::qWait(900);
+        EXPECT_EQ(OpenPopups().size(), 2u);
+        EXPECT_EQ(SelectedIn(1), QStringLiteral("&Klein"));
+    });
+}
+
+TEST_F(MenuLoop, TheSelectedItemsLongHintShowsInTheStatusBarWhileTheMenuIsOpen) {
+    QMainWindow main;
+    main.statusBar();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    open->SetHint(QStringLiteral("Öffnen|Öffnet eine Datei"));
+    small->SetHint(QStringLiteral("Kleine Symbole"));
+    std::vector<QString> shown;
+    Run([&] {
+        Key(Qt::Key_Home);
+        shown.push_back(main.statusBar()->currentMessage());
+        Key(Qt::Key_Down);
+        shown.push_back(main.statusBar()->currentMessage());
+        // In a submenu without selection the row that opened it counts; then the submenu's own.
+        Mouse(QEvent::MouseMove, RowCentre(0, view));
+        ASSERT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 2u; }, 3000));
+        Mouse(QEvent::MouseMove, RowCentre(1, small));
+        shown.push_back(main.statusBar()->currentMessage());
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Home);
+        // The tool tip of a pop-up is the short hint of its selected row.
+        TTKPopupWindow* popup = OpenPopups().front();
+        const QPoint at = popup->View().FindViewer(open)->BoundsRect().center();
+        QHelpEvent help(QEvent::ToolTip, at, popup->Content().mapToGlobal(at));
+        QApplication::sendEvent(&popup->Content(), &help);
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("Öffnen"));
+    });
+    const std::vector<QString> expected = {QStringLiteral("Öffnet eine Datei"), QString(),
+                                           QStringLiteral("Kleine Symbole")};
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    QToolTip::hideText();
+}
+
+TEST_F(MenuLoop, InAToolbarStyleViewSubmenusSwitchAtOnce) {
+    TTKRootItem bar;
+    auto* file = bar.AddNew<SubmenuItem>(QStringLiteral("&Datei"));
+    file->AddNew<TTKItem>(QStringLiteral("&Neu"));
+    auto* edit = bar.AddNew<SubmenuItem>(QStringLiteral("&Bearbeiten"));
+    edit->AddNew<TTKItem>(QStringLiteral("&Kopieren"));
+    QWidget window;
+    window.move(50, 50);
+    // A toolbar takes LEFT for itself at the loop's root.
+    struct ToolbarView : TTKView {
+        using TTKView::TTKView;
+        bool HandleRootLoopKey(const QKeyEvent& event, TTKView& innermost) override {
+            if (event.key() != Qt::Key_Left)
+                return false;
+            taken.push_back(&innermost);
+            return true;
+        }
+        std::vector<TTKView*> taken;
+    } toolbar(nullptr, nullptr, &bar, &window, true, false, false);
+    toolbar.Relayout();
+    window.show();
+    const auto centre = [&](const TTKCustomItem* item) {
+        return window.mapToGlobal(toolbar.FindViewer(item)->BoundsRect().center());
+    };
+    std::vector<const TTKCustomItem*> opened;
+    QTimer::singleShot(0, [&] {
+        Mouse(QEvent::MouseMove, centre(file));
+        opened.push_back(toolbar.OpenViewer() ? &toolbar.OpenViewer()->Item() : nullptr);
+        Mouse(QEvent::MouseMove, centre(edit));
+        opened.push_back(toolbar.OpenViewer() ? &toolbar.OpenViewer()->Item() : nullptr);
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(&window, &left);
+        EXPECT_EQ(toolbar.taken, std::vector<TTKView*>{toolbar.OpenView()});
+        EXPECT_NE(toolbar.OpenView(), nullptr);
+        for (int i = 0; i < 2; ++i) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&window, &escape);
+        }
+    });
+    const TTKMenuOutcome outcome = RunMenuLoop(toolbar, false);
+    EXPECT_EQ(outcome.kind, TTKMenuOutcome::Kind::None);
+    EXPECT_EQ(opened, (std::vector<const TTKCustomItem*>{file, edit}));
+    EXPECT_EQ(toolbar.OpenView(), nullptr);
 }
 
 TEST_F(MenuLoop, LosingTheGrabEndsTheLoop) {

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <typeinfo>
 
 #include "TTKTestItems.h"
 
@@ -137,13 +138,67 @@ TEST_F(PopupWindow, ASubmenuFadesInAndMovingIntoItShowsItFullyAtOnce) {
     EXPECT_TRUE(popup->isVisible());
     EXPECT_DOUBLE_EQ(popup->windowOpacity(), 1.0);
 
-    // Opened from the keyboard, with its first item selected, it shows at once.
+    // Once a view's submenu has closed, the next one it opens shows at once.
     menu->View().CloseSubmenus();
+    EXPECT_TRUE(menu->View().NoOpenAnimation());
     menu->View().SetSelection(menu->View().FindViewer(view));
-    ASSERT_TRUE(menu->View().OpenSelectedSubmenu(true));
+    ASSERT_TRUE(menu->View().OpenSelectedSubmenu(false));
     EXPECT_FALSE(animation.Running());
     EXPECT_TRUE(menu->View().OpenSubmenuWindow()->isVisible());
+
+    // Opened from the keyboard, with its first item selected, even a view's first submenu shows at once.
+    auto* popup2 = qobject_cast<TTKPopupWindow*>(menu->View().OpenSubmenuWindow());
+    ASSERT_NE(popup2, nullptr);
+    popup2->View().SetSelection(popup2->View().FindViewer(size));
+    ASSERT_TRUE(popup2->View().OpenSelectedSubmenu(true));
+    EXPECT_FALSE(animation.Running());
+    EXPECT_TRUE(popup2->View().OpenSubmenuWindow()->isVisible());
     EXPECT_FALSE(animation.WorkerAlive());
+}
+
+// A window kind of its own, as the themed layer brings, with its own kind of view.
+class MarkedView : public TTKPopupView {
+public:
+    using TTKPopupView::TTKPopupView;
+};
+
+class MarkedWindow : public TTKPopupWindow {
+public:
+    MarkedWindow(TTKView* parentView, TTKCustomItem* item, bool customizing)
+        : TTKPopupWindow(parentView, item, customizing, &MakeView) {}
+    static std::unique_ptr<TTKPopupWindow> Create(TTKView* parentView, TTKCustomItem* item,
+                                                  bool customizing) {
+        return std::make_unique<MarkedWindow>(parentView, item, customizing);
+    }
+
+private:
+    static std::unique_ptr<TTKPopupView> MakeView(TTKPopupWindow& window, TTKView* parentView,
+                                                  TTKCustomItem* item, bool customizing) {
+        return std::make_unique<MarkedView>(&window, parentView, item, &window.Content(), false, customizing,
+                                            false);
+    }
+};
+
+class MarkedSubmenuItem : public SubmenuItem {
+public:
+    using SubmenuItem::SubmenuItem;
+    TTKPopupWindowClass PopupWindowClass() const override { return &MarkedWindow::Create; }
+};
+
+TEST_F(PopupWindow, TheItemChoosesTheWindowClassItsSubmenuOpensIn) {
+    auto* marked = root.AddNew<MarkedSubmenuItem>(QStringLiteral("&Markiert"));
+    marked->AddNew<TTKItem>(QStringLiteral("&Eins"));
+    const auto menu = OpenMenuAt(QPoint(100, 100));
+    ASSERT_TRUE(menu->View().OpenSelectedSubmenu(false));
+    EXPECT_EQ(typeid(*menu->View().OpenSubmenuWindow()), typeid(TTKPopupWindow));
+
+    menu->View().SetSelection(menu->View().FindViewer(marked));
+    ASSERT_TRUE(menu->View().OpenSelectedSubmenu(true));
+    QWidget* window = menu->View().OpenSubmenuWindow();
+    ASSERT_EQ(typeid(*window), typeid(MarkedWindow));
+    const auto& popup = static_cast<const MarkedWindow&>(*window);
+    EXPECT_EQ(typeid(popup.View()), typeid(MarkedView));
+    EXPECT_EQ(&popup.View().Selected()->Item(), marked->Items(0));
 }
 
 TEST_F(PopupWindow, AMenuTallerThanTheMonitorScrolls) {
