@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
@@ -28,6 +29,16 @@ struct LoopCapture {
 LoopCapture& Capture() {
     static LoopCapture capture;
     return capture;
+}
+
+int& PauseDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+// A viewer's point for an event at `local` in its view's window.
+QPoint ViewerPoint(const TTKItemViewer& viewer, const QPoint& local) {
+    return local - viewer.BoundsRect().topLeft();
 }
 
 // One run of the loop: an application event filter that applies the menu rules to every key and mouse
@@ -61,6 +72,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (MenuLoopPaused())
+            return false;
         // The loop lives only while the grab is still the kit's.
         if (!root_ || QWidget::mouseGrabber() != root_->Window()) {
             End();
@@ -88,6 +101,8 @@ protected:
             Release(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             return true;
         case QEvent::Wheel:
+            Wheel(*static_cast<QWheelEvent*>(event));
+            return true;
         case QEvent::ContextMenu:
             return true;
         default:
@@ -177,11 +192,30 @@ private:
             parent->CloseSubmenus();
     }
 
+    // The decision of a viewer's own input; true when the loop's rules are not wanted.
+    bool Answered(TTKViewerInput answer) {
+        if (answer == TTKViewerInput::EndLoop)
+            End();
+        return answer != TTKViewerInput::Pass;
+    }
+
+    void Wheel(const QWheelEvent& event) {
+        QPoint local;
+        TTKView* view = ViewAt(event.globalPosition().toPoint(), local);
+        if (TTKItemViewer* viewer = view ? view->ViewerAtPoint(local) : nullptr) {
+            const QPoint at = ViewerPoint(*viewer, local);
+            Answered(viewer->WheelAt(event.angleDelta().y(), at.x(), at.y()));
+        }
+    }
+
     void Key(const QKeyEvent& event) {
         TTKView* view = Innermost();
         if (!view)
             return;
         view->SetAccelVisibility(true);
+        if (TTKItemViewer* selected = view->Selected();
+            selected && Answered(selected->HandleKey(event.key(), event.modifiers())))
+            return;
         const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
         switch (event.key()) {
         case Qt::Key_Tab:
@@ -262,6 +296,10 @@ private:
         }
         scrollTimer_.stop();
         TTKItemViewer* viewer = view->ViewerAtPoint(local);
+        if (viewer) {
+            const QPoint at = ViewerPoint(*viewer, local);
+            viewer->MoveAt(at.x(), at.y());
+        }
         // Entering a submenu re-selects, in its parent, the row that opened it.
         if (TTKView* parent = view->ParentView(); parent && parent->OpenView() == view)
             parent->SetSelection(parent->OpenViewer());
@@ -316,6 +354,9 @@ private:
         if (!viewer)
             return;
         view->SetSelection(viewer);
+        const QPoint at = ViewerPoint(*viewer, local);
+        if (Answered(viewer->PressAt(event.modifiers(), at.x(), at.y())))
+            return;
         if (!viewer->InButtonArea(local.x() - viewer->BoundsRect().x(), local.y()) &&
             viewer->Item().Enabled())
             view->OpenSelectedSubmenu(false);
@@ -333,6 +374,9 @@ private:
             return;
         }
         ignoredFirstRelease_ = true;
+        const QPoint at = ViewerPoint(*viewer, local);
+        if (viewer == view->Selected() && Answered(viewer->ReleaseAt(at.x(), at.y())))
+            return;
         if (viewer != view->Selected() || (viewer->Item().StyleBits() & tbis::ClicksPassThrough) != 0)
             return;
         if (viewer->InButtonArea(local.x() - viewer->BoundsRect().x(), local.y()))
@@ -415,6 +459,29 @@ void EndLoopCapture() {
 
 int LoopCaptureDepth() {
     return Capture().depth;
+}
+
+QWidget* LoopCaptureWindow() {
+    return Capture().depth > 0 ? Capture().window.data() : nullptr;
+}
+
+void RestoreLoopCapture() {
+    if (QWidget* window = LoopCaptureWindow()) {
+        window->grabMouse();
+        window->grabKeyboard();
+    }
+}
+
+TTKMenuLoopPause::TTKMenuLoopPause() {
+    ++PauseDepth();
+}
+
+TTKMenuLoopPause::~TTKMenuLoopPause() {
+    --PauseDepth();
+}
+
+bool MenuLoopPaused() {
+    return PauseDepth() > 0;
 }
 
 TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst) {
