@@ -98,6 +98,9 @@ public:
     int ScrollBarWidth() const { return scrollBarWidth_; }
     const TTKXScrollBar* ScrollBar() const { return scrollBar_.get(); }
     bool DraggingInList() const { return draggingList_; }
+    // While dragging beyond the rows: rows per step (negative upwards) and the step's interval.
+    int AutoScrollRows() const { return autoTimer_.isActive() ? autoDirection_ : 0; }
+    int AutoScrollInterval() const { return autoTimer_.isActive() ? autoTimer_.interval() : 0; }
 
     // One step of the auto-scroll while dragging with the mouse `outside` pixels beyond the rows
     // (negative above); exposed for the loop and for tests.
