@@ -6,6 +6,7 @@
 #include "toolbars/items/TTKView.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -296,10 +297,15 @@ private:
         }
         scrollTimer_.stop();
         TTKItemViewer* viewer = view->ViewerAtPoint(local);
+        // The loop shows the arrow; a viewer may ask for its own cursor (the I-beam over a text box).
+        Qt::CursorShape cursor = Qt::ArrowCursor;
         if (viewer) {
             const QPoint at = ViewerPoint(*viewer, local);
             viewer->MoveAt(at.x(), at.y());
+            viewer->CursorAt(at, cursor);
         }
+        if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() != cursor)
+            QApplication::changeOverrideCursor(cursor);
         // Entering a submenu re-selects, in its parent, the row that opened it.
         if (TTKView* parent = view->ParentView(); parent && parent->OpenView() == view)
             parent->SetSelection(parent->OpenViewer());

@@ -313,6 +313,8 @@ TTKViewerInput TTKXCustomListViewer::PressAt(Qt::KeyboardModifiers, int x, int y
     if (!Item().Enabled())
         return TTKViewerInput::Pass;
     const QPoint press(x, y);
+    // The bar is made by the first paint; a press may come before it.
+    UpdateScrollBar(QRect(QPoint(0, 0), BoundsRect().size()));
     if (scrollBar_ && scrollBarWidth_ > 0 && scrollBar_->Bounds().contains(press)) {
         TrackScrollBar(press);
         return TTKViewerInput::Consumed;

@@ -191,6 +191,20 @@ TEST_F(EditItem, APressOutsideTheBoxEndsEditingAndReachesTheMenu) {
     EXPECT_EQ(edit->Text(), QStringLiteral("alt"));
 }
 
+TEST_F(EditItem, TheMenuShowsTheIBeamOverTheBox) {
+    std::vector<Qt::CursorShape> shapes;
+    QTimer::singleShot(0, [&] {
+        auto* viewer = static_cast<TTKEditItemViewer*>(OpenPopups().front()->View().FindViewer(edit));
+        test::MouseAt(QEvent::MouseMove, test::ViewerPoint(edit, viewer->EditBoxRect().center()));
+        shapes.push_back(QApplication::overrideCursor()->shape());
+        test::MouseAt(QEvent::MouseMove, test::ViewerPoint(next, QPoint(5, 5)));
+        shapes.push_back(QApplication::overrideCursor()->shape());
+        KeyTo(nullptr, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(root.ShowAsPopup(QPoint(100, 100), false, TTKPopupAlignment::Left));
+    EXPECT_EQ(shapes, (std::vector<Qt::CursorShape>{Qt::IBeamCursor, Qt::ArrowCursor}));
+}
+
 TEST_F(EditItem, ADisabledItemDoesNotEdit) {
     edit->SetEnabled(false);
     bool editing = false;
@@ -285,6 +299,34 @@ TEST(EditItemViewer, SizeHasTheCaptionOnlyInMenus) {
         item->SetEnabled(false);
         EXPECT_FALSE(viewer.CursorAt(inBox, cursor));
     }
+}
+
+TEST(EditItemViewer, AToolbarBoxEditsOnThePressOutsideAnyMenu) {
+    ScopedFakeSettings settings;
+    QWidget window;
+    window.resize(300, 40);
+    window.show();
+    TTKRootItem root;
+    auto* item = root.AddNew<TTKEditItem>();
+    item->SetText(QStringLiteral("vorher"));
+    TTKView view(nullptr, nullptr, &root, &window, true, false, false);
+    view.ValidatePositions();
+    TTKItemViewer* viewer = view.FindViewer(item);
+    QTimer::singleShot(0, [] {
+        QLineEdit* line = RunningEdit();
+        ASSERT_NE(line, nullptr);
+        QTest::keyClicks(line, QStringLiteral("nachher"));
+        KeyTo(line, Qt::Key_Return);
+    });
+    EXPECT_EQ(viewer->PressAt(Qt::NoModifier, 5, 5), TTKViewerInput::EndLoop);
+    EXPECT_EQ(item->Text(), QStringLiteral("nachher"));
+    EXPECT_EQ(RunningEdit(), nullptr);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // Disabled, a press on the root toolbar ends the loop without editing.
+    item->SetEnabled(false);
+    EXPECT_EQ(viewer->PressAt(Qt::NoModifier, 5, 5), TTKViewerInput::EndLoop);
+    EXPECT_EQ(item->Text(), QStringLiteral("nachher"));
 }
 
 class ThemedEditItem : public EditItem {

@@ -252,6 +252,42 @@ TEST_F(ListItem, ReleasingTheMouseCommitsTheRowUnderItWithoutAClick) {
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(ListItem, APressOnTheScrollBarScrollsAndTheMenuGoesOn) {
+    TextList* list = AddList(20);
+    bool openAfter = false;
+    int firstAfter = -1;
+    Run([&] {
+        QTimer::singleShot(0, [&] {
+            auto* viewer = static_cast<TextListViewer*>(OpenPopups().front()->View().FindViewer(list));
+            EXPECT_FALSE(viewer->DraggingInList());
+            test::MouseAt(QEvent::MouseButtonRelease, QPoint());
+        });
+        // The lower arrow of the bar at the list's right edge.
+        const QRect bounds = OpenPopups().front()->View().FindViewer(list)->BoundsRect();
+        test::MouseAt(QEvent::MouseButtonPress,
+                      test::ViewerPoint(list, QPoint(bounds.width() - 8, bounds.height() - 4)));
+        openAfter = !OpenPopups().empty();
+        firstAfter =
+            static_cast<TextListViewer*>(OpenPopups().front()->View().FindViewer(list))->FirstShownRow();
+    });
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(firstAfter, 1);
+    EXPECT_EQ(list->SelectedRow(), -1);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ListItem, TheWheelInTheMenuScrollsTheListUnderTheMouse) {
+    TextList* list = AddList(20);
+    list->SetSelectedRow(19);
+    int firstAfter = -1;
+    Run([&] {
+        test::WheelAt(test::ViewerPoint(list, QPoint(10, 10)), 240);
+        firstAfter =
+            static_cast<TextListViewer*>(OpenPopups().front()->View().FindViewer(list))->FirstShownRow();
+    });
+    EXPECT_EQ(firstAfter, 10);
+}
+
 TEST_F(ListItem, DraggingBeyondTheRowsAutoScrollsFasterFurtherOut) {
     TextList* list = AddList(40);
     list->SetSelectedRow(20);
