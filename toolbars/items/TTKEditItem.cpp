@@ -2,6 +2,7 @@
 
 #include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKEditAction.h"
+#include "toolbars/items/TTKInputTracker.h"
 #include "toolbars/items/TTKView.h"
 
 #include "platform/SystemColor.h"
@@ -122,6 +123,8 @@ TTKEditItemViewer::TTKEditItemViewer(TTKView& view, TTKCustomItem& item) : TTKIt
 
 TTKEditItemViewer::~TTKEditItemViewer() {
     *alive_ = false;
+    if (tracker_)
+        tracker_->Quit();
 }
 
 std::unique_ptr<TTKItemViewer> TTKEditItemViewer::Create(TTKView& view, TTKCustomItem& item) {

@@ -13,6 +13,8 @@ class QMouseEvent;
 
 namespace quarn {
 
+class TTKInputTracker;
+
 class TTKEditItemViewer;
 
 enum class TEditCharCase : std::uint8_t { ecNormal = 0, ecUpperCase = 1, ecLowerCase = 2 };
@@ -127,7 +129,9 @@ private:
     int captionWidth_ = 0;
     QPointer<QLineEdit> edit_;
     TTKEditEnd endState_ = TTKEditEnd::Cancelled;
+    // Tells a running input loop that the viewer went; the loop then ends at once.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    QPointer<TTKInputTracker> tracker_;
 };
 
 } // namespace quarn

@@ -199,6 +199,7 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
             return true;
         return false;
     });
+    tracker_ = &tracker;
     tracker.Run();
     if (!*alive)
         return true;

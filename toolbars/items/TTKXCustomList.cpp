@@ -110,6 +110,8 @@ TTKXCustomListViewer::TTKXCustomListViewer(TTKView& view, TTKCustomItem& item) :
 
 TTKXCustomListViewer::~TTKXCustomListViewer() {
     *alive_ = false;
+    if (tracker_)
+        tracker_->Quit();
     ListRemoveAndFree(List().viewers_, this);
 }
 
@@ -374,6 +376,7 @@ bool TTKXCustomListViewer::TrackList(const QPoint& press) {
             return false;
         }
     });
+    tracker_ = &tracker;
     tracker.Run();
     if (!*alive)
         return false;
@@ -410,6 +413,7 @@ bool TTKXCustomListViewer::TrackScrollBar(const QPoint& press) {
             return false;
         }
     });
+    tracker_ = &tracker;
     tracker.Run();
     if (!*alive)
         return false;

@@ -4,6 +4,7 @@
 #include "toolbars/items/TTKXScrollBar.h"
 
 #include <QFontMetrics>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -115,7 +116,9 @@ private:
     bool TrackList(const QPoint& press);
     bool TrackScrollBar(const QPoint& press);
 
+    // Tells a running input loop that the viewer went; the loop then ends at once.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    QPointer<TTKInputTracker> tracker_;
 
     int rowCount_ = 0;
     int rowHeight_ = 1;

@@ -191,6 +191,19 @@ TEST_F(EditItem, APressOutsideTheBoxEndsEditingAndReachesTheMenu) {
     EXPECT_EQ(edit->Text(), QStringLiteral("alt"));
 }
 
+TEST_F(EditItem, AnItemFreedWhileEditingEndsEditingAndTheMenu) {
+    EditWith([this](QLineEdit&) {
+        TTKCustomItem* item = edit;
+        edit = nullptr;
+        root.Remove(item);
+        std::unique_ptr<TTKCustomItem> gone(item);
+        gone.reset();
+        // No further event is needed for editing to end.
+    });
+    EXPECT_FALSE(stillOpenAfterEdit);
+    EXPECT_EQ(root.Count(), 1);
+}
+
 TEST_F(EditItem, TheMenuShowsTheIBeamOverTheBox) {
     std::vector<Qt::CursorShape> shapes;
     QTimer::singleShot(0, [&] {
