@@ -22,7 +22,6 @@ void TTKEditAction::SetEditCaption(const QString& value) {
         return;
     TellLinks([&](TTKEditItemActionLink& link) { link.EditCaptionChanging(value); });
     editCaption_ = value;
-    emit editChanged();
     emit changed();
 }
 
@@ -31,7 +30,6 @@ void TTKEditAction::SetEditOptions(TTKEditItemOptions value) {
         return;
     TellLinks([&](TTKEditItemActionLink& link) { link.EditOptionsChanging(value); });
     editOptions_ = value;
-    emit editChanged();
     emit changed();
 }
 
@@ -40,7 +38,6 @@ void TTKEditAction::SetEditWidth(int value) {
         return;
     TellLinks([&](TTKEditItemActionLink& link) { link.EditWidthChanging(value); });
     editWidth_ = value;
-    emit editChanged();
     emit changed();
 }
 
@@ -49,14 +46,12 @@ void TTKEditAction::SetText(const QString& value) {
         return;
     TellLinks([&](TTKEditItemActionLink& link) { link.TextChanging(value); });
     text_ = value;
-    emit editChanged();
     emit changed();
 }
 
 void TTKEditAction::SetOnAcceptText(TTKEditItem::TTKAcceptTextEvent handler) {
     TellLinks([&](TTKEditItemActionLink& link) { link.AcceptTextChanging(handler); });
     onAcceptText_ = std::move(handler);
-    emit editChanged();
     emit changed();
 }
 

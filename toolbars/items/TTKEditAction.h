@@ -30,9 +30,6 @@ public:
     const TTKEditItem::TTKAcceptTextEvent& OnAcceptText() const { return onAcceptText_; }
     void SetOnAcceptText(TTKEditItem::TTKAcceptTextEvent handler);
 
-signals:
-    void editChanged();
-
 private:
     friend class TTKEditItemActionLink;
     template <typename Tell> void TellLinks(Tell tell);

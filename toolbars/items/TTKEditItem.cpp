@@ -52,13 +52,6 @@ TTKEditItem::TTKEditItem() = default;
 
 TTKEditItem::~TTKEditItem() = default;
 
-void TTKEditItem::SetCharCase(TEditCharCase value) {
-    if (value == charCase_)
-        return;
-    charCase_ = value;
-    SetText(ApplyCharCase(text_, value));
-}
-
 void TTKEditItem::SetEditCaption(const QString& value) {
     if (value == editCaption_)
         return;

@@ -43,7 +43,8 @@ public:
     ~TTKEditItem() override;
 
     TEditCharCase CharCase() const { return charCase_; }
-    void SetCharCase(TEditCharCase value);
+    // Applies to what is typed from the next editing on.
+    void SetCharCase(TEditCharCase value) { charCase_ = value; }
     const QString& EditCaption() const { return editCaption_; }
     void SetEditCaption(const QString& value);
     TTKEditItemOptions EditOptions() const { return editOptions_; }

@@ -23,7 +23,7 @@ void TTKXEditItem::DoBeginEdit(TTKEditItemViewer& viewer, QLineEdit& edit) {
     if (!passwordChar_.isNull())
         edit.setEchoMode(QLineEdit::Password);
     edit.setReadOnly(readOnly_);
-    QObject::connect(&edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    QObject::connect(&edit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (OnChange)
             OnChange(this, text);
     });

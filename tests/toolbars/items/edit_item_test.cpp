@@ -131,7 +131,6 @@ TEST_F(EditItem, AnAcceptHandlerMayChangeTheText) {
 
 TEST_F(EditItem, UpperCaseTurnsWhatIsTypedUpper) {
     edit->SetCharCase(TEditCharCase::ecUpperCase);
-    EXPECT_EQ(edit->Text(), QStringLiteral("ALT"));
     QString shown;
     EditWith([&](QLineEdit& line) {
         Type(line, QStringLiteral("db0abc"));
