@@ -102,6 +102,14 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
     auto owned = std::make_unique<QLineEdit>(window.data());
     QLineEdit& edit = *owned;
     edit_ = &edit;
+    // The window may take the edit with it; the viewer itself may go while editing.
+    const QPointer<QLineEdit> editAlive = &edit;
+    const auto freeEdit = [&] {
+        if (editAlive)
+            owned.reset();
+        else
+            (void)owned.release();
+    };
     edit.hide();
     edit.setObjectName(QString::asprintf("%s_edit_control_%p", ViewerClassName(), static_cast<void*>(this)));
     edit.setFrame(false);
@@ -117,8 +125,10 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
     const std::shared_ptr<bool> alive = alive_;
     QPointer<TTKCustomItem> guardedItem = &item;
     item.DoBeginEdit(*this, edit);
-    if (!*alive)
+    if (!*alive) {
+        freeEdit();
         return true;
+    }
     edit.show();
     edit.setFocus();
     edit.grabKeyboard();
@@ -137,8 +147,9 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
     };
 
     TTKInputTracker tracker([&](QObject* watched, QEvent* event) {
+        // Editing lasts while the edit holds the keyboard and the item stays enabled.
         if (!*alive || !edit_ || !guardedItem || !guardedItem->Enabled() ||
-            endState_ != TTKEditEnd::Editing) {
+            endState_ != TTKEditEnd::Editing || QWidget::keyboardGrabber() != edit_) {
             tracker.Quit();
             return false;
         }
@@ -201,17 +212,11 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
     });
     tracker_ = &tracker;
     tracker.Run();
+    if (editAlive && QWidget::keyboardGrabber() == editAlive)
+        editAlive->releaseKeyboard();
+    freeEdit();
     if (!*alive)
         return true;
-
-    if (edit_) {
-        if (QWidget::keyboardGrabber() == edit_)
-            edit_->releaseKeyboard();
-        owned.reset();
-    } else {
-        // Its window went, and the edit with it.
-        (void)owned.release();
-    }
     if (window && QWidget::mouseGrabber() == window)
         window->releaseMouse();
     if (QApplication::overrideCursor())
