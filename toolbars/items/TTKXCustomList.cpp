@@ -166,8 +166,6 @@ void TTKXCustomListViewer::MeasureSize(const QFontMetrics& metrics, int& width, 
 void TTKXCustomListViewer::DrawViewer(QPainter& painter, const QRect& clientArea, bool, bool, bool) {
     rowCount_ = RowCount();
     rowHeight_ = std::max(1, RowHeight(QFontMetrics(painter.font())));
-    lastWidth_ = clientArea.width();
-    lastHeight_ = clientArea.height();
     scrollBarWidth_ = rowCount_ > RowsShown() ? KitSettings().ScrollBarWidth() : 0;
     QRect rows = clientArea;
     rows.setRight(rows.right() - scrollBarWidth_);
@@ -175,7 +173,7 @@ void TTKXCustomListViewer::DrawViewer(QPainter& painter, const QRect& clientArea
     for (int row = firstRow_; row < rowCount_ && top <= rows.bottom(); ++row, top += rowHeight_) {
         const QRect rect(rows.left(), top, rows.width(), rowHeight_);
         painter.save();
-        painter.setClipRect(rect.intersected(rows));
+        painter.setClipRect(rect.intersected(rows), Qt::IntersectClip);
         DrawRow(painter, rect, row, row == selectedRow_);
         painter.restore();
     }

@@ -123,8 +123,6 @@ private:
     int rowCount_ = 0;
     int rowHeight_ = 1;
     int selectedRow_ = -1;
-    int lastWidth_ = 0;
-    int lastHeight_ = 0;
     int firstRow_ = 0;
     int scrollBarWidth_ = 0;
     std::unique_ptr<TTKXScrollBar> scrollBar_;
