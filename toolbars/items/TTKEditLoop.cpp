@@ -95,6 +95,9 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
     if (rect.isEmpty() || !window)
         return false;
     QPointer<QWidget> previousFocus = QApplication::focusWidget();
+    // The kit's grab (the menu loop's, or a toolbar's) is given back afterwards.
+    const QPointer<QWidget> mouseGrab = QWidget::mouseGrabber();
+    const QPointer<QWidget> keyboardGrab = QWidget::keyboardGrabber();
     rect.translate(BoundsRect().topLeft());
     rect.adjust(kEditInset, kEditInset, -kEditInset, -kEditInset);
 
@@ -223,7 +226,10 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
         QApplication::changeOverrideCursor(Qt::ArrowCursor);
     if (View().Window())
         View().Window()->update();
-    RestoreLoopCapture();
+    if (mouseGrab)
+        mouseGrab->grabMouse();
+    if (keyboardGrab)
+        keyboardGrab->grabKeyboard();
     if (previousFocus && QApplication::activeWindow())
         previousFocus->setFocus();
     return true;

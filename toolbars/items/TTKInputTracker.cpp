@@ -1,10 +1,47 @@
 #include "toolbars/items/TTKInputTracker.h"
 
-#include "toolbars/items/TTKMenuLoop.h"
+#include "toolbars/items/TTKItemViewer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCursor>
 
 namespace quarn {
+
+namespace {
+
+int& PauseDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+} // namespace
+
+TTKMenuLoopPause::TTKMenuLoopPause() {
+    ++PauseDepth();
+}
+
+TTKMenuLoopPause::~TTKMenuLoopPause() {
+    --PauseDepth();
+}
+
+bool MenuLoopPaused() {
+    return PauseDepth() > 0;
+}
+
+QPoint ViewerLocalPoint(const TTKItemViewer& viewer, const QPoint& inWindow) {
+    return inWindow - viewer.BoundsRect().topLeft();
+}
+
+void MouseOverViewer(TTKItemViewer* viewer, const QPoint& inWindow) {
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    if (viewer) {
+        const QPoint at = ViewerLocalPoint(*viewer, inWindow);
+        viewer->MoveAt(at.x(), at.y());
+        viewer->CursorAt(at, cursor);
+    }
+    if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() != cursor)
+        QApplication::changeOverrideCursor(cursor);
+}
 
 TTKInputTracker::TTKInputTracker(Handler handler) : handler_(std::move(handler)) {}
 

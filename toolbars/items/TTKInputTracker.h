@@ -2,11 +2,31 @@
 
 #include <QEventLoop>
 #include <QObject>
+#include <QPoint>
 #include <functional>
 
 class QEvent;
 
 namespace quarn {
+
+class TTKItemViewer;
+
+// While a viewer runs its own input loop inside the menu loop (editing, dragging in a list), the menu
+// loop lets every event pass and does not watch its grab. Pauses nest.
+class TTKMenuLoopPause {
+public:
+    TTKMenuLoopPause();
+    ~TTKMenuLoopPause();
+    TTKMenuLoopPause(const TTKMenuLoopPause&) = delete;
+    TTKMenuLoopPause& operator=(const TTKMenuLoopPause&) = delete;
+};
+bool MenuLoopPaused();
+
+// A point of a viewer's window in the viewer's own coordinates.
+QPoint ViewerLocalPoint(const TTKItemViewer& viewer, const QPoint& inWindow);
+// The mouse moved over `viewer` (none: over no viewer) at a point of its window: the viewer hears of it
+// and may ask for its own cursor in place of the menu's arrow (the I-beam over a text box).
+void MouseOverViewer(TTKItemViewer* viewer, const QPoint& inWindow);
 
 // A viewer's own input loop (editing a box, dragging in a list): every event of the application is
 // offered to the handler first (true eats it) until Quit. The menu loop is paused meanwhile.

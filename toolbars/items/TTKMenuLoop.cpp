@@ -1,12 +1,12 @@
 #include "toolbars/items/TTKMenuLoop.h"
 
 #include "toolbars/items/TTKCustomItem.h"
+#include "toolbars/items/TTKInputTracker.h"
 #include "toolbars/items/TTKPopupWindow.h"
 #include "toolbars/items/TTKSettings.h"
 #include "toolbars/items/TTKView.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,16 +30,6 @@ struct LoopCapture {
 LoopCapture& Capture() {
     static LoopCapture capture;
     return capture;
-}
-
-int& PauseDepth() {
-    static int depth = 0;
-    return depth;
-}
-
-// A viewer's point for an event at `local` in its view's window.
-QPoint ViewerPoint(const TTKItemViewer& viewer, const QPoint& local) {
-    return local - viewer.BoundsRect().topLeft();
 }
 
 // One run of the loop: an application event filter that applies the menu rules to every key and mouse
@@ -204,7 +194,7 @@ private:
         QPoint local;
         TTKView* view = ViewAt(event.globalPosition().toPoint(), local);
         if (TTKItemViewer* viewer = view ? view->ViewerAtPoint(local) : nullptr) {
-            const QPoint at = ViewerPoint(*viewer, local);
+            const QPoint at = ViewerLocalPoint(*viewer, local);
             Answered(viewer->WheelAt(event.angleDelta().y(), at.x(), at.y()));
         }
     }
@@ -297,15 +287,7 @@ private:
         }
         scrollTimer_.stop();
         TTKItemViewer* viewer = view->ViewerAtPoint(local);
-        // The loop shows the arrow; a viewer may ask for its own cursor (the I-beam over a text box).
-        Qt::CursorShape cursor = Qt::ArrowCursor;
-        if (viewer) {
-            const QPoint at = ViewerPoint(*viewer, local);
-            viewer->MoveAt(at.x(), at.y());
-            viewer->CursorAt(at, cursor);
-        }
-        if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() != cursor)
-            QApplication::changeOverrideCursor(cursor);
+        MouseOverViewer(viewer, local);
         // Entering a submenu re-selects, in its parent, the row that opened it.
         if (TTKView* parent = view->ParentView(); parent && parent->OpenView() == view)
             parent->SetSelection(parent->OpenViewer());
@@ -360,7 +342,7 @@ private:
         if (!viewer)
             return;
         view->SetSelection(viewer);
-        const QPoint at = ViewerPoint(*viewer, local);
+        const QPoint at = ViewerLocalPoint(*viewer, local);
         if (Answered(viewer->PressAt(event.modifiers(), at.x(), at.y())))
             return;
         if (!viewer->InButtonArea(local.x() - viewer->BoundsRect().x(), local.y()) &&
@@ -380,7 +362,7 @@ private:
             return;
         }
         ignoredFirstRelease_ = true;
-        const QPoint at = ViewerPoint(*viewer, local);
+        const QPoint at = ViewerLocalPoint(*viewer, local);
         if (viewer == view->Selected() && Answered(viewer->ReleaseAt(at.x(), at.y())))
             return;
         if (viewer != view->Selected() || (viewer->Item().StyleBits() & tbis::ClicksPassThrough) != 0)
@@ -465,29 +447,6 @@ void EndLoopCapture() {
 
 int LoopCaptureDepth() {
     return Capture().depth;
-}
-
-QWidget* LoopCaptureWindow() {
-    return Capture().depth > 0 ? Capture().window.data() : nullptr;
-}
-
-void RestoreLoopCapture() {
-    if (QWidget* window = LoopCaptureWindow()) {
-        window->grabMouse();
-        window->grabKeyboard();
-    }
-}
-
-TTKMenuLoopPause::TTKMenuLoopPause() {
-    ++PauseDepth();
-}
-
-TTKMenuLoopPause::~TTKMenuLoopPause() {
-    --PauseDepth();
-}
-
-bool MenuLoopPaused() {
-    return PauseDepth() > 0;
 }
 
 TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst) {

@@ -13,21 +13,6 @@ class TTKView;
 void BeginLoopCapture(QWidget& window);
 void EndLoopCapture();
 int LoopCaptureDepth();
-// The window holding the loop's grab; none outside a loop.
-QWidget* LoopCaptureWindow();
-// Grabs the mouse and the keyboard again for the loop's window, after a viewer's own input loop.
-void RestoreLoopCapture();
-
-// While a viewer runs its own input loop inside the menu loop (editing, dragging in a list), the menu
-// loop lets every event pass and does not watch its grab. Pauses nest.
-class TTKMenuLoopPause {
-public:
-    TTKMenuLoopPause();
-    ~TTKMenuLoopPause();
-    TTKMenuLoopPause(const TTKMenuLoopPause&) = delete;
-    TTKMenuLoopPause& operator=(const TTKMenuLoopPause&) = delete;
-};
-bool MenuLoopPaused();
 
 // Runs the modal menu loop of `rootView` until an item is chosen or the menu is left, and returns what
 // was decided; carrying it out (the click) is the caller's. Every pop-up opened from the root is driven

@@ -2,6 +2,7 @@
 // themed item's masked box, and the values an edit action hands to its items.
 #include "TTKFakeSettings.h"
 #include "toolbars/items/TTKEditAction.h"
+#include "toolbars/items/TTKInputTracker.h"
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKMenuLoop.h"
 #include "toolbars/items/TTKXEditItem.h"

@@ -1,6 +1,7 @@
 // The list item: its size from rows and limits, painting, keys, wheel, and choosing a row with the mouse
 // inside a running menu.
 #include "TTKFakeSettings.h"
+#include "toolbars/items/TTKInputTracker.h"
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKMenuLoop.h"
 
