@@ -150,6 +150,8 @@ public:
 
 protected:
     void SetStyleBits(std::uint16_t bits) { styleBits_ = bits; }
+    // The link made for an action; kinds with more linked values make their own.
+    virtual std::unique_ptr<TTKCustomItemActionLink> CreateActionLink(QAction& action);
     // Sends a notice to the views of this item (and of the items that show it through a link).
     void Notify(TTKItemChangeKind kind, TTKCustomItem* item, int index);
 

@@ -220,6 +220,10 @@ void TTKCustomItem::RecalcOptions() {
     }
 }
 
+std::unique_ptr<TTKCustomItemActionLink> TTKCustomItem::CreateActionLink(QAction& action) {
+    return std::make_unique<TTKCustomItemActionLink>(*this, action);
+}
+
 QAction* TTKCustomItem::Action() const {
     return actionLink_ ? actionLink_->Action() : nullptr;
 }
@@ -230,7 +234,7 @@ void TTKCustomItem::SetAction(QAction* action) {
     }
     actionLink_.reset();
     if (action) {
-        actionLink_ = std::make_unique<TTKCustomItemActionLink>(*this, *action);
+        actionLink_ = CreateActionLink(*action);
     }
 }
 

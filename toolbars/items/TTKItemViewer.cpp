@@ -231,6 +231,28 @@ void TTKItemViewer::DrawViewer(QPainter& painter, const QRect& clientArea, bool 
     }
 }
 
+TTKViewerInput TTKItemViewer::HandleKey(int, Qt::KeyboardModifiers) {
+    return TTKViewerInput::Pass;
+}
+
+TTKViewerInput TTKItemViewer::PressAt(Qt::KeyboardModifiers, int, int) {
+    return TTKViewerInput::Pass;
+}
+
+void TTKItemViewer::MoveAt(int, int) {}
+
+TTKViewerInput TTKItemViewer::ReleaseAt(int, int) {
+    return TTKViewerInput::Pass;
+}
+
+TTKViewerInput TTKItemViewer::WheelAt(int, int, int) {
+    return TTKViewerInput::Pass;
+}
+
+bool TTKItemViewer::CursorAt(const QPoint&, Qt::CursorShape&) const {
+    return false;
+}
+
 std::unique_ptr<TTKItemViewer> TTKSeparatorItemViewer::Create(TTKView& view, TTKCustomItem& item) {
     auto viewer = std::make_unique<TTKSeparatorItemViewer>(view, item);
     viewer->SetClass(&TTKSeparatorItemViewer::Create);

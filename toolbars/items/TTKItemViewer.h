@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class QFontMetrics;
@@ -17,6 +19,9 @@ class TTKView;
 // What an item's ViewerClass names: the maker of its viewers. Two viewers have the same class when they
 // came from the same maker.
 using TTKItemViewerClass = std::unique_ptr<TTKItemViewer> (*)(TTKView& view, TTKCustomItem& item);
+
+// What a viewer did with an input the menu loop gave it: the loop's own rules apply to a passed input.
+enum class TTKViewerInput : std::uint8_t { Pass = 0, Consumed = 1, EndLoop = 2 };
 
 // One shown item in one view: its rectangle there and the answers to size and paint requests.
 class TTKItemViewer {
@@ -38,6 +43,15 @@ public:
     virtual void PressCancelled();
     virtual void DrawViewer(QPainter& painter, const QRect& clientArea, bool selected, bool pushed,
                             bool disabledShadow);
+    // The kinds that take their own input (edit box, list) answer these; points are in the viewer's
+    // own coordinates (its bounds' top-left is 0,0). The base passes everything.
+    virtual TTKViewerInput HandleKey(int key, Qt::KeyboardModifiers shift);
+    virtual TTKViewerInput PressAt(Qt::KeyboardModifiers shift, int x, int y);
+    virtual void MoveAt(int x, int y);
+    virtual TTKViewerInput ReleaseAt(int x, int y);
+    virtual TTKViewerInput WheelAt(int delta, int x, int y);
+    // The cursor over a point; false keeps the loop's own.
+    virtual bool CursorAt(const QPoint& point, Qt::CursorShape& cursor) const;
 
     TTKCustomItem& Item() const { return *item_; }
     TTKView& View() const { return *view_; }

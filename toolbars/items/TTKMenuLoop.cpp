@@ -1,6 +1,7 @@
 #include "toolbars/items/TTKMenuLoop.h"
 
 #include "toolbars/items/TTKCustomItem.h"
+#include "toolbars/items/TTKInputTracker.h"
 #include "toolbars/items/TTKPopupWindow.h"
 #include "toolbars/items/TTKSettings.h"
 #include "toolbars/items/TTKView.h"
@@ -13,9 +14,11 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QWidget>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace quarn {
@@ -90,6 +93,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (MenuLoopPaused())
+            return false;
         // The loop lives only while the grab is still the kit's.
         if (!root_ || QWidget::mouseGrabber() != root_->Window()) {
             End();
@@ -120,6 +125,8 @@ protected:
             Release(*static_cast<QMouseEvent*>(event));
             break;
         case QEvent::Wheel:
+            Wheel(*static_cast<QWheelEvent*>(event));
+            return true;
         case QEvent::ContextMenu:
             return true;
         default:
@@ -241,6 +248,22 @@ private:
 
     // ---- keys ----
 
+    // The decision of a viewer's own input; true when the loop's rules are not wanted.
+    bool Answered(TTKViewerInput answer) {
+        if (answer == TTKViewerInput::EndLoop)
+            End();
+        return answer != TTKViewerInput::Pass;
+    }
+
+    void Wheel(const QWheelEvent& event) {
+        QPoint local;
+        TTKView* view = ViewAt(event.globalPosition().toPoint(), local);
+        if (TTKItemViewer* viewer = view ? view->ViewerAtPoint(local) : nullptr) {
+            const QPoint at = ViewerLocalPoint(*viewer, local);
+            Answered(viewer->WheelAt(event.angleDelta().y(), at.x(), at.y()));
+        }
+    }
+
     void Key(const QKeyEvent& event) {
         QToolTip::hideText();
         // A key pressed while the mouse chooses would fight it; only help is always there.
@@ -250,6 +273,9 @@ private:
         if (!view)
             return;
         view->SetAccelVisibility(true);
+        if (TTKItemViewer* selected = view->Selected();
+            selected && Answered(selected->HandleKey(event.key(), event.modifiers())))
+            return;
         if (root_->HandleRootLoopKey(event, *view))
             return;
         const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
@@ -340,6 +366,7 @@ private:
     void HotTrack(const QPoint& global) {
         QPoint local;
         TTKView* hot = ViewAt(global, local);
+        MouseOverViewer(hot ? hot->ViewerAtPoint(local) : nullptr, local);
         TrackScrollArrows(hot, local);
         // Entering a submenu re-selects, in its parent, the row that opened it; the parent's timers stop.
         if (TTKView* parent = hot && hot != root_ ? hot->ParentView() : nullptr;
@@ -468,6 +495,13 @@ private:
     }
 
     void PressAt(TTKView& view, TTKItemViewer& viewer, const QPoint& local, bool doubleClick) {
+        const QPoint at = ViewerLocalPoint(viewer, local);
+        const TTKViewerInput answer = viewer.PressAt(QGuiApplication::keyboardModifiers(), at.x(), at.y());
+        // The viewer's own input loop may have seen the button go up.
+        if (const std::optional<Qt::MouseButtons> buttons = ButtonsSeenInLastPause())
+            held_ = *buttons;
+        if (Answered(answer))
+            return;
         TTKCustomItem& item = viewer.Item();
         if (!item.Enabled()) {
             if (IsRootToolbar(view))
@@ -514,6 +548,11 @@ private:
     }
 
     void ReleaseAt(TTKView& view, TTKItemViewer& viewer, const QPoint& local, const TTKItemViewer* pressed) {
+        if (&viewer == view.Selected()) {
+            const QPoint at = ViewerLocalPoint(viewer, local);
+            if (Answered(viewer.ReleaseAt(at.x(), at.y())))
+                return;
+        }
         TTKCustomItem& item = viewer.Item();
         if (&viewer != view.Selected() || !item.Enabled() ||
             (item.StyleBits() & tbis::ClicksPassThrough) != 0) {
