@@ -1,6 +1,7 @@
 #include "FakeDockableWindow.h"
 #include "TTKFakeSettings.h"
 #include "controls/ButtonGlyph.h"
+#include "toolbars/docks/TTKBasicBackground.h"
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
 
@@ -356,6 +357,63 @@ TEST_F(DockWindowTest, Screenshot) {
     }
     ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
     EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-docks-base.png")));
+}
+
+} // namespace
+} // namespace quarn
+namespace quarn {
+namespace {
+
+// Paints the dock's left 100 pixels red and the rest blue, in dock coordinates.
+class SplitBackground : public TTKBasicBackground {
+public:
+    std::vector<std::string> calls;
+    TChangeNotification notify;
+
+    void Paint(QPainter& painter, const QRect& dockRect) override {
+        painter.fillRect(QRect(dockRect.left(), dockRect.top(), 100, dockRect.height()), Qt::red);
+        painter.fillRect(
+            QRect(dockRect.left() + 100, dockRect.top(), dockRect.width() - 100, dockRect.height()),
+            Qt::blue);
+    }
+    QPalette Palette() const override { return {}; }
+    void RegisterChanges(const void*, TChangeNotification notification) override {
+        calls.push_back("register");
+        notify = std::move(notification);
+    }
+    void SysColorChange() override {}
+    void UnregisterChanges(const void*) override {
+        calls.push_back("unregister");
+        notify = nullptr;
+    }
+    bool UsingBackground() const override { return true; }
+};
+
+TEST_F(DockWindowTest, ADockSharesItsBackgroundWithItsWindowsAtTheirPlace) {
+    SplitBackground first;
+    SplitBackground second;
+    auto dock = std::make_unique<TTKDock>(form_.get(), dpTop);
+    dock->setGeometry(0, 0, 300, 0);
+    dock->show();
+    FakeDockableWindow* left = Dock(dock.get(), QSize(60, 22), "Left", 0, 0);
+    FakeDockableWindow* right = Dock(dock.get(), QSize(60, 22), "Right", 0, 150);
+
+    dock->SetBackground(&first);
+    dock->SetBackground(&second);
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"register", "unregister"}));
+    ASSERT_TRUE(second.notify);
+    second.notify();
+
+    // The ring inside the raised edge shows the dock's background as it lies under each window.
+    EXPECT_EQ(left->grab().toImage().pixelColor(1, 10), QColor(Qt::red));
+    EXPECT_EQ(right->grab().toImage().pixelColor(1, 10), QColor(Qt::blue));
+    EXPECT_EQ(right->grab().toImage().pixelColor(right->width() - 2, 10), QColor(Qt::blue));
+    // Without it on the windows, the ring is the window's colour.
+    dock->SetBackgroundOnToolbars(false);
+    EXPECT_NE(left->grab().toImage().pixelColor(1, 10), QColor(Qt::red));
+
+    dock.reset();
+    EXPECT_EQ(second.calls, (std::vector<std::string>{"register", "unregister"}));
 }
 
 } // namespace
