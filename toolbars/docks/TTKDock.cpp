@@ -7,6 +7,7 @@
 #include "toolbars/docks/TTKFramePaint.h"
 #include "toolbars/items/TTKCommon.h"
 
+#include <QChildEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
@@ -425,6 +426,20 @@ void TTKDock::changeEvent(QEvent* event) {
 
 void TTKDock::childEvent(QChildEvent* event) {
     QWidget::childEvent(event);
+    if (event->type() != QEvent::ChildRemoved) {
+        return;
+    }
+    // A window taken away by a plain QWidget::setParent has no place in the rows any more. Only the
+    // pointer is compared: the child may be half destroyed already.
+    const QObject* child = event->child();
+    const auto same = [child](const TTKCustomDockableWindow* window) {
+        return static_cast<const QObject*>(window) == child;
+    };
+    const auto found = std::find_if(visibleList_.begin(), visibleList_.end(), same);
+    if (found != visibleList_.end()) {
+        visibleList_.erase(found);
+        ArrangeRows();
+    }
 }
 
 } // namespace quarn
