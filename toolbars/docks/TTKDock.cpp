@@ -1,10 +1,9 @@
 #include "toolbars/docks/TTKDock.h"
 
 #include "controls/ButtonGlyph.h"
-#include "platform/SystemColor.h"
+#include "toolbars/TKXUtils.h"
 #include "toolbars/docks/TTKCustomDockableWindow.h"
 #include "toolbars/docks/TTKDockArrange.h"
-#include "toolbars/docks/TTKFramePaint.h"
 #include "toolbars/items/TTKCommon.h"
 
 #include <QChildEvent>
@@ -379,7 +378,7 @@ bool TTKDock::PaintsBackgroundOnToolbars() const {
 void TTKDock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect client = ClientRect();
-    painter.fillRect(rect(), ColorValueToQColor(color_));
+    painter.fillRect(rect(), ToQColor(color_));
     if (background_ && background_->UsingBackground()) {
         painter.save();
         painter.setClipRect(client);
@@ -389,8 +388,8 @@ void TTKDock::paintEvent(QPaintEvent*) {
     if (visibleList_.empty() || boundLines_ == 0) {
         return;
     }
-    const QColor shadow = ColorValueToQColor(kColorBtnShadow);
-    const QColor highlight = ColorValueToQColor(kColorBtnHighlight);
+    const QColor shadow = ToQColor(clBtnShadow);
+    const QColor highlight = ToQColor(clBtnHighlight);
     const QRect all = rect();
     if (boundLines_ & blTop) {
         painter.fillRect(QRect(all.left(), all.top(), all.width(), 1), shadow);
