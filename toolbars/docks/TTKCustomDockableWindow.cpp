@@ -475,6 +475,9 @@ void TTKCustomDockableWindow::SetParent(QWidget* newParent) {
     TTKFloatingWindowParent* oldFloatParent = oldFloating ? floatParent_.data() : nullptr;
 
     AddHidden();
+    if (newParent && OnDockChangingHidden) {
+        OnDockChangingHidden(this, newFloating, newDock);
+    }
     {
         DockArrangeBracket oldBracket(oldDock);
         DockArrangeBracket newBracket(newDock);
