@@ -98,7 +98,7 @@ QRect KeepCaptionReachable(const QRect& rect, const QRect& workArea, const QSize
     return RectOf(r);
 }
 
-int SaneFloatCoordinate(int value) {
+int SaneStoredPosition(int value) {
     return std::clamp(value, -kFloatCoordinateLimit, kFloatCoordinateLimit);
 }
 
