@@ -10,6 +10,11 @@ namespace quarn {
 
 TTKDockLoop::TTKDockLoop() : grabHolder_(std::make_unique<QWidget>()) {
     grabHolder_->setObjectName(QStringLiteral("TTKDockLoopGrab"));
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (running_ && state != Qt::ApplicationActive) {
+            Finish(false);
+        }
+    });
 }
 
 TTKDockLoop::~TTKDockLoop() {
@@ -75,11 +80,6 @@ bool TTKDockLoop::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     switch (event->type()) {
-    case QEvent::ApplicationStateChange:
-        if (qApp->applicationState() != Qt::ApplicationActive) {
-            Finish(false);
-        }
-        return false;
     case QEvent::ShortcutOverride:
         return true;
     case QEvent::KeyPress:
