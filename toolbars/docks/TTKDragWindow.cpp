@@ -81,7 +81,7 @@ public:
         startFloatPos_ = window.FloatingPosition();
         smooth_ = window.SmoothDrag();
         mayNotFloat_ = window.DockMode() != dmCanFloat;
-        startCursor_ = window.mapToGlobal(point);
+        startCursor_ = window.mapToGlobal(point + window.ClientRect().topLeft());
         if (startDock_) {
             TTKDockDragState& state = startDock_->DragState();
             state.draggingWindow = &window;

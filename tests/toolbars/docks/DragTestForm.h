@@ -4,6 +4,7 @@
 #include "TTKFakeSettings.h"
 #include "toolbars/docks/TTKDock.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -47,6 +48,8 @@ public:
         window->SetDockPos(pos);
         window->SetParent(dock);
         window->show();
+        // The form lays its docks out anew, as it does before the user can press the mouse.
+        QApplication::processEvents();
         return window;
     }
 
@@ -56,6 +59,7 @@ public:
         window->SetFloatingPosition(at);
         window->SetFloating(true);
         window->show();
+        QApplication::processEvents();
         return window;
     }
 

@@ -68,8 +68,10 @@ protected:
 
     // Starts a drag of `window` at `grab` (its own coordinates) with `script` queued to run inside the loop.
     static void Drag(TTKCustomDockableWindow& window, const QPoint& grab, std::function<void()> script) {
+        // The form lays its docks out anew first, as it would have before the user pressed the mouse.
+        QApplication::processEvents();
         QTimer::singleShot(0, [script] { script(); });
-        window.DragWindow(grab);
+        window.DragWindow(grab - window.ClientRect().topLeft());
     }
 
     test::DragTestForm form;
@@ -140,7 +142,7 @@ TEST_F(Dragging, CtrlKeepsAWindowFloatingOverADock) {
 
 TEST_F(Dragging, AWindowThatCannotFloatShowsTheForbiddenCursorAwayFromDocksAndSnapsBack) {
     for (const bool smooth : {true, false}) {
-        DragFakeWindow* fixed = form.Docked(form.top, smooth ? "Glatt" : "Umriss", QSize(120, 22), 0, 200);
+        DragFakeWindow* fixed = form.Docked(form.top, smooth ? "Glatt" : "Umriss", QSize(120, 22), smooth ? 0 : 1, 200);
         fixed->SetDockMode(dmCannotFloat);
         fixed->SetSmoothDrag(smooth);
         const QPoint start = fixed->pos();
@@ -178,7 +180,7 @@ TEST_F(Dragging, EscapeASecondPressALostGrabOrDeactivationCancel) {
     };
     for (const auto& [name, end] : enders) {
         bool outlineShown = false;
-        const QPoint leftDock = Global(*form.left, QPoint(5, 100));
+        const QPoint leftDock = Global(*form.left, QPoint(0, 100));
         Drag(*window, QPoint(10, 10), [&] {
             MoveTo(leftDock);
             for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -196,7 +198,7 @@ TEST_F(Dragging, EscapeASecondPressALostGrabOrDeactivationCancel) {
 
 TEST_F(Dragging, OtherButtonsAreSwallowed) {
     DragFakeWindow* window = form.Docked(form.top, "Leiste", QSize(120, 22), 0, 200);
-    const QPoint leftDock = Global(*form.left, QPoint(5, 100));
+    const QPoint leftDock = Global(*form.left, QPoint(0, 100));
     Drag(*window, QPoint(10, 10), [&] {
         MoveTo(leftDock);
         Mouse(QEvent::MouseButtonPress, leftDock, Qt::RightButton, Qt::NoModifier,

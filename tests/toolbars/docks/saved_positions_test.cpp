@@ -141,7 +141,7 @@ TEST_F(SavedPositions, ForeignVersionsUnknownDocksAndMissingWindowsStay) {
     Put("Seitenleiste", "DockedTo", std::string("TKDock9"));
     Put("Seitenleiste", "Visible", 0);
     store.DeleteKey(Hive::CurrentUser, std::string(kKey) + "\\Frei");
-    Put("MenueBar", "DockedTo", std::string("tbdock3"));
+    Put("MenueBar", "DockedTo", std::string("tkdock3"));
     Put("MenueBar", "DockRow", 0);
     Load();
 
@@ -217,7 +217,7 @@ TEST_F(SavedPositions, FarOffFloatPositionsComeBackWithTheCaptionReachable) {
         int left;
         int top;
     };
-    const Case cases[] = {{INT_MAX, 200}, {INT_MIN, 200}, {300, INT_MIN}, {300, INT_MAX}, {300, -100}};
+    const Case cases[] = {{INT_MAX, 200}, {INT_MIN, 200}, {300, INT_MIN}, {300, INT_MAX}, {300, -100}, {300, -40}};
     for (const Case& c : cases) {
         Save();
         Put("Frei", "FloatLeft", c.left);
