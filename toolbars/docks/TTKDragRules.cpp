@@ -31,8 +31,6 @@ void ShiftTo(int& low, int& high, int target) {
     low = target;
 }
 
-constexpr int kFloatCoordinateLimit = 1 << 20;
-
 } // namespace
 
 int KitMulDiv(int a, int b, int c) {
@@ -96,10 +94,6 @@ QRect KeepCaptionReachable(const QRect& rect, const QRect& workArea, const QSize
         ShiftTo(r.top, r.bottom, highestTop);
     }
     return RectOf(r);
-}
-
-int SaneStoredPosition(int value) {
-    return std::clamp(value, -kFloatCoordinateLimit, kFloatCoordinateLimit);
 }
 
 TTKDropRow FindDropRow(const std::vector<TTKDropRowInfo>& rows, int across, bool draggedFullSize) {

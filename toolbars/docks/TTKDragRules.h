@@ -33,10 +33,6 @@ QRect PlaceDragRect(const QSize& size, const QPoint& cursor, const TTKDragGrab& 
 // the work area shrunk by the border plus 4 on each side, and its caption not above the work area.
 QRect KeepCaptionReachable(const QRect& rect, const QRect& workArea, const QSize& border, int captionHeight);
 
-// A stored position (floating or along a row) brought into a range where rectangles and sums of
-// lengths cannot overflow.
-int SaneStoredPosition(int value);
-
 // One row of a dock as a drop sees it: its thickness and whether a `FullSize` window holds it.
 struct TTKDropRowInfo {
     int thickness = 0;

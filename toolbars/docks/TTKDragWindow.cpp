@@ -268,11 +268,7 @@ private:
         if (!dock) {
             canSplit_ = false;
             window_->SetFloatingPosition(rect.topLeft());
-            if (!window_->Floating()) {
-                window_->SetFloating(true);
-            } else if (TTKFloatingWindowParent* form = window_->FloatParent()) {
-                form->move(rect.topLeft());
-            }
+            window_->SetFloating(true);
             window_->KeepOnScreen();
             window_->update();
             return;
@@ -326,11 +322,7 @@ private:
             startDock_->ArrangeRows();
         } else if (startFloating_) {
             window_->SetFloatingPosition(startFloatPos_);
-            if (!window_->Floating()) {
-                window_->SetFloating(true);
-            } else if (TTKFloatingWindowParent* form = window_->FloatParent()) {
-                form->move(startFloatPos_);
-            }
+            window_->SetFloating(true);
         }
     }
 

@@ -13,8 +13,8 @@ namespace quarn {
 class TTKCustomDockableWindow;
 class TTKDock;
 
-// Drags `window` from `point` (relative to the window's client rectangle) until the left button is released: over
-// a dock that takes it the window docks there, elsewhere it floats when it may. Escape, another button
+// Drags `window` from `point` (relative to the window's client rectangle) until the left button is released:
+// over a dock that takes it the window docks there, elsewhere it floats when it may. Escape, another button
 // press, a lost grab, the application's deactivation or its end cancel the drag.
 void DragDockableWindow(TTKCustomDockableWindow& window, const QPoint& point);
 

@@ -69,8 +69,8 @@ private:
 
 // Floats the window at a saved position, brought back where its caption can be reached.
 void FloatAt(TTKCustomDockableWindow& window, const QPoint& saved) {
-    const QPoint sane(SaneStoredPosition(saved.x()), SaneStoredPosition(saved.y()));
-    window.SetFloatingPosition(sane);
+    // The window keeps a stored position within reach of rectangle arithmetic.
+    window.SetFloatingPosition(saved);
     if (!window.Floating()) {
         window.SetFloating(true);
     }
@@ -81,9 +81,6 @@ void FloatAt(TTKCustomDockableWindow& window, const QPoint& saved) {
     const QRect reachable =
         KeepCaptionReachable(rect, work, window.FloatingBorderSize(), FloatingCaptionHeight(window));
     window.SetFloatingPosition(reachable.topLeft());
-    if (form) {
-        form->move(reachable.topLeft());
-    }
     window.KeepOnScreen();
 }
 
@@ -108,12 +105,11 @@ void LoadWindow(TTKCustomDockableWindow& window, const std::vector<TTKDock*>& do
         return;
     }
     window.SetDockRow(callbacks.readInt(name, "DockRow", window.DockRow()));
-    window.SetDockPos(SaneStoredPosition(callbacks.readInt(name, "DockPos", window.DockPos())));
+    window.SetDockPos(callbacks.readInt(name, "DockPos", window.DockPos()));
     const QPoint floatPos(callbacks.readInt(name, "FloatLeft", 0), callbacks.readInt(name, "FloatTop", 0));
     window.ReadingPositionData(callbacks);
     if (place == TTKSavedPlace::Dock) {
-        window.SetFloatingPosition(
-            QPoint(SaneStoredPosition(floatPos.x()), SaneStoredPosition(floatPos.y())));
+        window.SetFloatingPosition(floatPos);
         if (window.parentWidget() != dock) {
             window.SetParent(dock);
         }

@@ -80,6 +80,7 @@ TEST(KeepCaptionReachable, FarOffWindowsComeBackWithTheirCaptionInReach) {
     const QRect work(0, 0, 1024, 740);
     const QSize border(3, 3);
     const int caption = 15;
+    const int kFar = 1 << 20; // a stored position far off every screen
     struct Case {
         QRect rect;
         QRect expected;
@@ -88,14 +89,14 @@ TEST(KeepCaptionReachable, FarOffWindowsComeBackWithTheirCaptionInReach) {
         // Inside: unchanged.
         {QRect(100, 100, 200, 60), QRect(100, 100, 200, 60)},
         // Far right: its left edge comes back to the shrunk area's right.
-        {QRect(SaneStoredPosition(INT_MAX), 100, 200, 60), QRect(1017, 100, 200, 60)},
+        {QRect(kFar, 100, 200, 60), QRect(1017, 100, 200, 60)},
         // Far left: its right edge comes back to the shrunk area's left.
-        {QRect(SaneStoredPosition(INT_MIN + 1), 100, 200, 60), QRect(-193, 100, 200, 60)},
+        {QRect(-kFar, 100, 200, 60), QRect(-193, 100, 200, 60)},
         // Above the screen: the caption's lower part stays below the work area's top.
         {QRect(100, -30, 200, 60), QRect(100, -11, 200, 60)},
-        {QRect(100, SaneStoredPosition(INT_MIN), 200, 60), QRect(100, -11, 200, 60)},
+        {QRect(100, -kFar, 200, 60), QRect(100, -11, 200, 60)},
         // Below: its top comes back to the shrunk area's bottom.
-        {QRect(100, SaneStoredPosition(INT_MAX), 200, 60), QRect(100, 733, 200, 60)},
+        {QRect(100, kFar, 200, 60), QRect(100, 733, 200, 60)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KeepCaptionReachable(c.rect, work, border, caption), c.expected)

@@ -142,7 +142,8 @@ TEST_F(Dragging, CtrlKeepsAWindowFloatingOverADock) {
 
 TEST_F(Dragging, AWindowThatCannotFloatShowsTheForbiddenCursorAwayFromDocksAndSnapsBack) {
     for (const bool smooth : {true, false}) {
-        DragFakeWindow* fixed = form.Docked(form.top, smooth ? "Glatt" : "Umriss", QSize(120, 22), smooth ? 0 : 1, 200);
+        DragFakeWindow* fixed =
+            form.Docked(form.top, smooth ? "Glatt" : "Umriss", QSize(120, 22), smooth ? 0 : 1, 200);
         fixed->SetDockMode(dmCannotFloat);
         fixed->SetSmoothDrag(smooth);
         const QPoint start = fixed->pos();

@@ -217,7 +217,8 @@ TEST_F(SavedPositions, FarOffFloatPositionsComeBackWithTheCaptionReachable) {
         int left;
         int top;
     };
-    const Case cases[] = {{INT_MAX, 200}, {INT_MIN, 200}, {300, INT_MIN}, {300, INT_MAX}, {300, -100}, {300, -40}};
+    const Case cases[] = {{INT_MAX, 200}, {INT_MIN, 200}, {300, INT_MIN},
+                          {300, INT_MAX}, {300, -100},    {300, -40}};
     for (const Case& c : cases) {
         Save();
         Put("Frei", "FloatLeft", c.left);
