@@ -26,10 +26,10 @@ constexpr int kFixedFrame = 3;
 // They go with their form as its children, so a destroyed form needs no handling here.
 void FollowFormsHook(const THookEvent& event) {
     if (event.kind == THookKind::AppActivation) {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* form = qobject_cast<TTKFloatingWindowParent*>(widget);
-            if (form && form->DockableWindow()) {
-                form->DockableWindow()->UpdateVisibility();
+        // Docked ones too: they may float later.
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* window = qobject_cast<TTKCustomDockableWindow*>(widget)) {
+                window->ApplicationActivationChanged(event.active);
             }
         }
         return;
@@ -71,7 +71,8 @@ private:
 
 } // namespace
 
-TTKCustomDockableWindow::TTKCustomDockableWindow(QWidget* parent) : QWidget(parent) {
+TTKCustomDockableWindow::TTKCustomDockableWindow(QWidget* parent)
+    : QWidget(parent), applicationActive_(QGuiApplication::applicationState() == Qt::ApplicationActive) {
     setMouseTracking(true);
     SubscribeMessageHook(&FollowFormsHook, kFollowedKinds);
     if (auto* dock = qobject_cast<TTKDock*>(parent)) {
@@ -348,7 +349,14 @@ bool TTKCustomDockableWindow::ShouldBeVisible() const {
             return false;
         }
     }
-    return !hideWhenInactive_ || state == Qt::ApplicationActive;
+    return !hideWhenInactive_ || applicationActive_;
+}
+
+void TTKCustomDockableWindow::ApplicationActivationChanged(bool active) {
+    if (applicationActive_ != active) {
+        applicationActive_ = active;
+        UpdateVisibility();
+    }
 }
 
 void TTKCustomDockableWindow::UpdateVisibility() {

@@ -147,6 +147,8 @@ public:
     void UpdateVisibility();
     // The visibility rules for the state the window is in.
     bool ShouldBeVisible() const;
+    // Told by the application's activation hook: whether the application is the active one.
+    void ApplicationActivationChanged(bool active);
     void AddHidden();
     void RemoveHidden();
     int HiddenCount() const { return hidden_; }
@@ -272,6 +274,7 @@ private:
     bool changingParent_ = false;
     bool applyingVisibility_ = false;
     bool draggingSmoothly_ = false;
+    bool applicationActive_ = false;
 };
 
 } // namespace quarn

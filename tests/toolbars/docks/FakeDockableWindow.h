@@ -38,6 +38,15 @@ protected:
         const QRect client = ClientRect().adjusted(1, 1, -1, -1);
         painter.fillRect(client, fill_);
         painter.setPen(Qt::white);
+        if (client.height() > client.width()) {
+            // Reading downwards, as in a vertical dock.
+            painter.translate(client.center());
+            painter.rotate(90);
+            painter.drawText(
+                QRect(-client.height() / 2, -client.width() / 2, client.height(), client.width()),
+                Qt::AlignCenter, objectName());
+            return;
+        }
         painter.drawText(client, Qt::AlignCenter, objectName());
     }
 

@@ -1,10 +1,14 @@
 #include "FakeDockableWindow.h"
 #include "TTKFakeSettings.h"
 #include "controls/ButtonGlyph.h"
+#include "toolbars/docks/TTKBasicBackground.h"
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QPainter>
 #include <QWindow>
 #include <climits>
 #include <gtest/gtest.h>
@@ -255,6 +259,161 @@ TEST_F(DockWindowTest, NegativeDockRowIsRowZero) {
     FakeDockableWindow* far = Dock(dock, QSize(120, 22), "Far", INT_MAX);
     EXPECT_EQ(far->EffectiveRow(), 1);
     EXPECT_EQ(dock->height(), 52);
+}
+
+} // namespace
+} // namespace quarn
+namespace quarn {
+namespace {
+
+TEST_F(DockWindowTest, AFloatingWindowHiddenWhenInactiveFollowsTheApplication) {
+    TTKDock* dock = MakeDock(dpTop, QRect(0, 0, 600, 0), "TKDock1");
+    FakeDockableWindow* window = Dock(dock, QSize(120, 22), "ToolBar");
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    window->SetFloating(true);
+    TTKFloatingWindowParent* floating = window->FloatParent();
+    EXPECT_TRUE(floating->isVisible());
+
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(floating->isVisible());
+    // The window itself still wants to be seen.
+    EXPECT_TRUE(window->Visible());
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(floating->isVisible());
+
+    window->SetHideWhenInactive(false);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(floating->isVisible());
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+}
+
+} // namespace
+} // namespace quarn
+namespace quarn {
+namespace {
+
+// Four docks around a work area, windows in rows in each, and one floating window drawn where it floats.
+TEST_F(DockWindowTest, Screenshot) {
+    form_->setGeometry(100, 100, 640, 420);
+    auto* outer = new QVBoxLayout(form_.get());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* top = new TTKDock(form_.get(), dpTop);
+    auto* left = new TTKDock(form_.get(), dpLeft);
+    auto* right = new TTKDock(form_.get(), dpRight);
+    auto* bottom = new TTKDock(form_.get(), dpBottom);
+    auto* work = new QWidget(form_.get());
+    work->setAutoFillBackground(true);
+    work->setPalette(QPalette(QColor(0x80, 0x80, 0x80)));
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(left);
+    middle->addWidget(work, 1);
+    middle->addWidget(right);
+    outer->addWidget(top);
+    outer->addLayout(middle, 1);
+    outer->addWidget(bottom);
+    bottom->SetBoundLines(blTop);
+
+    const auto add = [&](TTKDock* dock, QSize content, const char* name, QColor fill, int row, int pos) {
+        auto* window = new FakeDockableWindow(content, form_.get(), fill);
+        window->setObjectName(name);
+        window->SetDockRow(row);
+        window->SetDockPos(pos);
+        window->SetParent(dock);
+        return window;
+    };
+    FakeDockableWindow* menu = add(top, QSize(200, 18), "MenueBar", QColor(0x6A, 0x8C, 0x5A), 0, 0);
+    menu->SetFullSize(true);
+    menu->SetDragHandleStyle(dhNone);
+    add(top, QSize(200, 22), "ToolBar", QColor(0x4A, 0x7A, 0xB8), 1, 0);
+    FakeDockableWindow* channels = add(top, QSize(150, 22), "Channels", QColor(0xB8, 0x6A, 0x4A), 1, 300);
+    channels->SetDragHandleStyle(dhDouble);
+    add(left, QSize(110, 22), "Left", QColor(0x7A, 0x4A, 0xB8), 0, 0);
+    add(left, QSize(80, 22), "Left2", QColor(0x4A, 0xB8, 0x9A), 0, 140);
+    FakeDockableWindow* closable = add(right, QSize(120, 22), "Right", QColor(0xB8, 0x9A, 0x4A), 0, 20);
+    closable->SetCloseButtonWhenDocked(true);
+    add(bottom, QSize(260, 22), "Status", QColor(0x5A, 0x5A, 0x8C), 0, 40);
+    FakeDockableWindow* floating = add(top, QSize(150, 44), "Floating", QColor(0x3A, 0x9A, 0xB8), 2, 0);
+    floating->SetCaption("Floating");
+    floating->SetHideWhenInactive(false);
+    floating->SetFloatingPosition(form_->pos() + QPoint(300, 170));
+    floating->SetFloating(true);
+    form_->show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(top->height(), 22 + 26);
+    EXPECT_EQ(menu->width(), 640);
+    EXPECT_EQ(left->width(), 26);
+    EXPECT_EQ(right->width(), 26);
+    EXPECT_EQ(bottom->height(), 27);
+    EXPECT_EQ(closable->geometry().topLeft(), QPoint(0, 20));
+
+    QImage image = form_->grab().toImage();
+    {
+        QPainter painter(&image);
+        TTKFloatingWindowParent* form = floating->FloatParent();
+        painter.drawPixmap(form->pos() - form_->pos(), form->grab());
+    }
+    ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
+    EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-docks-base.png")));
+}
+
+} // namespace
+} // namespace quarn
+namespace quarn {
+namespace {
+
+// Paints the dock's left 100 pixels red and the rest blue, in dock coordinates.
+class SplitBackground : public TTKBasicBackground {
+public:
+    std::vector<std::string> calls;
+    TChangeNotification notify;
+
+    void Paint(QPainter& painter, const QRect& dockRect) override {
+        painter.fillRect(QRect(dockRect.left(), dockRect.top(), 100, dockRect.height()), Qt::red);
+        painter.fillRect(
+            QRect(dockRect.left() + 100, dockRect.top(), dockRect.width() - 100, dockRect.height()),
+            Qt::blue);
+    }
+    QPalette Palette() const override { return {}; }
+    void RegisterChanges(const void*, TChangeNotification notification) override {
+        calls.push_back("register");
+        notify = std::move(notification);
+    }
+    void SysColorChange() override {}
+    void UnregisterChanges(const void*) override {
+        calls.push_back("unregister");
+        notify = nullptr;
+    }
+    bool UsingBackground() const override { return true; }
+};
+
+TEST_F(DockWindowTest, ADockSharesItsBackgroundWithItsWindowsAtTheirPlace) {
+    SplitBackground first;
+    SplitBackground second;
+    auto dock = std::make_unique<TTKDock>(form_.get(), dpTop);
+    dock->setGeometry(0, 0, 300, 0);
+    dock->show();
+    FakeDockableWindow* left = Dock(dock.get(), QSize(60, 22), "Left", 0, 0);
+    FakeDockableWindow* right = Dock(dock.get(), QSize(60, 22), "Right", 0, 150);
+
+    dock->SetBackground(&first);
+    dock->SetBackground(&second);
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"register", "unregister"}));
+    ASSERT_TRUE(second.notify);
+    second.notify();
+
+    // The ring inside the raised edge shows the dock's background as it lies under each window.
+    EXPECT_EQ(left->grab().toImage().pixelColor(1, 10), QColor(Qt::red));
+    EXPECT_EQ(right->grab().toImage().pixelColor(1, 10), QColor(Qt::blue));
+    EXPECT_EQ(right->grab().toImage().pixelColor(right->width() - 2, 10), QColor(Qt::blue));
+    // Without it on the windows, the ring is the window's colour.
+    dock->SetBackgroundOnToolbars(false);
+    EXPECT_NE(left->grab().toImage().pixelColor(1, 10), QColor(Qt::red));
+
+    dock.reset();
+    EXPECT_EQ(second.calls, (std::vector<std::string>{"register", "unregister"}));
 }
 
 } // namespace
