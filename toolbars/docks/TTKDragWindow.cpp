@@ -73,7 +73,7 @@ struct Candidate {
 
 class DragLoop : public TTKDockLoop {
 public:
-    DragLoop(TTKCustomDockableWindow& window, const QPoint& point) : window_(&window) {
+    DragLoop(TTKCustomDockableWindow& window, const QPoint& point) : window_(&window), dragged_(&window) {
         startDock_ = window.Docked() ? window.CurrentDock() : nullptr;
         startFloating_ = window.Floating();
         startRow_ = window.DockRow();
@@ -97,6 +97,7 @@ public:
         if (!smooth_) {
             outline_ = std::make_unique<TTKDragOutline>();
         }
+        window.SetDraggingSmoothly(smooth_);
     }
 
     void Start() {
@@ -336,8 +337,15 @@ private:
             } else if (smooth_) {
                 Restore();
             }
+            window_->SetDraggingSmoothly(false);
             if (window_->UseLastDock() && window_->Docked() && window_->CurrentDock()) {
                 window_->SetLastDock(window_->CurrentDock());
+            }
+            // A smooth drag kept the floating form in case the window came back into it.
+            TTKFloatingWindowParent* form = window_->FloatParent();
+            if (form && !window_->Floating()) {
+                form->hide();
+                form->deleteLater();
             }
         }
         for (const Candidate& candidate : candidates_) {
@@ -351,7 +359,7 @@ private:
             return;
         }
         TTKDockDragState& state = dock->DragState();
-        if (state.draggingWindow != window_) {
+        if (state.draggingWindow != dragged_) {
             return;
         }
         const bool wasSplitting = state.splitting;
@@ -362,6 +370,8 @@ private:
     }
 
     QPointer<TTKCustomDockableWindow> window_;
+    // The same window for the docks' drag state, which may still name it after it is gone.
+    TTKCustomDockableWindow* dragged_;
     QPointer<TTKDock> startDock_;
     bool startFloating_ = false;
     int startRow_ = 0;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -125,8 +126,8 @@ TEST_F(Dragging, CtrlKeepsAWindowFloatingOverADock) {
     for (const bool ctrl : {true, false}) {
         DragFakeWindow* loose =
             form.Floating(ctrl ? "MitStrg" : "OhneStrg", QSize(100, 22), QPoint(300, 300));
-        TTKFloatingWindowParent* parent = loose->FloatParent();
-        ASSERT_NE(parent, nullptr);
+        const QPointer<TTKFloatingWindowParent> formAfter = loose->FloatParent();
+        ASSERT_NE(formAfter, nullptr);
         const QPoint grab(10, 10);
         const QPoint overDock = Global(*form.top, QPoint(400, 5));
         const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
@@ -137,6 +138,10 @@ TEST_F(Dragging, CtrlKeepsAWindowFloatingOverADock) {
         });
         EXPECT_EQ(loose->Floating(), ctrl);
         EXPECT_EQ(loose->CurrentDock(), ctrl ? nullptr : form.top);
+        // Docked, the window leaves its floating form behind for good and takes the dock as its last one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(formAfter.isNull(), !ctrl);
+        EXPECT_EQ(loose->LastDock(), ctrl ? nullptr : form.top);
     }
 }
 
