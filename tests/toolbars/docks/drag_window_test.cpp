@@ -1,12 +1,15 @@
 // Dragging, resizing and closing dockable windows with real mouse and key events on offscreen windows:
 // each script is queued before the loop starts and runs inside it.
 #include "DragTestForm.h"
+#include "toolbars/docks/TTKDragOutline.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
 #include "toolbars/items/TTKMenuLoop.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -202,6 +205,58 @@ TEST_F(Dragging, EscapeASecondPressALostGrabOrDeactivationCancel) {
     }
 }
 
+TEST_F(Dragging, WithoutSmoothDragAHalfToneOutlineShowsWhereTheWindowWouldGo) {
+    form.Docked(form.top, "ToolBar", QSize(200, 22), 0, 0);
+    DragFakeWindow* loose = form.Floating("Frei", QSize(150, 22), QPoint(300, 250));
+    loose->SetSmoothDrag(false);
+    loose->SetCaption(QStringLiteral("Frei"));
+    TTKFloatingWindowParent* parent = loose->FloatParent();
+    const QPoint grab(20, 10);
+    const QPoint overTop = Global(*form.top, QPoint(400, 12));
+    const QPoint away = Global(*form.centre, QPoint(200, 200));
+    QRect overDock;
+    int dockThickness = 0;
+    QRect floating;
+    int floatingThickness = 0;
+    QImage image;
+    Drag(*loose, grab, [&] {
+        const auto outline = [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* o = dynamic_cast<TTKDragOutline*>(w); o && o->isVisible()) {
+                    return o;
+                }
+            }
+            return static_cast<TTKDragOutline*>(nullptr);
+        };
+        MoveTo(overTop);
+        if (TTKDragOutline* o = outline()) {
+            overDock = o->OutlineRect();
+            dockThickness = o->Thickness();
+            // What the operator sees: the form, the floating window and the outline's frame.
+            image = form.form->grab().toImage();
+            QPainter painter(&image);
+            painter.drawPixmap(parent->pos() - form.form->pos(), parent->grab());
+            painter.setClipRegion(o->mask().translated(o->pos() - form.form->pos()));
+            painter.drawPixmap(o->pos() - form.form->pos(), o->grab());
+        }
+        MoveTo(away);
+        if (TTKDragOutline* o = outline()) {
+            floating = o->OutlineRect();
+            floatingThickness = o->Thickness();
+        }
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(dockThickness, 1);
+    EXPECT_TRUE(overDock.intersects(QRect(form.top->mapToGlobal(QPoint(0, 0)), form.top->size())));
+    EXPECT_EQ(floating.size(), parent->size());
+    EXPECT_EQ(floatingThickness, loose->FloatingBorderSize().width());
+    EXPECT_TRUE(loose->Floating()) << "nothing moves before the drop";
+    EXPECT_EQ(parent->pos(), QPoint(300, 250));
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
+    EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-drag-outline.png")));
+}
+
 TEST_F(Dragging, OtherButtonsAreSwallowed) {
     DragFakeWindow* window = form.Docked(form.top, "Leiste", QSize(120, 22), 0, 200);
     const QPoint leftDock = Global(*form.left, QPoint(0, 100));
@@ -285,6 +340,18 @@ TEST_F(Dragging, ResizingSixEqualButtonsSnapsToSixThreeTwoAndOneColumns) {
         EXPECT_EQ(parent->width() - grid->width(), start.width() - 120) << c.travel;
         EXPECT_EQ(grid->width(), c.columns * DragFakeWindow::kButton) << c.travel;
     }
+    // Escape leaves the size as it was.
+    grid->MakeGrid(6);
+    grid->resize(120, 20);
+    parent->FitToWindow();
+    QCursor::setPos(edge);
+    QTimer::singleShot(0, [&] {
+        MoveTo(edge - QPoint(61, 0));
+        Key(Qt::Key_Escape);
+        ReleaseAt(edge - QPoint(61, 0));
+    });
+    grid->SizeFloatingWindow(1);
+    EXPECT_EQ(parent->geometry(), start);
 }
 
 TEST_F(Dragging, TheCloseButtonHidesOnlyWhenReleasedOverIt) {
