@@ -87,12 +87,7 @@ TTKCustomDockableWindow::TTKCustomDockableWindow(QWidget* parent)
 
 TTKCustomDockableWindow::~TTKCustomDockableWindow() {
     UnsubscribeMessageHook(&FollowFormsHook);
-    if (currentDock_) {
-        currentDock_->RemoveFromDockList(this);
-    }
-    if (lastDock_ && lastDock_ != currentDock_) {
-        lastDock_->RemoveFromDockList(this);
-    }
+    DetachFromDocks();
     if (TTKFloatingWindowParent* form = floatParent_) {
         floatParent_ = nullptr;
         form->window_ = nullptr;
@@ -102,6 +97,15 @@ TTKCustomDockableWindow::~TTKCustomDockableWindow() {
         }
         form->hide();
         form->deleteLater();
+    }
+}
+
+void TTKCustomDockableWindow::DetachFromDocks() {
+    if (currentDock_) {
+        currentDock_->RemoveFromDockList(this);
+    }
+    if (lastDock_ && lastDock_ != currentDock_) {
+        lastDock_->RemoveFromDockList(this);
     }
 }
 

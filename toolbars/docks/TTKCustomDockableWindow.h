@@ -147,6 +147,9 @@ public:
     void UpdateVisibility();
     // The visibility rules for the state the window is in.
     bool ShouldBeVisible() const;
+    // Leaves every dock's lists so no dock asks the window for sizes any more. A derived window whose
+    // content goes before this base calls it first thing in its destructor.
+    void DetachFromDocks();
     // Told by the application's activation hook: whether the application is the active one.
     void ApplicationActivationChanged(bool active);
     void AddHidden();

@@ -1,12 +1,12 @@
 #include "toolbars/docks/TTKDock.h"
 
 #include "controls/ButtonGlyph.h"
-#include "platform/SystemColor.h"
+#include "toolbars/TKXUtils.h"
 #include "toolbars/docks/TTKCustomDockableWindow.h"
 #include "toolbars/docks/TTKDockArrange.h"
-#include "toolbars/docks/TTKFramePaint.h"
 #include "toolbars/items/TTKCommon.h"
 
+#include <QChildEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
@@ -378,7 +378,7 @@ bool TTKDock::PaintsBackgroundOnToolbars() const {
 void TTKDock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect client = ClientRect();
-    painter.fillRect(rect(), ColorValueToQColor(color_));
+    painter.fillRect(rect(), ToQColor(color_));
     if (background_ && background_->UsingBackground()) {
         painter.save();
         painter.setClipRect(client);
@@ -388,8 +388,8 @@ void TTKDock::paintEvent(QPaintEvent*) {
     if (visibleList_.empty() || boundLines_ == 0) {
         return;
     }
-    const QColor shadow = ColorValueToQColor(kColorBtnShadow);
-    const QColor highlight = ColorValueToQColor(kColorBtnHighlight);
+    const QColor shadow = ToQColor(clBtnShadow);
+    const QColor highlight = ToQColor(clBtnHighlight);
     const QRect all = rect();
     if (boundLines_ & blTop) {
         painter.fillRect(QRect(all.left(), all.top(), all.width(), 1), shadow);
@@ -425,6 +425,20 @@ void TTKDock::changeEvent(QEvent* event) {
 
 void TTKDock::childEvent(QChildEvent* event) {
     QWidget::childEvent(event);
+    if (event->type() != QEvent::ChildRemoved) {
+        return;
+    }
+    // A window taken away by a plain QWidget::setParent has no place in the rows any more. Only the
+    // pointer is compared: the child may be half destroyed already.
+    const QObject* child = event->child();
+    const auto same = [child](const TTKCustomDockableWindow* window) {
+        return static_cast<const QObject*>(window) == child;
+    };
+    const auto found = std::find_if(visibleList_.begin(), visibleList_.end(), same);
+    if (found != visibleList_.end()) {
+        visibleList_.erase(found);
+        ArrangeRows();
+    }
 }
 
 } // namespace quarn

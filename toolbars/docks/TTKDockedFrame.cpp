@@ -1,5 +1,4 @@
-#include "controls/PanelKio.h"
-#include "platform/SystemColor.h"
+#include "toolbars/TKXUtils.h"
 #include "toolbars/docks/TTKCustomDockableWindow.h"
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
@@ -33,17 +32,16 @@ void TTKCustomDockableWindow::PaintDockedNonClient(QPainter& painter) {
     if (!docked_ || !dock) {
         return;
     }
-    const QColor face = ColorValueToQColor(color_);
-    const QColor shadow = ColorValueToQColor(kColorBtnShadow);
-    const QColor highlight = ColorValueToQColor(kColorBtnHighlight);
+    const QColor face = ToQColor(color_);
+    const QColor highlight = ToQColor(clBtnHighlight);
     const TTKFrameGeometry frame = DockedFrame();
     const bool background = dock->PaintsBackgroundOnToolbars();
 
     QRect ring = rect();
     if (borderStyle_ == TTKBorderStyle::bsSingle) {
-        Frame3D(painter, ring, highlight, shadow, 1);
+        DrawBevelLines(painter, ring, clBtnHighlight, clBtnShadow);
     } else {
-        Frame3D(painter, ring, face, face, 1);
+        DrawBevelLines(painter, ring, color_, color_);
     }
     // The rest of the ring, the handle strip included.
     const QRegion rest = QRegion(ring) - QRegion(frame.client);
@@ -75,7 +73,7 @@ void TTKCustomDockableWindow::PaintDockedNonClient(QPainter& painter) {
             QRect grip = vertical ? QRect(from, along, to - from + 1, kGripLineWidth)
                                   : QRect(along, from, kGripLineWidth, to - from + 1);
             QRect edge = grip;
-            Frame3D(painter, edge, highlight, shadow, 1);
+            DrawBevelLines(painter, edge, clBtnHighlight, clBtnShadow);
             painter.fillRect(edge, face);
             // The far end's last pixel stays light.
             const QPoint last =
@@ -97,7 +95,7 @@ void TTKCustomDockableWindow::PaintClient(QPainter& painter) {
     if (docked_ && currentDock_ && currentDock_->PaintsBackgroundOnToolbars()) {
         PaintDockBackground(painter, *this, *currentDock_, QRegion(client));
     } else {
-        painter.fillRect(client, ColorValueToQColor(color_));
+        painter.fillRect(client, ToQColor(color_));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "toolbars/docks/TTKFloatingWindowParent.h"
 
-#include "controls/PanelKio.h"
-#include "platform/SystemColor.h"
+#include "toolbars/TKXUtils.h"
 #include "toolbars/docks/TTKCustomDockableWindow.h"
 #include "toolbars/docks/TTKFramePaint.h"
 #include "toolbars/items/TTKSettings.h"
@@ -141,10 +140,10 @@ void TTKFloatingWindowParent::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    painter.fillRect(rect(), ColorValueToQColor(window_->Color()));
+    painter.fillRect(rect(), ToQColor(window_->Color()));
     QRect ring = rect();
-    Frame3D(painter, ring, ColorValueToQColor(kColorLight), ColorValueToQColor(kColorDarkShadow), 1);
-    Frame3D(painter, ring, ColorValueToQColor(kColorBtnHighlight), ColorValueToQColor(kColorBtnShadow), 1);
+    DrawBevelLines(painter, ring, cl3DLight, cl3DDkShadow);
+    DrawBevelLines(painter, ring, clBtnHighlight, clBtnShadow);
 
     const TTKFrameGeometry frame = Frame();
     if (frame.caption.isEmpty()) {
@@ -152,16 +151,16 @@ void TTKFloatingWindowParent::paintEvent(QPaintEvent*) {
     }
     const QWidget* form = OwningForm();
     const bool active = isActiveWindow() || (form && form->isActiveWindow());
-    painter.fillRect(frame.caption, ColorValueToQColor(active ? kColorActiveCaption : kColorInactiveCaption));
+    painter.fillRect(frame.caption, ToQColor(active ? clActiveCaption : clInactiveCaption));
     QRect text = frame.caption.adjusted(2, 0, -2, 0);
     if (!frame.closeButton.isEmpty()) {
         text.setRight(frame.closeButton.left() - 2);
     }
-    QFont font = KitSettings().MenuFont();
+    QFont font = SmallCaptionFont();
     font.setBold(true);
     font.setPixelSize(std::max(1, frame.caption.height() - 4));
     painter.setFont(font);
-    painter.setPen(ColorValueToQColor(active ? kColorCaptionText : kColorInactiveCaptionText));
+    painter.setPen(ToQColor(active ? clCaptionText : clInactiveCaptionText));
     const QString caption = painter.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, text.width());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
     if (!frame.closeButton.isEmpty()) {

@@ -1,7 +1,6 @@
 #include "toolbars/docks/TTKFramePaint.h"
 
-#include "controls/PanelKio.h"
-#include "platform/SystemColor.h"
+#include "toolbars/TKXUtils.h"
 
 #include <QPainter>
 
@@ -30,20 +29,18 @@ void DrawFrameCloseButton(QPainter& painter, const QRect& rect, TTKFrameButtonSt
     if (rect.isEmpty()) {
         return;
     }
-    painter.fillRect(rect, ColorValueToQColor(kColorBtnFace));
+    painter.fillRect(rect, ToQColor(clBtnFace));
     QRect ring = rect;
     if (state == TTKFrameButtonState::Raised) {
-        Frame3D(painter, ring, ColorValueToQColor(kColorBtnHighlight), ColorValueToQColor(kColorBtnShadow),
-                1);
+        DrawBevelLines(painter, ring, clBtnHighlight, clBtnShadow);
     } else if (state == TTKFrameButtonState::Sunken) {
-        Frame3D(painter, ring, ColorValueToQColor(kColorBtnShadow), ColorValueToQColor(kColorBtnHighlight),
-                1);
+        DrawBevelLines(painter, ring, clBtnShadow, clBtnHighlight);
     }
     QRect glyph = rect.adjusted(3, 3, -3, -3);
     if (state == TTKFrameButtonState::Sunken) {
         glyph.translate(1, 1);
     }
-    DrawCross(painter, glyph, ColorValueToQColor(kColorBtnText));
+    DrawCross(painter, glyph, ToQColor(clBtnText));
 }
 
 } // namespace quarn

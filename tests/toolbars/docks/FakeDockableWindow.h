@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/SystemColor.h"
 #include "toolbars/docks/TTKCustomDockableWindow.h"
 
 #include <QPainter>

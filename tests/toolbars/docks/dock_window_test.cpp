@@ -174,6 +174,14 @@ TEST_F(DockWindowTest, ParentChangeMovesAWindowBetweenDockedFloatingAndPlain) {
     EXPECT_EQ(window->CurrentDock(), dock);
     EXPECT_EQ(dock->DockList().size(), 1u);
     EXPECT_EQ(dock->height(), 26);
+
+    // Straight into another dock: the new one is its last dock, the old one lets it go.
+    TTKDock* bottom = MakeDock(dpBottom, QRect(0, 400, 600, 0), "TKDock4");
+    window->SetParent(bottom);
+    EXPECT_EQ(window->LastDock(), bottom);
+    EXPECT_TRUE(dock->DockList().empty());
+    EXPECT_EQ(dock->height(), 0);
+    EXPECT_EQ(bottom->height(), 26);
 }
 
 TEST_F(DockWindowTest, AFloatingWindowFollowsItsFormUnlessOnTopOfAllForms) {
