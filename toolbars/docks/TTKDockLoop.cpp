@@ -28,6 +28,9 @@ bool TTKDockLoop::Run() {
     running_ = true;
     qApp->installEventFilter(this);
     BeginLoopCapture(*grabHolder_);
+    if (pendingCursor_) {
+        SetCursor(*pendingCursor_);
+    }
     // QCoreApplication::exit ends every nested loop too; without a decision that is a cancel.
     if (!done_) {
         loop_.exec();
@@ -37,7 +40,11 @@ bool TTKDockLoop::Run() {
 }
 
 void TTKDockLoop::SetCursor(const QCursor& cursor) {
-    if (!running_ || left_) {
+    if (!running_) {
+        pendingCursor_ = cursor;
+        return;
+    }
+    if (left_) {
         return;
     }
     if (cursorSet_) {

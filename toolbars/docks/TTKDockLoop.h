@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -25,7 +26,7 @@ public:
 
     // Runs until Finish; true when the loop ended with `apply` set.
     bool Run();
-    // The cursor shown while the loop runs.
+    // The cursor shown while the loop runs; one set before the loop starts shows from its start.
     void SetCursor(const QCursor& cursor);
 
 protected:
@@ -50,6 +51,7 @@ private:
     bool apply_ = false;
     bool left_ = false;
     bool cursorSet_ = false;
+    std::optional<QCursor> pendingCursor_;
 };
 
 } // namespace quarn

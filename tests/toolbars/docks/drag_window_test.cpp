@@ -125,6 +125,30 @@ TEST_F(Dragging, DropOnARowsQuartersOpensAboveJoinsOrGoesOn) {
     }
 }
 
+TEST_F(Dragging, APressOnTheHandleOrTheCaptionDragsAndTheWindowKeepsItsPlaceUnderTheCursor) {
+    DragFakeWindow* window = form.Docked(form.top, "Leiste", QSize(120, 22), 0, 100);
+    const QPoint handle = window->mapToGlobal(QPoint(3, window->height() / 2));
+    ASSERT_EQ(window->HitTest(window->mapFromGlobal(handle)), htDragHandle);
+    const QPoint before = window->mapToGlobal(QPoint(0, 0));
+    QTimer::singleShot(0, [&] {
+        MoveTo(handle + QPoint(30, 0));
+        ReleaseAt(handle + QPoint(30, 0));
+    });
+    Mouse(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    EXPECT_EQ(window->mapToGlobal(QPoint(0, 0)), before + QPoint(30, 0));
+
+    DragFakeWindow* loose = form.Floating("Frei", QSize(100, 22), QPoint(300, 300));
+    TTKFloatingWindowParent* parent = loose->FloatParent();
+    const QPoint caption = parent->mapToGlobal(parent->CaptionRect().topLeft() + QPoint(8, 4));
+    QTimer::singleShot(0, [&] {
+        MoveTo(caption + QPoint(-40, 25));
+        ReleaseAt(caption + QPoint(-40, 25));
+    });
+    Mouse(QEvent::MouseButtonPress, caption, Qt::LeftButton);
+    ASSERT_TRUE(loose->Floating());
+    EXPECT_EQ(loose->FloatParent()->pos(), QPoint(260, 325));
+}
+
 TEST_F(Dragging, CtrlKeepsAWindowFloatingOverADock) {
     for (const bool ctrl : {true, false}) {
         DragFakeWindow* loose =
