@@ -122,6 +122,9 @@ TEST_F(DockWindowTest, ParentChangeMovesAWindowBetweenDockedFloatingAndPlain) {
         events.push_back(std::string("changing ") + (floating ? "floating" : "") + (newDock ? "dock" : ""));
     };
     window->OnRecreating = [&](TTKCustomDockableWindow*) { events.push_back("recreating"); };
+    window->OnDockChangingHidden = [&](TTKCustomDockableWindow* sender, bool, TTKDock*) {
+        events.push_back(sender->isVisible() ? "changing, still shown" : "changing hidden");
+    };
     window->OnRecreated = [&](TTKCustomDockableWindow*) { events.push_back("recreated"); };
     window->OnDockChanged = [&](TTKCustomDockableWindow*) { events.push_back("changed"); };
     EXPECT_EQ(window->LastDock(), dock);
@@ -131,7 +134,8 @@ TEST_F(DockWindowTest, ParentChangeMovesAWindowBetweenDockedFloatingAndPlain) {
     EXPECT_TRUE(window->Floating());
     EXPECT_FALSE(window->Docked());
     EXPECT_EQ(window->CurrentDock(), nullptr);
-    EXPECT_EQ(events, (std::vector<std::string>{"changing floating", "recreating", "recreated", "changed"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"changing floating", "recreating", "changing hidden",
+                                                "recreated", "changed"}));
     EXPECT_EQ(window->calls, (std::vector<std::string>{"before parent change floating"}));
     TTKFloatingWindowParent* floating = window->FloatParent();
     ASSERT_NE(floating, nullptr);
@@ -166,7 +170,8 @@ TEST_F(DockWindowTest, ParentChangeMovesAWindowBetweenDockedFloatingAndPlain) {
     EXPECT_EQ(window->parentWidget(), form_.get());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(dock->DockList().empty());
-    EXPECT_EQ(events, (std::vector<std::string>{"changing ", "recreating", "recreated", "changed"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"changing ", "recreating", "changing hidden", "recreated",
+                                                "changed"}));
 
     // And docked again, once in the list.
     window->SetParent(dock);
