@@ -9,6 +9,7 @@
 #include "toolbars/docks/TTKFrameHitTest.h"
 #include "toolbars/items/TTKSettings.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -81,6 +82,7 @@ public:
         startFloatPos_ = window.FloatingPosition();
         smooth_ = window.SmoothDrag();
         mayNotFloat_ = window.DockMode() != dmCanFloat;
+        ctrl_ = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
         startCursor_ = window.mapToGlobal(point + window.ClientRect().topLeft());
         if (startDock_) {
             TTKDockDragState& state = startDock_->DragState();
