@@ -1,0 +1,116 @@
+#include "toolbars/docks/TTKDockLoop.h"
+
+#include "toolbars/items/TTKMenuLoop.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace quarn {
+
+TTKDockLoop::TTKDockLoop() : grabHolder_(std::make_unique<QWidget>()) {
+    grabHolder_->setObjectName(QStringLiteral("TTKDockLoopGrab"));
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (running_ && state != Qt::ApplicationActive) {
+            Finish(false);
+        }
+    });
+}
+
+TTKDockLoop::~TTKDockLoop() {
+    Leave();
+}
+
+bool TTKDockLoop::Run() {
+    if (done_) {
+        return apply_;
+    }
+    running_ = true;
+    qApp->installEventFilter(this);
+    BeginLoopCapture(*grabHolder_);
+    if (pendingCursor_) {
+        SetCursor(*pendingCursor_);
+    }
+    // QCoreApplication::exit ends every nested loop too; without a decision that is a cancel.
+    if (!done_) {
+        loop_.exec();
+    }
+    Leave();
+    return done_ && apply_;
+}
+
+void TTKDockLoop::SetCursor(const QCursor& cursor) {
+    if (!running_) {
+        pendingCursor_ = cursor;
+        return;
+    }
+    if (left_) {
+        return;
+    }
+    if (cursorSet_) {
+        QApplication::changeOverrideCursor(cursor);
+    } else {
+        QApplication::setOverrideCursor(cursor);
+        cursorSet_ = true;
+    }
+}
+
+void TTKDockLoop::Finish(bool apply) {
+    if (done_) {
+        return;
+    }
+    done_ = true;
+    apply_ = apply;
+    loop_.quit();
+    Leave();
+}
+
+void TTKDockLoop::Leave() {
+    if (left_ || !running_) {
+        return;
+    }
+    left_ = true;
+    qApp->removeEventFilter(this);
+    if (cursorSet_) {
+        QApplication::restoreOverrideCursor();
+        cursorSet_ = false;
+    }
+    EndLoopCapture();
+}
+
+bool TTKDockLoop::eventFilter(QObject* watched, QEvent* event) {
+    if (done_) {
+        return false;
+    }
+    if (QWidget::mouseGrabber() != grabHolder_.get()) {
+        Finish(false);
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        return true;
+    case QEvent::KeyPress:
+        KeyPressed(*static_cast<QKeyEvent*>(event));
+        return true;
+    case QEvent::KeyRelease:
+        KeyReleased(*static_cast<QKeyEvent*>(event));
+        return true;
+    case QEvent::MouseMove:
+        MouseMoved(*static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        MousePressed(*static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseButtonRelease:
+        MouseReleased(*static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+} // namespace quarn
