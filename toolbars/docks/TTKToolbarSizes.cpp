@@ -12,10 +12,10 @@ TTKToolbarLayoutParams ToolbarLayoutParams(const TTKToolbarPlacement& placement,
     switch (placement.where) {
     case Where::Docked:
         params.orientation = placement.dockVertical ? TTKOrientation::Vertical : TTKOrientation::Horizontal;
-        if (mode == TTKShrinkMode::tbsmWrap)
+        if (mode == tbsmWrap)
             params.wrapOffset =
                 std::max(placement.dockLength - placement.dockFrameAlong - placement.frameAlong, 0);
-        if (mode == TTKShrinkMode::tbsmChevron)
+        if (mode == tbsmChevron)
             params.chevronOffset = std::max(placement.dockedLength - placement.frameAlong, 0);
         break;
     case Where::Floating:
@@ -26,9 +26,9 @@ TTKToolbarLayoutParams ToolbarLayoutParams(const TTKToolbarPlacement& placement,
         // On a form the toolbar follows its content, unless its width is fixed by the form.
         if (!placement.autoResize || placement.anchoredLeftAndRight) {
             const int room = std::max(placement.width - placement.frameWidth, 0);
-            if (mode == TTKShrinkMode::tbsmChevron)
+            if (mode == tbsmChevron)
                 params.chevronOffset = room;
-            if (mode == TTKShrinkMode::tbsmWrap)
+            if (mode == tbsmWrap)
                 params.wrapOffset = room;
         }
         break;
@@ -59,8 +59,8 @@ std::vector<TTKFloatingSize> CollectFloatingSizes(const TTKFloatingLayoutAt& lay
     return sizes;
 }
 
-TTKFloatingSnap::TTKFloatingSnap(std::vector<QSize> windowSizes, std::vector<int> floatingWidths, bool vertical,
-                                 QSize startSize)
+TTKFloatingSnap::TTKFloatingSnap(std::vector<QSize> windowSizes, std::vector<int> floatingWidths,
+                                 bool vertical, QSize startSize)
     : vertical_(vertical), start_(startSize), current_(startSize), lastWanted_(Length(startSize)) {
     std::vector<std::size_t> order(windowSizes.size());
     std::iota(order.begin(), order.end(), 0);

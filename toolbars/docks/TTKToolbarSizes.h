@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolbars/docks/TTKDockTypes.h"
 #include "toolbars/items/TTKLayout.h"
 
 #include <QSize>
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace quarn {
-
-// How a toolbar gives way when its row is too short.
-enum class TTKShrinkMode : std::uint8_t { tbsmNone = 0, tbsmWrap = 1, tbsmChevron = 2 };
 
 // The chevron button is this long along the row.
 inline constexpr int kChevronSize = 12;

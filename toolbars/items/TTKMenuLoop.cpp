@@ -3,6 +3,7 @@
 #include "toolbars/items/TTKCustomItem.h"
 #include "toolbars/items/TTKPopupWindow.h"
 #include "toolbars/items/TTKSettings.h"
+#include "toolbars/items/TTKToolbarLoop.h"
 #include "toolbars/items/TTKView.h"
 
 #include <QApplication>
@@ -32,9 +33,15 @@ LoopCapture& Capture() {
 
 // One run of the loop: an application event filter that applies the menu rules to every key and mouse
 // event while a nested event loop waits for the end.
-class MenuLoop : public QObject {
+class MenuLoop : public QObject, private ITTKMenuLoopControl {
 public:
-    MenuLoop(TTKView& root, bool selectFirst) : root_(&root) {
+    MenuLoop(TTKView& root, const TTKMenuLoopStart& start) : root_(&root) {
+        // A toolbar at the root brings the rules of a bar.
+        if (root.IsToolbarStyle()) {
+            ITTKMenuLoopControl& control = *this;
+            toolbar_ = std::make_unique<TTKToolbarLoop>(control, root, start);
+        }
+        const bool selectFirst = start.selectFirst;
         openTimer_.setSingleShot(true);
         connect(&openTimer_, &QTimer::timeout, this, [this] { OpenTimerElapsed(); });
         scrollTimer_.setInterval(kScrollInterval);
@@ -52,6 +59,8 @@ public:
         qApp->installEventFilter(this);
         BeginLoopCapture(*window);
         captured_ = true;
+        if (toolbar_)
+            toolbar_->Started();
         if (!done_)
             loop_.exec();
         Leave();
@@ -75,17 +84,21 @@ protected:
         case QEvent::KeyRelease:
             return true;
         case QEvent::KeyPress:
-            Key(*static_cast<QKeyEvent*>(event));
+            if (!toolbar_ || !toolbar_->Key(*static_cast<QKeyEvent*>(event)))
+                Key(*static_cast<QKeyEvent*>(event));
             return true;
         case QEvent::MouseMove:
-            MouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            if (!toolbar_ || !toolbar_->Move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()))
+                MouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            Press(*static_cast<QMouseEvent*>(event));
+            if (!toolbar_ || !toolbar_->Press(*static_cast<QMouseEvent*>(event)))
+                Press(*static_cast<QMouseEvent*>(event));
             return true;
         case QEvent::MouseButtonRelease:
-            Release(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            if (!toolbar_ || !toolbar_->Release(*static_cast<QMouseEvent*>(event)))
+                Release(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             return true;
         case QEvent::Wheel:
         case QEvent::ContextMenu:
@@ -96,6 +109,20 @@ protected:
     }
 
 private:
+    // What a toolbar's rules may do.
+    void EndLoop() override { End(); }
+    void ChooseItem(TTKCustomItem& item, bool playSound) override {
+        outcome_.playSound = playSound;
+        Finish(TTKMenuOutcome::Kind::Click, &item);
+    }
+    void EndWithPress(const QMouseEvent& event) override {
+        pressOutside_ = std::make_unique<QMouseEvent>(event.type(), QPointF(), event.globalPosition(),
+                                                      event.button(), event.buttons(), event.modifiers());
+        End();
+    }
+    TTKView* InnermostView() const override { return Innermost(); }
+    TTKView* ViewAtPoint(const QPoint& global, QPoint& local) const override { return ViewAt(global, local); }
+
     // The menu closes the moment the loop is decided, not when the event that decided it has returned.
     void End() {
         done_ = true;
@@ -366,6 +393,7 @@ private:
     bool scrollDown_ = false;
     bool ignoredFirstRelease_ = false;
     std::unique_ptr<QMouseEvent> pressOutside_;
+    std::unique_ptr<TTKToolbarLoop> toolbar_;
 };
 
 class KitFactory : public ITTKPopupFactory {
@@ -418,7 +446,13 @@ int LoopCaptureDepth() {
 }
 
 TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst) {
-    MenuLoop loop(rootView, selectFirst);
+    TTKMenuLoopStart start;
+    start.selectFirst = selectFirst;
+    return RunMenuLoop(rootView, start);
+}
+
+TTKMenuOutcome RunMenuLoop(TTKView& rootView, const TTKMenuLoopStart& start) {
+    MenuLoop loop(rootView, start);
     return loop.Run();
 }
 

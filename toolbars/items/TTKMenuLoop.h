@@ -2,6 +2,8 @@
 
 #include "toolbars/items/TTKPopupSeam.h"
 
+#include <QPoint>
+
 class QWidget;
 
 namespace quarn {
@@ -18,6 +20,21 @@ int LoopCaptureDepth();
 // was decided; carrying it out (the click) is the caller's. Every pop-up opened from the root is driven
 // through the chain of open submenus. With `selectFirst` the root's first item starts selected.
 TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst);
+
+// How a toolbar starts the loop at its own view.
+struct TTKMenuLoopStart {
+    // The root's first item starts selected.
+    bool selectFirst = false;
+    // The selected item's submenu opens at once, and submenus follow the selection from then on.
+    bool followSelection = false;
+    // That submenu opens with its first item selected.
+    bool submenuSelectFirst = false;
+    // Started by a mouse press at this screen point: the press goes to the selected viewer.
+    bool byPress = false;
+    QPoint pressPoint;
+    bool doubleClick = false;
+};
+TTKMenuOutcome RunMenuLoop(TTKView& rootView, const TTKMenuLoopStart& start);
 
 // The kit's pop-up windows and menu loop, for SetPopupFactory.
 ITTKPopupFactory& KitPopupFactory();

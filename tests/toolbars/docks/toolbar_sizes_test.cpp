@@ -37,21 +37,17 @@ TEST(ToolbarLayoutParams, FollowTheDockTheFloatingWidthOrTheFormsWidth) {
     tiny.dockedLength = 5;
 
     const ParamsCase cases[] = {
-        {"top dock, wrap: the dock's inner length", top, TTKShrinkMode::tbsmWrap, TTKOrientation::Horizontal,
-         388, 0},
-        {"left dock, wrap", left, TTKShrinkMode::tbsmWrap, TTKOrientation::Vertical, 388, 0},
-        {"top dock, chevron, full length: no chevron", top, TTKShrinkMode::tbsmChevron,
-         TTKOrientation::Horizontal, 0, 0},
-        {"top dock, chevron, shrunk", shrunk, TTKShrinkMode::tbsmChevron, TTKOrientation::Horizontal, 0, 90},
-        {"shrunk below its frame", tiny, TTKShrinkMode::tbsmChevron, TTKOrientation::Horizontal, 0, 0},
-        {"top dock, none", shrunk, TTKShrinkMode::tbsmNone, TTKOrientation::Horizontal, 0, 0},
-        {"floating", floating, TTKShrinkMode::tbsmChevron, TTKOrientation::Floating, 77, 0},
-        {"plain, auto-sized", plain, TTKShrinkMode::tbsmChevron, TTKOrientation::Horizontal, 0, 0},
-        {"plain, fixed width, chevron", plainFixed, TTKShrinkMode::tbsmChevron, TTKOrientation::Horizontal, 0,
-         116},
-        {"plain, fixed width, wrap", plainFixed, TTKShrinkMode::tbsmWrap, TTKOrientation::Horizontal, 116, 0},
-        {"plain, anchored both sides", plainAnchored, TTKShrinkMode::tbsmChevron, TTKOrientation::Horizontal,
-         0, 116},
+        {"top dock, wrap: the dock's inner length", top, tbsmWrap, TTKOrientation::Horizontal, 388, 0},
+        {"left dock, wrap", left, tbsmWrap, TTKOrientation::Vertical, 388, 0},
+        {"top dock, chevron, full length: no chevron", top, tbsmChevron, TTKOrientation::Horizontal, 0, 0},
+        {"top dock, chevron, shrunk", shrunk, tbsmChevron, TTKOrientation::Horizontal, 0, 90},
+        {"shrunk below its frame", tiny, tbsmChevron, TTKOrientation::Horizontal, 0, 0},
+        {"top dock, none", shrunk, tbsmNone, TTKOrientation::Horizontal, 0, 0},
+        {"floating", floating, tbsmChevron, TTKOrientation::Floating, 77, 0},
+        {"plain, auto-sized", plain, tbsmChevron, TTKOrientation::Horizontal, 0, 0},
+        {"plain, fixed width, chevron", plainFixed, tbsmChevron, TTKOrientation::Horizontal, 0, 116},
+        {"plain, fixed width, wrap", plainFixed, tbsmWrap, TTKOrientation::Horizontal, 116, 0},
+        {"plain, anchored both sides", plainAnchored, tbsmChevron, TTKOrientation::Horizontal, 0, 116},
     };
     for (const ParamsCase& c : cases) {
         const TTKToolbarLayoutParams p = ToolbarLayoutParams(c.placement, c.mode);
