@@ -254,11 +254,10 @@ QSize TTKCustomToolbar::CalculateSize(bool apply, TTKOrientationCode orientation
 }
 
 QSize TTKCustomToolbar::BaseSize() {
-    TTKToolbarPlacement placement = PlacementFor(CurrentOrientation(), nullptr);
-    placement.dockedLength = 0;
-    const TTKToolbarLayoutParams params = ToolbarLayoutParams(placement, shrinkMode_);
-    return view_->TryLayout(params.orientation, params.wrapOffset, params.chevronOffset, params.chevronSize)
-        .size;
+    // The full length: nothing hidden behind the chevron, wherever the toolbar sits.
+    const TTKToolbarLayoutParams params =
+        ToolbarLayoutParams(PlacementFor(CurrentOrientation(), nullptr), shrinkMode_);
+    return view_->TryLayout(params.orientation, params.wrapOffset, 0, params.chevronSize).size;
 }
 
 int TTKCustomToolbar::MinimumLength() const {

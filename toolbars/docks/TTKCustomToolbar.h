@@ -128,7 +128,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     TTKToolbarPlacement PlacementFor(TTKOrientationCode orientation, TTKDock* targetDock) const;
