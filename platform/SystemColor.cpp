@@ -16,7 +16,18 @@ QPalette::ColorRole RoleOf(std::uint32_t index) {
     case 2:  // active caption
     case 13: // highlight
     case 26: // hot light
+    case 27: // gradient end of the active caption: the palette has no second caption colour
+    case 29: // flat menu highlight
         return QPalette::Highlight;
+    case 3: // inactive caption
+        return QPalette::Dark;
+    case 4:  // menu
+    case 30: // flat menu bar
+        return QPalette::Window;
+    case 19: // inactive caption text
+        return QPalette::Button;
+    case 28: // gradient end of the inactive caption
+        return QPalette::Mid;
     case 9:  // caption text
     case 14: // highlight text
         return QPalette::HighlightedText;

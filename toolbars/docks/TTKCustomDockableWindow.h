@@ -2,6 +2,7 @@
 
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKDockTypes.h"
+#include "toolbars/docks/TTKFloatingWindowParent.h"
 #include "toolbars/docks/TTKFrameHitTest.h"
 
 #include <QPoint>
@@ -120,6 +121,12 @@ public:
     void SetOpenRowBefore(bool value) { openRowBefore_ = value; }
     std::uint8_t DockableWindowStyles() const { return windowStyles_; }
     void SetDockableWindowStyles(std::uint8_t value) { windowStyles_ = value; }
+    // Set by a smooth drag while it moves the window between docks and floating: the floating form and
+    // LastDock stay as they are meanwhile.
+    bool DraggingSmoothly() const { return draggingSmoothly_; }
+    void SetDraggingSmoothly(bool value) { draggingSmoothly_ = value; }
+    // Whether the window may be dragged now: docked in a dock that allows it, or floating.
+    bool CanDrag() const;
     bool CloseButtonHover() const { return closeButtonHover_; }
     bool CloseButtonDown() const { return closeButtonDown_; }
     void SetCloseButtonState(bool hover, bool down);
@@ -140,6 +147,11 @@ public:
     void UpdateVisibility();
     // The visibility rules for the state the window is in.
     bool ShouldBeVisible() const;
+    // Leaves every dock's lists so no dock asks the window for sizes any more. A derived window whose
+    // content goes before this base calls it first thing in its destructor.
+    void DetachFromDocks();
+    // Told by the application's activation hook: whether the application is the active one.
+    void ApplicationActivationChanged(bool active);
     void AddHidden();
     void RemoveHidden();
     int HiddenCount() const { return hidden_; }
@@ -206,6 +218,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class TTKDock;
@@ -213,6 +226,10 @@ private:
 
     void CreateFloatParentIfNeeded(QWidget* form);
     void ApplyPlace(const QRect& rect);
+    void DockDestroying(TTKDock* dock);
+    void FloatParentDestroying(TTKFloatingWindowParent* form);
+    void SetWidgetVisible(bool visible);
+    void PaintClient(QPainter& painter);
 
     bool activateParent_ = true;
     bool autoResize_ = true;
@@ -258,6 +275,9 @@ private:
     std::uint8_t windowStyles_ = dwsResizeEightCorner | dwsResizeClipCursor;
     std::vector<QPointer<QWidget>> extraDockForms_;
     bool changingParent_ = false;
+    bool applyingVisibility_ = false;
+    bool draggingSmoothly_ = false;
+    bool applicationActive_ = false;
 };
 
 } // namespace quarn

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quarn {
@@ -86,6 +87,12 @@ public:
     // Whether the dock would take `window` at all: AllowDrag and its position in the window's DockableTo.
     bool Accepts(const TTKCustomDockableWindow& window) const;
 
+    // Re-parents the dock; raises EInvalidOperation inside a dockable window or another dock.
+    void SetParent(QWidget* parent);
+    // Whether docked windows paint the dock's background in their frames.
+    bool PaintsBackgroundOnToolbars() const;
+    std::function<void(TTKDock* sender)> OnResize;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -103,6 +110,7 @@ private:
     void SetThickness(int thickness);
     void BackgroundChanged();
     void UpdateNonClientThickness();
+    void ArrangeNow();
 
     bool allowDrag_ = true;
     QPointer<TTKBasicBackground> background_;
@@ -120,6 +128,10 @@ private:
     int nonClientWidth_ = 0;
     int nonClientHeight_ = 0;
     TTKDockDragState dragState_;
+    bool destroying_ = false;
 };
+
+// Raises EInvalidOperation when a dock would sit inside a dockable window or another dock.
+void CheckDockParent(const QWidget* parent);
 
 } // namespace quarn

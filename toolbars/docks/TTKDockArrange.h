@@ -7,8 +7,9 @@
 
 namespace quarn {
 
-// One window of a dock as the row arrangement sees it. Lengths run along the dock, thicknesses across it;
-// all are outer sizes (the docked frame included).
+// One window of a dock as the row arrangement sees it. Lengths run along the dock and are outer lengths
+// (the docked frame included); thicknesses run across it and are client thicknesses (a row adds the
+// frame's 4 pixels).
 struct TTKArrangeWindow {
     int dockRow = 0;
     int dockPos = -1;
@@ -22,9 +23,9 @@ struct TTKArrangeWindow {
     int fullLength = 0;
     // The window's own minimum length (capped to the full length by the arrangement).
     int minLength = 0;
-    // Base size plus the frame, across the dock.
+    // The base size across the dock.
     int baseThickness = 0;
-    // The present outer thickness (kept by a wrapped window shorter than its full length).
+    // The present client thickness (kept by a wrapped window shorter than its full length).
     int presentThickness = 0;
     // The length the last arrangement gave it: 0 when not shrunk.
     int currentSize = 0;
@@ -36,7 +37,8 @@ struct TTKArrangeInput {
     bool limitToOneRow = false;
     int draggedIndex = -1; // index into `windows`, -1 when no drag
     bool splitting = false;
-    // A shrinkable window whose current size changed is asked for its thickness at that length.
+    // A shrinkable window whose current size changed is told its new current size (0: full length) and
+    // answers its client thickness at that length.
     std::function<int(int index, int currentSize)> thicknessAtLength;
 };
 

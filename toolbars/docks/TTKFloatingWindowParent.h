@@ -54,6 +54,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    friend class TTKCustomDockableWindow;
+
     QPointer<TTKCustomDockableWindow> window_;
     bool shouldShow_ = false;
 };
