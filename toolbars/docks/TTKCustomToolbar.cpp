@@ -44,6 +44,8 @@ TTKCustomToolbar::TTKCustomToolbar(QWidget* parent) : TTKCustomDockableWindow(pa
 }
 
 TTKCustomToolbar::~TTKCustomToolbar() {
+    // No dock may ask for sizes once the view is gone.
+    DetachFromDocks();
     if (registered_)
         UnregisterShortCutToolbar(this);
     registered_ = false;
@@ -225,38 +227,38 @@ TTKToolbarPlacement TTKCustomToolbar::PlacementFor(TTKOrientationCode orientatio
 }
 
 TTKToolbarLayoutParams TTKCustomToolbar::CurrentParams() const {
-    TTKToolbarPlacement placement = PlacementFor(CurrentOrientation(), nullptr);
-    if (placement.where == TTKToolbarPlacement::Where::Docked)
-        placement.dockedLength = dockedLength_;
-    return ToolbarLayoutParams(placement, shrinkMode_);
+    return ToolbarLayoutParams(PlacementFor(CurrentOrientation(), nullptr), shrinkMode_);
 }
 
-void TTKCustomToolbar::ApplyParams(const TTKToolbarLayoutParams& params) {
+void TTKCustomToolbar::CommitLayout(const TTKToolbarLayoutParams& params) {
+    ++layoutNesting_;
     view_->SetOrientation(params.orientation);
     view_->SetWrapOffset(params.wrapOffset);
     view_->SetChevron(params.chevronOffset, params.chevronSize);
+    view_->Commit();
+    committed_ = params;
+    --layoutNesting_;
+}
+
+void TTKCustomToolbar::FollowPlacement() {
+    if (view_ && CurrentParams() != committed_)
+        CommitLayout(CurrentParams());
 }
 
 QSize TTKCustomToolbar::CalculateSize(bool apply, TTKOrientationCode orientation, TTKDock* targetDock) {
-    const TTKToolbarPlacement placement = PlacementFor(orientation, targetDock);
-    const TTKToolbarLayoutParams params = ToolbarLayoutParams(placement, shrinkMode_);
+    const TTKToolbarLayoutParams params =
+        ToolbarLayoutParams(PlacementFor(orientation, targetDock), shrinkMode_);
     if (!apply)
         return view_
             ->TryLayout(params.orientation, params.wrapOffset, params.chevronOffset, params.chevronSize)
             .size;
-    if (placement.where == TTKToolbarPlacement::Where::Docked)
-        dockedLength_ = placement.dockedLength;
-    ++layoutNesting_;
-    ApplyParams(params);
-    view_->Commit();
-    --layoutNesting_;
+    CommitLayout(params);
     return view_->TotalSize();
 }
 
 QSize TTKCustomToolbar::BaseSize() {
     // The full length: nothing hidden behind the chevron, wherever the toolbar sits.
-    const TTKToolbarLayoutParams params =
-        ToolbarLayoutParams(PlacementFor(CurrentOrientation(), nullptr), shrinkMode_);
+    const TTKToolbarLayoutParams params = CurrentParams();
     return view_->TryLayout(params.orientation, params.wrapOffset, 0, params.chevronSize).size;
 }
 
@@ -276,30 +278,25 @@ int TTKCustomToolbar::MinimumLength() const {
 }
 
 void TTKCustomToolbar::RelayoutFromView() {
-    if (!view_)
+    if (!view_ || layoutNesting_ > 0)
         return;
-    dockedLength_ = 0;
-    ++layoutNesting_;
-    ApplyParams(CurrentParams());
-    view_->Commit();
-    --layoutNesting_;
-    Rearrange();
-}
-
-void TTKCustomToolbar::ViewContentSized(const QSize&) {
-    chevron_->SetEnabled(view_->ChevronEnabled());
-    if (layoutNesting_ == 0)
-        Rearrange();
-}
-
-void TTKCustomToolbar::Rearrange() {
-    // The arrangement asks for sizes, which lay the view out again: once is enough.
-    if (layoutNesting_ > 0)
-        return;
+    // The content changed: laid out where it sits, the dock (or the floating form, or the toolbar's own
+    // size on a form) takes the new size, and the view follows the length it was given.
+    CommitLayout(CurrentParams());
     ++layoutNesting_;
     Arrange();
     --layoutNesting_;
     PlaceContent();
+    FollowPlacement();
+}
+
+void TTKCustomToolbar::ViewContentSized(const QSize&) {
+    chevron_->SetEnabled(view_->ChevronEnabled());
+}
+
+void TTKCustomToolbar::ArrangeDone() {
+    TTKCustomDockableWindow::ArrangeDone();
+    FollowPlacement();
 }
 
 void TTKCustomToolbar::PlaceContent() {
@@ -310,13 +307,9 @@ void TTKCustomToolbar::PlaceContent() {
 void TTKCustomToolbar::resizeEvent(QResizeEvent* event) {
     TTKCustomDockableWindow::resizeEvent(event);
     PlaceContent();
-    // On a form with a width of its own the chevron or the wrap follows the width.
-    if (!Docked() && !Floating() && layoutNesting_ == 0 && !AutoResize()) {
-        ++layoutNesting_;
-        ApplyParams(CurrentParams());
-        view_->Commit();
-        --layoutNesting_;
-    }
+    // A dock that shrank the toolbar, or a form that gave it a width of its own: the view follows.
+    if (layoutNesting_ == 0)
+        FollowPlacement();
 }
 
 void TTKCustomToolbar::changeEvent(QEvent* event) {
@@ -395,10 +388,7 @@ void TTKCustomToolbar::ResizeApplying(const QRect& rect) {
     if (!snap_ || snap_->PendingFloatingWidth() < 0)
         return;
     floatingWidth_ = snap_->PendingFloatingWidth();
-    ++layoutNesting_;
-    ApplyParams(CurrentParams());
-    view_->Commit();
-    --layoutNesting_;
+    CommitLayout(CurrentParams());
 }
 
 void TTKCustomToolbar::ResizingFinished(int edge) {
@@ -408,7 +398,8 @@ void TTKCustomToolbar::ResizingFinished(int edge) {
     const int pending = snap_->PendingFloatingWidth();
     snap_.reset();
     if (pending >= 0)
-        SetFloatingWidth(pending);
+        floatingWidth_ = pending;
+    RelayoutFromView();
 }
 
 // ---- saved positions ----

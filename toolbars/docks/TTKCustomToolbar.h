@@ -117,8 +117,7 @@ public:
     // it after its items changed).
     void RelayoutFromView();
     void ViewContentSized(const QSize& size);
-    bool InsideLayout() const { return layoutNesting_ > 0; }
-    void ClearDockedLength() { dockedLength_ = 0; }
+    void ArrangeDone() override;
 
     // The mouse on the content.
     void ContentPressed(const QPoint& point, Qt::MouseButton button, bool doubleClick);
@@ -133,9 +132,11 @@ private:
     TTKToolbarPlacement PlacementFor(TTKOrientationCode orientation, TTKDock* targetDock) const;
     TTKToolbarLayoutParams CurrentParams() const;
     TTKOrientationCode CurrentOrientation() const;
-    void ApplyParams(const TTKToolbarLayoutParams& params);
+    // Lays the view out with `params` and keeps it.
+    void CommitLayout(const TTKToolbarLayoutParams& params);
+    // Lays the view out again when where the toolbar sits asks for other parameters than the last layout.
+    void FollowPlacement();
     void PlaceContent();
-    void Rearrange();
     void UpdateShortCutRegistration();
     void RunLoop(const TTKMenuLoopStart& start);
     void RecomputeHot(const QPoint& contentPoint);
@@ -152,7 +153,8 @@ private:
     bool updateActions_ = true;
     int floatingWidth_ = 0;
 
-    int dockedLength_ = 0;
+    // The parameters of the last layout kept.
+    TTKToolbarLayoutParams committed_;
     int layoutNesting_ = 0;
     bool registered_ = false;
     bool insideMouseDown_ = false;

@@ -38,6 +38,8 @@ struct TTKToolbarLayoutParams {
     int wrapOffset = 0;
     int chevronOffset = 0;
     int chevronSize = kChevronSize;
+
+    bool operator==(const TTKToolbarLayoutParams&) const = default;
 };
 
 TTKToolbarLayoutParams ToolbarLayoutParams(const TTKToolbarPlacement& placement, TTKShrinkMode mode);

@@ -2,7 +2,10 @@
 
 #include "toolbars/docks/TTKChevronItem.h"
 #include "toolbars/docks/TTKCustomToolbar.h"
+#include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKSettings.h"
+
+#include <QKeyEvent>
 
 namespace quarn {
 
@@ -28,14 +31,6 @@ void TTKToolbarView::Commit() {
     TTKView::Relayout();
 }
 
-void TTKToolbarView::MarkLayoutStale() {
-    // The toolbar's own layout sets its parameters through here; only a change from outside makes the
-    // length the dock gave it stale.
-    if (toolbar_ && !toolbar_->InsideLayout())
-        toolbar_->ClearDockedLength();
-    TTKView::MarkLayoutStale();
-}
-
 QFont TTKToolbarView::ViewFont() const {
     if (!toolbar_ || toolbar_->SystemFont())
         return KitSettings().MenuFont();
@@ -44,6 +39,92 @@ QFont TTKToolbarView::ViewFont() const {
 
 TTKCustomItem* TTKToolbarView::ChevronItemOf() const {
     return toolbar_ ? toolbar_->ChevronItem() : nullptr;
+}
+
+void TTKToolbarView::AfterRootMove() {
+    const TTKItemViewer* selected = Selected();
+    if (FollowsSelection() && selected && (selected->Item().StyleBits() & tbis::NoAutoOpen) == 0)
+        OpenSelectedSubmenu(true);
+    else
+        CloseSubmenus();
+}
+
+bool TTKToolbarView::OpenWithFirstSelected() {
+    const TTKItemViewer* selected = Selected();
+    if (!selected || !selected->Item().Enabled() || !selected->HasSubmenu() ||
+        (selected->Item().StyleBits() & tbis::Combo) != 0)
+        return false;
+    SetFollowsSelection(true);
+    OpenSelectedSubmenu(true);
+    return true;
+}
+
+bool TTKToolbarView::HandleRootLoopKey(const QKeyEvent& event, TTKView& innermost) {
+    const bool atRoot = &innermost == this;
+    const bool horizontal = Orientation() != TTKOrientation::Vertical;
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        // Closing a submenu of the bar ends the carrying along; the bar stays selected.
+        if (atRoot || innermost.ParentView() != this)
+            return false;
+        CloseSubmenus();
+        SetFollowsSelection(false);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool right = event.key() == Qt::Key_Right;
+        if (atRoot) {
+            if (!horizontal) {
+                OpenWithFirstSelected();
+                return true;
+            }
+            StepSelection(right);
+            AfterRootMove();
+            return true;
+        }
+        const TTKItemViewer* selected = innermost.Selected();
+        if (right && selected && selected->HasSubmenu() && selected->Item().Enabled())
+            return false;
+        if (!horizontal || (!right && innermost.ParentView() != this))
+            return false;
+        StepSelection(right);
+        AfterRootMove();
+        return true;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!atRoot)
+            return false;
+        if (horizontal) {
+            OpenWithFirstSelected();
+            return true;
+        }
+        StepSelection(event.key() == Qt::Key_Down);
+        AfterRootMove();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return atRoot && OpenWithFirstSelected();
+    default:
+        break;
+    }
+    if (!atRoot)
+        return false;
+    // The bar's accelerators, without Alt while the loop runs: a letter two items share moves between
+    // them, one that only one item has opens its submenu (or, left to the loop, clicks it).
+    const QString text = event.text();
+    if (text.isEmpty() || !text.front().isPrint())
+        return false;
+    bool onlyOne = false;
+    TTKItemViewer* hit = FindAccelTarget(Selected(), text.front(), false, onlyOne);
+    if (!hit)
+        return false;
+    SetSelection(hit);
+    if (!onlyOne) {
+        AfterRootMove();
+        return true;
+    }
+    return OpenWithFirstSelected();
 }
 
 } // namespace quarn

@@ -17,14 +17,20 @@ public:
 
     void FitWindowToContent(int width, int height) override;
     void Relayout() override;
-    void MarkLayoutStale() override;
     QFont ViewFont() const override;
     TTKCustomItem* ChevronItemOf() const override;
+    // The bar's keys in a menu loop it runs: Left and Right walk it and carry an open submenu along,
+    // Down (on a horizontal bar) opens, and a bar's accelerators need no Alt.
+    bool HandleRootLoopKey(const QKeyEvent& event, TTKView& innermost) override;
 
     // Lays out and keeps the result, without the toolbar being told (it asked for it).
     void Commit();
 
 private:
+    // After the bar's selection moved: the submenu follows it, or open ones close.
+    void AfterRootMove();
+    bool OpenWithFirstSelected();
+
     QPointer<TTKCustomToolbar> toolbar_;
 };
 

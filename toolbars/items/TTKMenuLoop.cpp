@@ -84,8 +84,7 @@ protected:
         case QEvent::KeyRelease:
             return true;
         case QEvent::KeyPress:
-            if (!toolbar_ || !toolbar_->Key(*static_cast<QKeyEvent*>(event)))
-                Key(*static_cast<QKeyEvent*>(event));
+            Key(*static_cast<QKeyEvent*>(event));
             return true;
         case QEvent::MouseMove:
             if (!toolbar_ || !toolbar_->Move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()))
@@ -191,7 +190,8 @@ private:
             return;
         }
         view.MarkUsed(viewer);
-        outcome_.playSound = true;
+        // A button of a toolbar at the root clicks without the menu sound.
+        outcome_.playSound = !(&view == root_ && view.IsToolbarStyle());
         Finish(TTKMenuOutcome::Kind::Click, &item);
     }
 
@@ -209,6 +209,8 @@ private:
         if (!view)
             return;
         view->SetAccelVisibility(true);
+        if (root_->HandleRootLoopKey(event, *view))
+            return;
         const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
         switch (event.key()) {
         case Qt::Key_Tab:

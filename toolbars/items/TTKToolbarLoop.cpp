@@ -4,8 +4,6 @@
 #include "toolbars/items/TTKItemViewer.h"
 #include "toolbars/items/TTKView.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -25,150 +23,18 @@ bool InButtonPart(const TTKItemViewer& viewer, const QPoint& local) {
 } // namespace
 
 TTKToolbarLoop::TTKToolbarLoop(ITTKMenuLoopControl& loop, TTKView& root, const TTKMenuLoopStart& start)
-    : loop_(loop), root_(&root), start_(start), follow_(start.followSelection) {}
-
-bool TTKToolbarLoop::Horizontal() const {
-    return root_ && root_->Orientation() != TTKOrientation::Vertical;
-}
+    : loop_(loop), root_(&root), start_(start) {}
 
 void TTKToolbarLoop::Started() {
     if (!root_)
         return;
+    root_->SetFollowsSelection(start_.followSelection);
     if (start_.byPress && root_->Selected()) {
         const QPoint local = root_->Window() ? root_->Window()->mapFromGlobal(start_.pressPoint) : QPoint();
         PressAt(*root_->Selected(), local, start_.doubleClick);
     }
-    if (root_ && follow_)
+    if (root_ && root_->FollowsSelection())
         root_->OpenSelectedSubmenu(start_.submenuSelectFirst);
-}
-
-// ---- keys ----
-
-void TTKToolbarLoop::AfterRootMove(bool selectFirst) {
-    TTKItemViewer* selected = root_->Selected();
-    if (follow_ && selected && (selected->Item().StyleBits() & tbis::NoAutoOpen) == 0)
-        root_->OpenSelectedSubmenu(selectFirst);
-    else
-        root_->CloseSubmenus();
-}
-
-void TTKToolbarLoop::ExecuteAtRoot() {
-    TTKItemViewer* viewer = root_->Selected();
-    if (!viewer || !viewer->Item().Enabled()) {
-        loop_.EndLoop();
-        return;
-    }
-    TTKCustomItem& item = viewer->Item();
-    if (viewer->HasSubmenu() && (item.StyleBits() & tbis::Combo) == 0) {
-        follow_ = true;
-        root_->OpenSelectedSubmenu(true);
-        return;
-    }
-    if ((item.StyleBits() & tbis::Selectable) == 0) {
-        loop_.EndLoop();
-        return;
-    }
-    root_->MarkUsed(viewer);
-    // A button of the bar itself makes no menu sound.
-    loop_.ChooseItem(item, false);
-}
-
-void TTKToolbarLoop::CloseInnermost(TTKView& view) {
-    TTKView* parent = view.ParentView();
-    if (!parent)
-        return;
-    parent->CloseSubmenus();
-    if (parent->IsToolbarStyle())
-        follow_ = false;
-}
-
-bool TTKToolbarLoop::Key(const QKeyEvent& event) {
-    TTKView* view = loop_.InnermostView();
-    if (!root_ || !view)
-        return false;
-    view->SetAccelVisibility(true);
-    const bool atRoot = view == root_;
-    switch (event.key()) {
-    case Qt::Key_Escape:
-        if (atRoot)
-            loop_.EndLoop();
-        else
-            CloseInnermost(*view);
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const bool right = event.key() == Qt::Key_Right;
-        if (atRoot) {
-            if (Horizontal()) {
-                root_->StepSelection(right);
-                AfterRootMove(true);
-            } else {
-                follow_ = true;
-                root_->OpenSelectedSubmenu(true);
-            }
-            return true;
-        }
-        TTKItemViewer* selected = view->Selected();
-        if (right && selected && selected->HasSubmenu() && selected->Item().Enabled()) {
-            view->OpenSelectedSubmenu(true);
-            return true;
-        }
-        if (Horizontal() && (right || view->ParentView() == root_)) {
-            root_->StepSelection(right);
-            AfterRootMove(true);
-            return true;
-        }
-        if (!right)
-            CloseInnermost(*view);
-        return true;
-    }
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!atRoot)
-            return false;
-        if (Horizontal()) {
-            TTKItemViewer* selected = root_->Selected();
-            if (selected && selected->HasSubmenu() && selected->Item().Enabled()) {
-                follow_ = true;
-                root_->OpenSelectedSubmenu(true);
-            }
-        } else {
-            root_->StepSelection(event.key() == Qt::Key_Down);
-            AfterRootMove(true);
-        }
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!atRoot)
-            return false;
-        ExecuteAtRoot();
-        return true;
-    default:
-        break;
-    }
-    if (!atRoot)
-        return false;
-    // Accelerators work without Alt while the loop runs.
-    const QString text = event.text();
-    if (text.isEmpty() || !text.front().isPrint())
-        return false;
-    const QChar key = text.front();
-    bool onlyOne = false;
-    if (TTKItemViewer* hit = root_->FindAccelTarget(root_->Selected(), key, false, onlyOne)) {
-        root_->SetSelection(hit);
-        if (onlyOne)
-            ExecuteAtRoot();
-        else
-            AfterRootMove(true);
-        return true;
-    }
-    // Space and "-" would open the window's system menu, which belongs to the window manager here.
-    if ((key == QLatin1Char(' ') || key == QLatin1Char('-')) && QApplication::activeWindow()) {
-        loop_.EndLoop();
-        return true;
-    }
-    QApplication::beep();
-    return true;
 }
 
 // ---- the mouse ----
@@ -192,12 +58,12 @@ void TTKToolbarLoop::PressAt(TTKItemViewer& viewer, const QPoint& local, bool do
     if (root.OpenViewer() == &viewer && root.OpenSubmenuWindow()) {
         root.CloseSubmenus();
         pressClosedSubmenu_ = true;
-        follow_ = false;
+        root.SetFollowsSelection(false);
         return;
     }
     if (!root.OpenSelectedSubmenu(false))
         return;
-    follow_ = true;
+    root.SetFollowsSelection(true);
     if (!doubleClick || (viewer.Item().StyleBits() & tbis::Combo) != 0)
         return;
     // A double click on a submenu item chooses the submenu's default entry.
@@ -290,7 +156,7 @@ bool TTKToolbarLoop::Move(const QPoint& global) {
     if (viewer == root_->Selected())
         return true;
     root_->SetSelection(viewer);
-    if (follow_ && (root_->OpenViewer() || viewer->HasSubmenu()))
+    if (root_->FollowsSelection() && (root_->OpenViewer() || viewer->HasSubmenu()))
         root_->OpenSelectedSubmenu(false);
     return true;
 }

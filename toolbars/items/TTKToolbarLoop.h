@@ -5,7 +5,6 @@
 #include <QPoint>
 #include <QPointer>
 
-class QKeyEvent;
 class QMouseEvent;
 
 namespace quarn {
@@ -30,35 +29,28 @@ protected:
     ~ITTKMenuLoopControl() = default;
 };
 
-// The key and mouse rules of a menu loop whose root is a toolbar (a menu bar above all): Left and Right
-// walk the bar and carry an open submenu along, Down opens, a press on a button holds it until the
-// release clicks it, a press beside the items ends the loop. Each handler answers whether it took the
-// event; what it leaves goes to the loop's rules for pop-ups.
+// The mouse rules of a menu loop whose root is a toolbar (a menu bar above all), and how such a loop
+// starts: a press on a button holds it until the release clicks it, a press on a submenu item opens it
+// and a second one closes it, a press beside the items ends the loop and goes on to the toolbar, and
+// while submenus follow the selection the mouse carries them along the bar. Each handler answers whether
+// it took the event; what it leaves goes to the loop's rules for pop-ups. The bar's keys are its view's
+// (HandleRootLoopKey).
 class TTKToolbarLoop {
 public:
     TTKToolbarLoop(ITTKMenuLoopControl& loop, TTKView& root, const TTKMenuLoopStart& start);
 
     // Once the loop holds the mouse: the starting press, the first submenu.
     void Started();
-    bool Key(const QKeyEvent& event);
     bool Press(const QMouseEvent& event);
     bool Release(const QMouseEvent& event);
     bool Move(const QPoint& global);
-    bool FollowSelection() const { return follow_; }
 
 private:
-    bool Horizontal() const;
     void PressAt(TTKItemViewer& viewer, const QPoint& local, bool doubleClick);
-    // ENTER or a unique accelerator on the bar.
-    void ExecuteAtRoot();
-    // After the bar's selection moved: the submenu follows, or open ones close.
-    void AfterRootMove(bool selectFirst);
-    void CloseInnermost(TTKView& view);
 
     ITTKMenuLoopControl& loop_;
     QPointer<TTKView> root_;
     TTKMenuLoopStart start_;
-    bool follow_ = false;
     // The viewer the held button was pressed on, and whether that press closed its open submenu.
     const TTKItemViewer* pressedOn_ = nullptr;
     bool pressClosedSubmenu_ = false;

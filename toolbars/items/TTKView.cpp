@@ -77,6 +77,10 @@ void TTKView::MarkLayoutStale() {
         window_->update();
 }
 
+bool TTKView::HandleRootLoopKey(const QKeyEvent&, TTKView&) {
+    return false;
+}
+
 void TTKView::SetOrientation(TTKOrientation orientation) {
     orientation_ = orientation;
     MarkLayoutStale();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QPainter;
 class QWidget;
 
@@ -33,6 +34,9 @@ public:
     virtual TTKCustomItem* LeadingExtraItem() const { return nullptr; }
     virtual QFont ViewFont() const;
     virtual void MarkLayoutStale();
+    // A key of the menu loop that this view, as the loop's root, takes before the loop's own rules for
+    // the innermost open view (a toolbar moves its selection with LEFT and RIGHT); true when it was used.
+    virtual bool HandleRootLoopKey(const QKeyEvent& event, TTKView& innermost);
 
     void ItemNotification(TTKItemChangeKind kind, TTKCustomItem* ancestor, bool relayed, TTKCustomItem* item,
                           int index) override;
@@ -69,6 +73,9 @@ public:
 
     TTKItemViewer* Selected() const { return selected_; }
     bool MouseOverSelected() const { return mouseOverSelected_; }
+    // Submenus follow the selection: moving along a bar opens the new item's submenu at once.
+    bool FollowsSelection() const { return followsSelection_; }
+    void SetFollowsSelection(bool value) { followsSelection_ = value; }
     // A toolbar button held down by the mouse: it shows pushed while the mouse is over it.
     bool ButtonPressed() const { return buttonPressed_; }
     void SetButtonPressed(bool value);
@@ -149,6 +156,7 @@ private:
     TTKItemViewer* selected_ = nullptr;
     bool mouseOverSelected_ = false;
     bool buttonPressed_ = false;
+    bool followsSelection_ = false;
     bool accelsVisible_ = false;
     bool hideAccelsUntilKeyboard_ = false;
     bool opensSubmenusLeft_ = false;

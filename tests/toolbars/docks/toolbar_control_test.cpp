@@ -171,7 +171,8 @@ TEST_F(ToolbarControl, OnAPlainFormWhatDoesNotFitHidesBehindTheChevronWhosePopup
         if (viewer->OffEdge())
             hidden.push_back(item);
         else
-            EXPECT_LE(viewer->BoundsRect().right(), chevron->BoundsRect().left()) << item->Caption().toStdString();
+            EXPECT_LE(viewer->BoundsRect().right(), chevron->BoundsRect().left())
+                << item->Caption().toStdString();
     }
     ASSERT_FALSE(hidden.empty());
     EXPECT_EQ(hidden.back(), items.back());
