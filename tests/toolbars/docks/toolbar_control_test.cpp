@@ -344,6 +344,41 @@ TEST_F(ToolbarControl, AButtonClicksOnTheReleaseOverItAndASubmenuOpensOnThePress
     EXPECT_EQ(firsts, 1);
 }
 
+TEST_F(ToolbarControl, OnAMenuBarTheOpenSubmenuFollowsTheMouseAndASecondPressClosesIt) {
+    TTKCustomToolbar& bar = MenuBar();
+    ShowForm();
+    const auto shownItem = [] {
+        TTKView* menu = OpenMenuView();
+        return menu ? menu->RootItem() : nullptr;
+    };
+    Queue([&] {
+        EXPECT_EQ(shownItem(), datei);
+        Mouse(QEvent::MouseButtonRelease, CentreOf(bar, datei));
+        // Resting on the next title switches at once, no delay on a bar.
+        Mouse(QEvent::MouseMove, CentreOf(bar, bearbeiten), Qt::NoButton);
+        EXPECT_EQ(shownItem(), bearbeiten);
+        EXPECT_EQ(Selected(bar.View()), QStringLiteral("&Bearbeiten"));
+        // A second press on the open title closes it, and its release ends the loop.
+        Mouse(QEvent::MouseButtonPress, CentreOf(bar, bearbeiten));
+        EXPECT_TRUE(OpenPopups().empty());
+        Mouse(QEvent::MouseButtonRelease, CentreOf(bar, bearbeiten));
+        EXPECT_EQ(LoopCaptureDepth(), 0);
+    });
+    Mouse(QEvent::MouseButtonPress, CentreOf(bar, datei));
+    EXPECT_TRUE(ran);
+
+    // A press on the bar beside its items ends the loop and goes on to the bar itself.
+    Queue([&] {
+        const QRect last = bar.View()->FindViewer(bearbeiten)->BoundsRect();
+        Mouse(QEvent::MouseButtonPress,
+              bar.Content()->mapToGlobal(QPoint(last.right() + 40, last.center().y())));
+        EXPECT_EQ(LoopCaptureDepth(), 0);
+        EXPECT_TRUE(OpenPopups().empty());
+    });
+    Mouse(QEvent::MouseButtonPress, CentreOf(bar, datei));
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(ToolbarControl, AKeyAWindowActionTakesNeverReachesTheToolbar) {
     TTKToolbar toolbar(&form);
     toolbar.SetProcessShortCuts(true);
