@@ -1,6 +1,7 @@
 // The toolbar's items, properties and sizes; its keyboard and mouse are in TTKToolbarInput.cpp.
 #include "toolbars/docks/TTKCustomToolbar.h"
 
+#include "platform/Codepage.h"
 #include "toolbars/docks/TTKChevronItem.h"
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
@@ -11,7 +12,6 @@
 
 #include <QEvent>
 #include <QResizeEvent>
-#include <QTimer>
 
 namespace quarn {
 
@@ -407,13 +407,13 @@ void TTKCustomToolbar::ResizingFinished(int edge) {
 void TTKCustomToolbar::ReadingPositionData(const TTKPositionCallbacks& callbacks) {
     TTKCustomDockableWindow::ReadingPositionData(callbacks);
     if (callbacks.readInt)
-        floatingWidth_ = std::max(callbacks.readInt(objectName().toStdString(), kFloatRightX, 0), 0);
+        floatingWidth_ = std::max(callbacks.readInt(QStringToCp1252(objectName()), kFloatRightX, 0), 0);
 }
 
 void TTKCustomToolbar::WritingPositionData(const TTKPositionCallbacks& callbacks) {
     TTKCustomDockableWindow::WritingPositionData(callbacks);
     if (callbacks.writeInt)
-        callbacks.writeInt(objectName().toStdString(), kFloatRightX, floatingWidth_);
+        callbacks.writeInt(QStringToCp1252(objectName()), kFloatRightX, floatingWidth_);
 }
 
 } // namespace quarn

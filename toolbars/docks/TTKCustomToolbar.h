@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace quarn {
@@ -157,7 +156,6 @@ private:
     TTKToolbarLayoutParams committed_;
     int layoutNesting_ = 0;
     bool registered_ = false;
-    bool insideMouseDown_ = false;
     bool inLoop_ = false;
 
     // The floating resize in progress.

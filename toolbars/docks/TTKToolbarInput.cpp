@@ -215,7 +215,6 @@ void TTKCustomToolbar::RecomputeHot(const QPoint& contentPoint) {
 }
 
 void TTKCustomToolbar::ContentPressed(const QPoint& point, Qt::MouseButton button, bool doubleClick) {
-    QPointer<TTKCustomToolbar> self(this);
     if (button == Qt::LeftButton && !inLoop_) {
         RecomputeHot(point);
         TTKItemViewer* hot = view_->Selected();
@@ -224,10 +223,7 @@ void TTKCustomToolbar::ContentPressed(const QPoint& point, Qt::MouseButton butto
             start.byPress = true;
             start.pressPoint = content_->mapToGlobal(point);
             start.doubleClick = doubleClick;
-            insideMouseDown_ = true;
             RunLoop(start);
-            if (self)
-                insideMouseDown_ = false;
             return;
         }
     }

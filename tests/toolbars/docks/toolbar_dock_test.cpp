@@ -71,10 +71,11 @@ TEST_F(ToolbarDock, ADockTooShortHidesTheLastButtonsBehindTheChevron) {
     int hidden = 0;
     for (int i = 0; i < view.ViewerCount(); ++i) {
         const TTKItemViewer* viewer = view.Viewers(i);
-        if (viewer->OffEdge())
+        if (viewer->OffEdge()) {
             ++hidden;
-        else if (viewer->Shown() && viewer != chevron)
+        } else if (viewer->Shown() && viewer != chevron) {
             EXPECT_LE(viewer->BoundsRect().right(), chevron->BoundsRect().left());
+        }
     }
     EXPECT_GT(hidden, 0);
     // The dock keeps at least the first button, the frame and room for the chevron.
