@@ -6,6 +6,7 @@
 #include "TTKTestItems.h"
 #include "toolbars/docks/TTKChevronItem.h"
 #include "toolbars/docks/TTKCustomToolbar.h"
+#include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKShortCutFilter.h"
 #include "toolbars/docks/TTKToolbarView.h"
 #include "toolbars/items/TTKItems.h"
@@ -285,6 +286,36 @@ TEST_F(ToolbarControl, TheBarsLoopKeysWalkTheBarAndCarryTheOpenSubmenuAlong) {
     QCoreApplication::processEvents();
     EXPECT_EQ(clicked, std::vector<QString>{QStringLiteral("&Kopieren")});
     EXPECT_FALSE(bar.View()->AccelsVisible());
+}
+
+TEST_F(ToolbarControl, OnAVerticalBarUpAndDownWalkAndLeftOrRightOpens) {
+    auto* dock = new TTKDock(&form, dpLeft);
+    dock->setGeometry(0, 0, 0, 300);
+    TTKToolbar bar(&form);
+    auto* first = bar.Items()->AddNew<SubmenuItem>(QStringLiteral("Erstes"));
+    first->AddNew<TTKItem>(QStringLiteral("Eins"));
+    auto* second = bar.Items()->AddNew<SubmenuItem>(QStringLiteral("Zweites"));
+    second->AddNew<TTKItem>(QStringLiteral("Zwei"));
+    bar.SetParent(dock);
+    ShowForm();
+    ASSERT_EQ(bar.View()->Orientation(), TTKOrientation::Vertical);
+    QWindow* window = form.windowHandle();
+    Queue([&] {
+        EXPECT_EQ(Selected(bar.View()), QStringLiteral("Erstes"));
+        QTest::keyClick(window, Qt::Key_Down);
+        EXPECT_EQ(Selected(bar.View()), QStringLiteral("Zweites"));
+        EXPECT_TRUE(OpenPopups().empty());
+        QTest::keyClick(window, Qt::Key_Left);
+        EXPECT_EQ(Selected(OpenMenuView()), QStringLiteral("Zwei"));
+        // Left in the submenu goes back to the bar, which from now on carries a submenu along.
+        QTest::keyClick(window, Qt::Key_Left);
+        EXPECT_TRUE(OpenPopups().empty());
+        QTest::keyClick(window, Qt::Key_Up);
+        EXPECT_EQ(Selected(bar.View()), QStringLiteral("Erstes"));
+        EXPECT_EQ(Selected(OpenMenuView()), QStringLiteral("Eins"));
+    });
+    EXPECT_TRUE(bar.OpenByKeyboard(QChar(), false));
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(ToolbarControl, F10OpensTheBarAndAnUnknownLetterBeepsWithoutALoop) {
