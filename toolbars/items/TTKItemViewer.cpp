@@ -139,7 +139,11 @@ void TTKItemViewer::MeasureSize(const QFontMetrics& metrics, int& width, int& he
 }
 
 void TTKItemViewer::DrawCaptionText(QPainter& painter, const QRect& rect, const QString& caption, int flags) {
-    painter.drawText(rect, flags, caption);
+    // A button on a vertical toolbar reads downwards.
+    if (ButtonStyled() && TextVertical())
+        DrawVerticalCaption(painter, caption, rect, (flags & Qt::TextHideMnemonic) != 0);
+    else
+        painter.drawText(rect, flags, caption);
 }
 
 void TTKItemViewer::SelectionEntered() {

@@ -35,6 +35,11 @@ public:
     explicit LayoutRun(const TTKLayoutInput& input)
         : in_(input), vertical_(input.orientation == TTKOrientation::Vertical), spans_(input.entries.size()) {
         out_.viewers.resize(input.entries.size());
+        // A floating toolbar's wrap offset is its whole width, border included: a row must end before the
+        // far border, or the window comes out wider than the width it was laid out for.
+        wrapLimit_ = input.wrapOffset;
+        if (input.wrapOffset > 0 && input.orientation == TTKOrientation::Floating)
+            wrapLimit_ = std::max(input.wrapOffset - AlongEndMargin(), 1);
     }
 
     TTKLayoutResult Run() {
@@ -141,7 +146,7 @@ private:
                 break;
             farEdge += Along(in_.entries[i].size);
         }
-        return farEdge > in_.wrapOffset;
+        return farEdge > wrapLimit_;
     }
 
     void Place() {
@@ -182,7 +187,7 @@ private:
                 row.acrossStart += kLineSeparatorCross;
                 continue;
             }
-            if (in_.wrapOffset > 0 && !row.members.empty() && along + Along(e.size) > in_.wrapOffset) {
+            if (in_.wrapOffset > 0 && !row.members.empty() && along + Along(e.size) > wrapLimit_) {
                 endRow();
                 wrapped = true;
             }
@@ -193,12 +198,13 @@ private:
         }
         endRow();
         contentAcross_ = row.acrossStart;
+        out_.rowCount = static_cast<int>(rows_.size());
     }
 
     void FinishRows() {
         for (const Row& row : rows_)
             contentAlong_ = std::max(contentAlong_, row.alongEnd);
-        const int rowLength = in_.wrapOffset > 0 ? in_.wrapOffset : contentAlong_;
+        const int rowLength = in_.wrapOffset > 0 ? wrapLimit_ : contentAlong_;
         for (const Row& row : rows_) {
             for (int i : row.members) {
                 Span& span = spans_[i];
@@ -282,6 +288,7 @@ private:
 
     const TTKLayoutInput& in_;
     const bool vertical_;
+    int wrapLimit_ = 0;
     std::vector<Span> spans_;
     std::vector<Row> rows_;
     std::vector<int> lineSeparators_;

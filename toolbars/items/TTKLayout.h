@@ -67,6 +67,8 @@ struct TTKLayoutResult {
     bool chevronShown = false;
     bool chevronEnabled = false;
     QRect chevronRect;
+    // Rows of items (menu rows count one each).
+    int rowCount = 0;
     // The offset actually used and its upper limit (both 0 when everything fits).
     int scrollOffset = 0;
     int scrollLimit = 0;

@@ -4,6 +4,7 @@
 #include "toolbars/items/TTKInputTracker.h"
 #include "toolbars/items/TTKPopupWindow.h"
 #include "toolbars/items/TTKSettings.h"
+#include "toolbars/items/TTKToolbarLoop.h"
 #include "toolbars/items/TTKView.h"
 
 #include <QApplication>
@@ -57,10 +58,16 @@ TTKCustomItem* DefaultItemOf(TTKCustomItem& item) {
 
 // One run of the loop: an application event filter that applies the menu rules to every key and mouse
 // event while a nested event loop waits for the end.
-class MenuLoop : public QObject {
+class MenuLoop : public QObject, private ITTKMenuLoopControl {
 public:
-    MenuLoop(TTKView& root, bool selectFirst, bool trackRightButton)
-        : root_(&root), trackRightButton_(trackRightButton) {
+    MenuLoop(TTKView& root, const TTKMenuLoopStart& start)
+        : root_(&root), trackRightButton_(start.trackRightButton) {
+        // A toolbar at the root brings the rules of a bar.
+        if (root.IsToolbarStyle()) {
+            ITTKMenuLoopControl& control = *this;
+            toolbar_ = std::make_unique<TTKToolbarLoop>(control, root, start);
+        }
+        const bool selectFirst = start.selectFirst;
         openTimer_.setSingleShot(true);
         connect(&openTimer_, &QTimer::timeout, this, [this] { OpenTimerElapsed(); });
         closeTimer_.setSingleShot(true);
@@ -84,6 +91,8 @@ public:
         qApp->installEventFilter(this);
         BeginLoopCapture(*window);
         captured_ = true;
+        if (toolbar_)
+            toolbar_->Started();
         if (!done_)
             loop_.exec();
         Leave();
@@ -113,16 +122,19 @@ protected:
             break;
         case QEvent::MouseMove:
             held_ = static_cast<QMouseEvent*>(event)->buttons();
-            MouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            if (!toolbar_ || !toolbar_->Move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()))
+                MouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             held_ = static_cast<QMouseEvent*>(event)->buttons();
-            Press(*static_cast<QMouseEvent*>(event));
+            if (!toolbar_ || !toolbar_->Press(*static_cast<QMouseEvent*>(event)))
+                Press(*static_cast<QMouseEvent*>(event));
             break;
         case QEvent::MouseButtonRelease:
             held_ = static_cast<QMouseEvent*>(event)->buttons();
-            Release(*static_cast<QMouseEvent*>(event));
+            if (!toolbar_ || !toolbar_->Release(*static_cast<QMouseEvent*>(event)))
+                Release(*static_cast<QMouseEvent*>(event));
             break;
         case QEvent::Wheel:
             Wheel(*static_cast<QWheelEvent*>(event));
@@ -137,6 +149,20 @@ protected:
     }
 
 private:
+    // What a toolbar's rules may do.
+    void EndLoop() override { End(); }
+    void ChooseItem(TTKCustomItem& item, bool playSound) override {
+        outcome_.playSound = playSound;
+        Finish(TTKMenuOutcome::Kind::Click, &item);
+    }
+    void EndWithPress(const QMouseEvent& event) override {
+        pressOutside_ = std::make_unique<QMouseEvent>(event.type(), QPointF(), event.globalPosition(),
+                                                      event.button(), event.buttons(), event.modifiers());
+        End();
+    }
+    TTKView* InnermostView() const override { return Innermost(); }
+    TTKView* ViewAtPoint(const QPoint& global, QPoint& local) const override { return ViewAt(global, local); }
+
     // The menu closes the moment the loop is decided, not when the event that decided it has returned.
     void End() {
         done_ = true;
@@ -603,6 +629,7 @@ private:
     QPointer<QWidget> hintWindow_;
     QString hint_;
     std::unique_ptr<QMouseEvent> pressOutside_;
+    std::unique_ptr<TTKToolbarLoop> toolbar_;
 };
 
 class KitFactory : public ITTKPopupFactory {
@@ -630,7 +657,14 @@ public:
 } // namespace
 
 TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst, bool trackRightButton) {
-    MenuLoop loop(rootView, selectFirst, trackRightButton);
+    TTKMenuLoopStart start;
+    start.selectFirst = selectFirst;
+    start.trackRightButton = trackRightButton;
+    return RunMenuLoop(rootView, start);
+}
+
+TTKMenuOutcome RunMenuLoop(TTKView& rootView, const TTKMenuLoopStart& start) {
+    MenuLoop loop(rootView, start);
     return loop.Run();
 }
 

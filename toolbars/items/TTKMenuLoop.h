@@ -2,6 +2,8 @@
 
 #include "toolbars/items/TTKPopupSeam.h"
 
+#include <QPoint>
+
 class QWidget;
 
 namespace quarn {
@@ -19,6 +21,23 @@ int LoopCaptureDepth();
 // through the chain of open submenus. With `selectFirst` the root's first item starts selected; with
 // `trackRightButton` the right button chooses items as the left one does (a context menu).
 TTKMenuOutcome RunMenuLoop(TTKView& rootView, bool selectFirst, bool trackRightButton = false);
+
+// How a toolbar starts the loop at its own view.
+struct TTKMenuLoopStart {
+    // The root's first item starts selected.
+    bool selectFirst = false;
+    // The right button chooses items as the left one does (a context menu).
+    bool trackRightButton = false;
+    // The selected item's submenu opens at once, and submenus follow the selection from then on.
+    bool followSelection = false;
+    // That submenu opens with its first item selected.
+    bool submenuSelectFirst = false;
+    // Started by a mouse press at this screen point: the press goes to the selected viewer.
+    bool byPress = false;
+    QPoint pressPoint;
+    bool doubleClick = false;
+};
+TTKMenuOutcome RunMenuLoop(TTKView& rootView, const TTKMenuLoopStart& start);
 
 // The kit's pop-up windows and menu loop, for SetPopupFactory.
 ITTKPopupFactory& KitPopupFactory();

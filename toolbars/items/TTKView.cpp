@@ -349,6 +349,18 @@ TTKLayoutInput TTKView::LayoutInput(std::vector<std::unique_ptr<TTKItemViewer>>&
     return in;
 }
 
+TTKLayoutResult TTKView::TryLayout(TTKOrientation orientation, int wrapOffset, int chevronOffset,
+                                   int chevronSize) {
+    std::vector<std::unique_ptr<TTKItemViewer>> temporaries;
+    TTKLayoutInput in = LayoutInput(temporaries);
+    in.orientation = orientation;
+    in.margins = MarginsFor(orientation);
+    in.wrapOffset = wrapOffset;
+    in.chevronOffset = ChevronItemOf() ? chevronOffset : 0;
+    in.chevronSize = chevronSize;
+    return ComputeLayout(in);
+}
+
 void TTKView::ComputeAndStore(bool commit) {
     std::vector<std::unique_ptr<TTKItemViewer>> temporaries;
     const TTKLayoutInput in = LayoutInput(temporaries);
@@ -476,7 +488,8 @@ void TTKView::Paint(QPainter& painter) {
         painter.setBrushOrigin(0, 0);
         painter.setClipRect(QRect(QPoint(0, 0), r.size()));
         const bool selected = &viewer == selected_;
-        const bool pushed = selected && openViewer_ == selected_ && openWindow_;
+        const bool pushed =
+            selected && ((openViewer_ == selected_ && openWindow_) || (buttonPressed_ && mouseOverSelected_));
         viewer.DrawViewer(painter, QRect(QPoint(0, 0), r.size()), selected, pushed, !isPopup_);
         painter.restore();
     };

@@ -57,6 +57,10 @@ public:
     bool BottomArrowShown() const { return layout_.bottomArrow; }
     QSize TotalSize() const { return layout_.size; }
     bool ChevronEnabled() const { return layout_.chevronEnabled; }
+    int RowCount() const { return layout_.rowCount; }
+    // Lays the viewers out for other parameters without keeping the result (a toolbar asking what size
+    // it would have in another dock or at another width).
+    TTKLayoutResult TryLayout(TTKOrientation orientation, int wrapOffset, int chevronOffset, int chevronSize);
 
     int ViewerCount() const { return static_cast<int>(viewers_.size()); }
     TTKItemViewer* Viewers(int index) const { return viewers_.at(static_cast<std::size_t>(index)).get(); }
@@ -69,6 +73,12 @@ public:
 
     TTKItemViewer* Selected() const { return selected_; }
     bool MouseOverSelected() const { return mouseOverSelected_; }
+    // Submenus follow the selection: moving along a bar opens the new item's submenu at once.
+    bool FollowsSelection() const { return followsSelection_; }
+    void SetFollowsSelection(bool value) { followsSelection_ = value; }
+    // A toolbar button held down by the mouse: it shows pushed while the mouse is over it.
+    bool ButtonPressed() const { return buttonPressed_; }
+    void SetButtonPressed(bool value);
     void SetSelection(TTKItemViewer* viewer);
     // The next (or previous) selectable viewer after the selected one, wrapping; none when there is none.
     TTKItemViewer* NextSelectable(bool forward) const;
@@ -104,18 +114,24 @@ public:
 
     void Paint(QPainter& painter);
 
+protected:
+    // Drops every viewer and makes them again (a subclass whose extra items exist only after the base
+    // was made calls it once more).
+    void BuildViewers();
+    // Whether the viewer's item is to be seen in this view at all (a chevron pop-up shows only what its
+    // toolbar had to hide).
+    virtual bool ViewerWanted(const TTKItemViewer& viewer) const;
+
 private:
     struct WindowDeleter {
         void operator()(QWidget* window) const;
     };
     using ViewerList = std::vector<std::unique_ptr<TTKItemViewer>>;
 
-    void BuildViewers();
     void AddViewersFor(TTKCustomItem& item, ViewerList& into);
     void RemoveViewersOf(const TTKCustomItem* item);
     void ForgetViewer(const TTKItemViewer* viewer);
     void ReplaceViewersOf(TTKCustomItem* item);
-    bool ViewerWanted(const TTKItemViewer& viewer) const;
     TTKLayoutInput LayoutInput(std::vector<std::unique_ptr<TTKItemViewer>>& temporaries);
     void ComputeAndStore(bool commit);
     void RepaintViewer(const TTKItemViewer* viewer);
@@ -146,6 +162,8 @@ private:
 
     TTKItemViewer* selected_ = nullptr;
     bool mouseOverSelected_ = false;
+    bool buttonPressed_ = false;
+    bool followsSelection_ = false;
     bool accelsVisible_ = false;
     bool hideAccelsUntilKeyboard_ = false;
     bool opensSubmenusLeft_ = false;

@@ -15,6 +15,7 @@ void TTKView::SetSelection(TTKItemViewer* viewer) {
     TTKItemViewer* old = selected_;
     const bool changed = old != viewer;
     if (changed) {
+        buttonPressed_ = false;
         if (old)
             old->SelectionLeft();
         selected_ = viewer;
@@ -37,6 +38,13 @@ void TTKView::SetSelection(TTKItemViewer* viewer) {
                (selected_->Item().StyleBits() & tbis::RedrawOnMouseOverChange) != 0) {
         RepaintViewer(selected_);
     }
+}
+
+void TTKView::SetButtonPressed(bool value) {
+    if (buttonPressed_ == value)
+        return;
+    buttonPressed_ = value;
+    RepaintViewer(selected_);
 }
 
 namespace {

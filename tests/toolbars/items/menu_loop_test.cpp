@@ -437,7 +437,10 @@ TEST_F(MenuLoop, InAToolbarStyleViewSubmenusSwitchAtOnce) {
             QApplication::sendEvent(&window, &escape);
         }
     });
-    const TTKMenuOutcome outcome = RunMenuLoop(toolbar, false);
+    // As a menu bar runs once one of its menus is open: submenus follow the selection.
+    TTKMenuLoopStart start;
+    start.followSelection = true;
+    const TTKMenuOutcome outcome = RunMenuLoop(toolbar, start);
     EXPECT_EQ(outcome.kind, TTKMenuOutcome::Kind::None);
     EXPECT_EQ(opened, (std::vector<const TTKCustomItem*>{file, edit}));
     EXPECT_EQ(toolbar.OpenView(), nullptr);
