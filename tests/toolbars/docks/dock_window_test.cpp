@@ -369,7 +369,7 @@ TEST_F(DockWindowTest, Screenshot) {
         painter.drawPixmap(form->pos() - form_->pos(), form->grab());
     }
     ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
-    EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-docks-base.png")));
+    EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-docks-frames.png")));
 }
 
 } // namespace

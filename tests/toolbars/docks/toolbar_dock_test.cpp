@@ -202,7 +202,7 @@ TEST_F(ToolbarDock, Screenshot) {
         painter.drawPixmap(floatForm->pos() - form->pos(), floatForm->grab());
     }
     ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
-    EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-docks-toolbars.png")));
+    EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-docks-base.png")));
 }
 
 } // namespace
