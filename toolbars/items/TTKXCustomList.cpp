@@ -336,10 +336,7 @@ QPoint ViewerLocal(const TTKItemViewer& viewer, const QMouseEvent& event) {
 
 } // namespace
 
-bool TTKXCustomListViewer::TrackList(const QPoint& press) {
-    draggingList_ = true;
-    RowFromPoint(press.y());
-    const int rowsHeight = RowsShown() * rowHeight_;
+bool TTKXCustomListViewer::TrackDrag(const std::function<void(const QPoint& at)>& onMove) {
     const std::shared_ptr<bool> alive = alive_;
     TTKInputTracker tracker([&](QObject*, QEvent* event) {
         if (!*alive) {
@@ -347,19 +344,9 @@ bool TTKXCustomListViewer::TrackList(const QPoint& press) {
             return false;
         }
         switch (event->type()) {
-        case QEvent::MouseMove: {
-            const QPoint at = ViewerLocal(*this, *static_cast<QMouseEvent*>(event));
-            if (at.y() < 0) {
-                AutoScrollFor(at.y());
-            } else if (at.y() >= rowsHeight) {
-                AutoScrollFor(at.y() - rowsHeight + 1);
-            } else {
-                autoDirection_ = 0;
-                autoTimer_.stop();
-                RowFromPoint(at.y());
-            }
+        case QEvent::MouseMove:
+            onMove(ViewerLocal(*this, *static_cast<QMouseEvent*>(event)));
             return true;
-        }
         case QEvent::MouseButtonRelease:
             tracker.Quit();
             return true;
@@ -376,7 +363,25 @@ bool TTKXCustomListViewer::TrackList(const QPoint& press) {
     });
     tracker_ = &tracker;
     tracker.Run();
-    if (!*alive)
+    return *alive;
+}
+
+bool TTKXCustomListViewer::TrackList(const QPoint& press) {
+    draggingList_ = true;
+    RowFromPoint(press.y());
+    const int rowsHeight = RowsShown() * rowHeight_;
+    const bool alive = TrackDrag([&](const QPoint& at) {
+        if (at.y() < 0) {
+            AutoScrollFor(at.y());
+        } else if (at.y() >= rowsHeight) {
+            AutoScrollFor(at.y() - rowsHeight + 1);
+        } else {
+            autoDirection_ = 0;
+            autoTimer_.stop();
+            RowFromPoint(at.y());
+        }
+    });
+    if (!alive)
         return false;
     autoDirection_ = 0;
     autoTimer_.stop();
@@ -387,33 +392,7 @@ bool TTKXCustomListViewer::TrackList(const QPoint& press) {
 bool TTKXCustomListViewer::TrackScrollBar(const QPoint& press) {
     draggingScrollBar_ = true;
     scrollBar_->MouseDown(press);
-    const std::shared_ptr<bool> alive = alive_;
-    TTKInputTracker tracker([&](QObject*, QEvent* event) {
-        if (!*alive) {
-            tracker.Quit();
-            return false;
-        }
-        switch (event->type()) {
-        case QEvent::MouseMove:
-            scrollBar_->MouseMove(ViewerLocal(*this, *static_cast<QMouseEvent*>(event)));
-            return true;
-        case QEvent::MouseButtonRelease:
-            tracker.Quit();
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    });
-    tracker_ = &tracker;
-    tracker.Run();
-    if (!*alive)
+    if (!TrackDrag([&](const QPoint& at) { scrollBar_->MouseMove(at); }))
         return false;
     scrollBar_->MouseUp();
     draggingScrollBar_ = false;

@@ -113,6 +113,9 @@ private:
     void UpdateScrollBar(const QRect& area);
     void RowFromPoint(int y);
     // Follow the mouse until its release; false when the viewer went meanwhile.
+    // Runs an input loop that hands every mouse move to `onMove` until the button goes up; false when
+    // the viewer went meanwhile.
+    bool TrackDrag(const std::function<void(const QPoint& at)>& onMove);
     bool TrackList(const QPoint& press);
     bool TrackScrollBar(const QPoint& press);
 

@@ -1,4 +1,5 @@
 #include "FakeDockableWindow.h"
+#include "FourDocks.h"
 #include "TTKFakeSettings.h"
 #include "controls/ButtonGlyph.h"
 #include "toolbars/docks/TTKBasicBackground.h"
@@ -308,25 +309,7 @@ namespace {
 // Four docks around a work area, windows in rows in each, and one floating window drawn where it floats.
 TEST_F(DockWindowTest, Screenshot) {
     form_->setGeometry(100, 100, 640, 420);
-    auto* outer = new QVBoxLayout(form_.get());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* top = new TTKDock(form_.get(), dpTop);
-    auto* left = new TTKDock(form_.get(), dpLeft);
-    auto* right = new TTKDock(form_.get(), dpRight);
-    auto* bottom = new TTKDock(form_.get(), dpBottom);
-    auto* work = new QWidget(form_.get());
-    work->setAutoFillBackground(true);
-    work->setPalette(QPalette(QColor(0x80, 0x80, 0x80)));
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    middle->addWidget(left);
-    middle->addWidget(work, 1);
-    middle->addWidget(right);
-    outer->addWidget(top);
-    outer->addLayout(middle, 1);
-    outer->addWidget(bottom);
-    bottom->SetBoundLines(blTop);
+    const auto [top, left, right, bottom, work] = test::BuildFourDocks(*form_);
 
     const auto add = [&](TTKDock* dock, QSize content, const char* name, QColor fill, int row, int pos) {
         auto* window = new FakeDockableWindow(content, form_.get(), fill);

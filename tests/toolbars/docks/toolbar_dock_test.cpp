@@ -1,5 +1,6 @@
 // Toolbars in real docks and floating: the dock shrinks a chevron toolbar, a wrapping one breaks into
 // rows across its dock, and a floating one is resized in steps of whole layouts.
+#include "FourDocks.h"
 #include "TTKFakeSettings.h"
 #include "toolbars/docks/TTKChevronItem.h"
 #include "toolbars/docks/TTKCustomToolbar.h"
@@ -144,25 +145,7 @@ TEST_F(ToolbarDock, AFloatingToolbarResizesInStepsOfWholeLayouts) {
 // wrapped one in the left dock, and a floating one drawn where it floats.
 TEST_F(ToolbarDock, Screenshot) {
     settings->keyboardCues = false;
-    auto* outer = new QVBoxLayout(form.get());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* top = new TTKDock(form.get(), dpTop);
-    auto* left = new TTKDock(form.get(), dpLeft);
-    auto* right = new TTKDock(form.get(), dpRight);
-    auto* bottom = new TTKDock(form.get(), dpBottom);
-    auto* work = new QWidget(form.get());
-    work->setAutoFillBackground(true);
-    work->setPalette(QPalette(QColor(0x80, 0x80, 0x80)));
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    middle->addWidget(left);
-    middle->addWidget(work, 1);
-    middle->addWidget(right);
-    outer->addWidget(top);
-    outer->addLayout(middle, 1);
-    outer->addWidget(bottom);
-    bottom->SetBoundLines(blTop);
+    const auto [top, left, right, bottom, work] = test::BuildFourDocks(*form);
     form->show();
     QApplication::processEvents();
 
