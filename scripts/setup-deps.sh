@@ -13,7 +13,7 @@ packages=(
   libasound2-dev libsndfile1-dev libxcb1-dev
   fonts-dejavu-core dbus
   zlib1g-dev libpcre2-dev
-  xfonts-base bdf2psf
+  xfonts-base bdf2psf xvfb
   python3-olefile python3-gi libglib2.0-bin
   direwolf
 )

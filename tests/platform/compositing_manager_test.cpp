@@ -1,9 +1,8 @@
-// Whether a compositing manager runs: asked of a real X server (Xvfb) where one is installed.
+// Whether a compositing manager runs: asked of a real X server (Xvfb).
 #include "platform/CompositingManager.h"
 
 #include <gtest/gtest.h>
 
-#if __has_include(<xcb/xcb.h>)
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -13,8 +12,6 @@
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
-#define QUARN_TEST_XCB 1
-#endif
 
 namespace quarn {
 namespace {
@@ -22,8 +19,6 @@ namespace {
 TEST(CompositingManager, OffscreenNobodyBlends) {
     EXPECT_FALSE(CompositingManagerRunning());
 }
-
-#if defined(QUARN_TEST_XCB)
 
 // An Xvfb server of the test's own, on the display number it picks itself.
 class Xvfb {
@@ -97,9 +92,7 @@ void ClaimSelection(xcb_connection_t* c) {
 
 TEST(CompositingManager, AnOwnerOfTheCompositorSelectionMeansBlending) {
     Xvfb server;
-    if (server.Display().empty()) {
-        GTEST_SKIP() << "no Xvfb";
-    }
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     Connection asking(server.Display());
     ASSERT_EQ(xcb_connection_has_error(asking.c), 0);
     EXPECT_FALSE(CompositingSelectionOwned(asking.c));
@@ -119,8 +112,6 @@ TEST(CompositingManager, AnOwnerOfTheCompositorSelectionMeansBlending) {
     EXPECT_FALSE(owned);
     EXPECT_FALSE(CompositingSelectionOwned(nullptr));
 }
-
-#endif
 
 } // namespace
 } // namespace quarn
