@@ -1,10 +1,10 @@
 // The connections of a host-mode device: the entry table of its TNC channels, link-status reports,
 // incoming links, disconnects, the status pass with the data sent, and saving and restoring live links.
 #include "devices/FunkKanalU.h"
+#include "devices/VerbindungFabrik.h"
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
-#include "devices/VerbindungFabrik.h"
 #include "foundation/DebOutU.h"
 #include "foundation/QueueU.h"
 #include "platform/Clock.h"
@@ -280,6 +280,8 @@ void TGeraetHostmode::StatusDurchlauf() {
         statusZeitMs_ = jetzt;
         statusZeitGesetzt_ = true;
     }
+    // The links' "L" tell anew whether frames are on their way.
+    linkVerkehr_ = false;
     // The stop check costs system calls: it is made only before a channel that gets traffic, so an
     // idle cycle does not ask it for each of the 256 entries.
     for (int c = 0; c < kKanaele; ++c) {
@@ -287,6 +289,15 @@ void TGeraetHostmode::StatusDurchlauf() {
             continue;
         }
         if (const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c)) {
+            if (besucht_[static_cast<std::size_t>(c)]) {
+                // Its "L" was asked between two polls of this cycle, with its data sent: a second one
+                // would only hold the next poll up. Maxframe and FRACK wait for its next visit.
+                int& faellig = ofFaellig_[static_cast<std::size_t>(c)];
+                if (refresh && faellig == 0) {
+                    faellig = 1;
+                }
+                continue;
+            }
             if (IsTerminated()) {
                 return;
             }
@@ -295,6 +306,7 @@ void TGeraetHostmode::StatusDurchlauf() {
             std::this_thread::yield();
         }
     }
+    besucht_.fill(false);
 }
 
 void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh) {
@@ -309,6 +321,7 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
                      reply.c_str());
         return;
     }
+    besucht_[static_cast<std::size_t>(c)] = true;
     // A kill on the GUI thread may have ended and released the link during the exchange.
     const auto nochDa = [&] { return GetKanalVerbindung(c) == connection; };
     if (!nochDa()) {
@@ -324,8 +337,15 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
     if (zaehler->meldungen != 0 || zaehler->empfangen != 0) {
         mehrArbeit_ = true;
     }
+    // Frames on their way or waiting to be read.
+    const bool unterwegs = zaehler->ungesendet != 0 || zaehler->unbestaetigt != 0 ||
+                           zaehler->empfangen != 0 || zaehler->meldungen != 0;
+    if (unterwegs) {
+        linkVerkehr_ = true;
+    }
     // The data first: Maxframe and FRACK are only shown, while a reply or an echo is waited for, so
-    // after frames went out they wait for the next visit (once: a transfer does not starve them).
+    // after frames went out, or while frames are on their way or wait to be read, they wait for the
+    // next visit (once: a transfer does not starve them).
     int& faellig = ofFaellig_[static_cast<std::size_t>(c)];
     if (refresh && faellig == 0) {
         faellig = 1;
@@ -334,7 +354,7 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
     if (gesendet < 0 || faellig == 0) {
         return;
     }
-    if (gesendet > 0 && faellig == 1) {
+    if ((gesendet > 0 || unterwegs) && faellig == 1) {
         faellig = 2;
         return;
     }
@@ -342,8 +362,7 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
     if (!Sende(c, true, code, reply, "O")) {
         return;
     }
-    if (const std::optional<int> maxframe = ZahlAusText(reply);
-        status && code == 1 && maxframe && nochDa()) {
+    if (const std::optional<int> maxframe = ZahlAusText(reply); status && code == 1 && maxframe && nochDa()) {
         status->SetMaxframe(*maxframe);
     }
     if (!Sende(c, true, code, reply, "F")) {
@@ -429,6 +448,8 @@ int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& conn
         ++gesendet;
         // The echo or the acknowledgement is on its way: the loop does not pause for it.
         mehrArbeit_ = true;
+        linkVerkehr_ = true;
+        gesendetImZyklus_ = true;
         if (Messages().HasMessage()) {
             // A full window takes a while: a connect or a disconnect does not wait for all of it.
             NachrichtenBehandeln();
