@@ -273,7 +273,7 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
             continue;
         }
         if (FrischeDaten(c)) {
-            KanalStatus(c, connection, false);
+            KanalStatus(c, connection, false, false);
         } else if (aktiv < 0 && connection->GetState() == 2) {
             // A connect the TNC took: its report is read now and then, not only when a round over
             // every channel reaches it.

@@ -286,6 +286,8 @@ public:
     // At most this many "G" read a link's pending frames before its data goes out.
     static constexpr int kPollsEntleeren = 20;
     static constexpr std::uint64_t kStatusIntervallMs = 334;
+    // "O" and "F" wait for a visit without traffic at most this long after they fell due.
+    static constexpr std::uint64_t kStatusAufschubMs = 2000;
     static constexpr std::uint32_t kZyklusMs = 50;
     // How often a connect being set up is asked for its report between the channels of a round.
     static constexpr std::uint64_t kVerbindetFrageMs = 200;
@@ -359,7 +361,10 @@ private:
     void EingehendeVerbindung(int c, const std::shared_ptr<IVerbindung>& connection);
     // "<Quarn>: Alle Kanäle sind belegt." and "D" on channel c.
     void VerbindungAbweisen(int c);
-    void KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh);
+    // "L" and the data out; in the status pass (`imDurchlauf`) also Maxframe and FRACK when due.
+    void KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh, bool imDurchlauf);
+    // "O" and "F" for the link's status.
+    void MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection);
     // The gate, "@B" and the frames of one link after its "L": the frames sent, -1 when the link went
     // meanwhile or the stop request came.
     int KanalSenden(int c, const std::shared_ptr<IVerbindung>& connection, TLinkZaehler zaehler);
@@ -388,8 +393,10 @@ private:
     std::array<std::uint64_t, kKanaele> verbindetGefragt_{};
     // The channel's "L" was read between two polls since the last status pass, which then asks no more.
     std::array<bool, kKanaele> besucht_{};
-    // "O" and "F": 1 due on the channel, 2 put off once already (after frames went out).
-    std::array<int, kKanaele> ofFaellig_{};
+    // Since when "O" and "F" are due on the channel (put off while its traffic runs).
+    std::array<std::optional<std::uint64_t>, kKanaele> ofFaelligSeit_{};
+    // "O" was asked, "F" is still due.
+    std::array<bool, kKanaele> nurFrack_{};
     std::uint64_t statusZeitMs_ = 0;
     bool statusZeitGesetzt_ = false;
 };

@@ -289,19 +289,22 @@ void TGeraetHostmode::StatusDurchlauf() {
             continue;
         }
         if (const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c)) {
-            if (besucht_[static_cast<std::size_t>(c)]) {
-                // Its "L" was asked between two polls of this cycle, with its data sent: a second one
-                // would only hold the next poll up. Maxframe and FRACK wait for its next visit.
-                int& faellig = ofFaellig_[static_cast<std::size_t>(c)];
-                if (refresh && faellig == 0) {
-                    faellig = 1;
-                }
-                continue;
-            }
             if (IsTerminated()) {
                 return;
             }
-            KanalStatus(c, connection, refresh);
+            if (besucht_[static_cast<std::size_t>(c)]) {
+                // Its "L" was asked between two polls of this cycle, with its data sent: a second one
+                // would only hold the next poll up. Maxframe and FRACK wait for its next visit, unless
+                // they were put off for long enough already.
+                std::optional<std::uint64_t>& faellig = ofFaelligSeit_[static_cast<std::size_t>(c)];
+                if (refresh && !faellig) {
+                    faellig = jetzt;
+                } else if (faellig && Clock().NowMs() - *faellig >= kStatusAufschubMs) {
+                    MaxframeFrackLesen(c, connection);
+                }
+                continue;
+            }
+            KanalStatus(c, connection, refresh, true);
             NachrichtenBehandeln();
             std::this_thread::yield();
         }
@@ -309,7 +312,8 @@ void TGeraetHostmode::StatusDurchlauf() {
     besucht_.fill(false);
 }
 
-void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh) {
+void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh,
+                                  bool imDurchlauf) {
     int code = 0;
     std::string reply;
     if (!Sende(c, true, code, reply, "L")) {
@@ -344,27 +348,45 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
         linkVerkehr_ = true;
     }
     // The data first: Maxframe and FRACK are only shown, while a reply or an echo is waited for, so
-    // after frames went out, or while frames are on their way or wait to be read, they wait for the
-    // next visit (once: a transfer does not starve them).
-    int& faellig = ofFaellig_[static_cast<std::size_t>(c)];
-    if (refresh && faellig == 0) {
-        faellig = 1;
+    // they are asked only in the status pass, and after frames went out, while frames are on their way
+    // or wait to be read, or while a line waits to go out, they wait for a quiet visit (for
+    // kStatusAufschubMs at most: a transfer does not starve them).
+    std::optional<std::uint64_t>& faellig = ofFaelligSeit_[static_cast<std::size_t>(c)];
+    if (refresh && !faellig) {
+        faellig = Clock().NowMs();
     }
     const int gesendet = KanalSenden(c, connection, *zaehler);
-    if (gesendet < 0 || faellig == 0) {
+    if (gesendet < 0 || !faellig || !imDurchlauf) {
         return;
     }
-    if ((gesendet > 0 || unterwegs) && faellig == 1) {
-        faellig = 2;
+    const bool verkehr = gesendet > 0 || unterwegs || !connection->GetTransmitQueue().IsEmpty();
+    if (verkehr && Clock().NowMs() - *faellig < kStatusAufschubMs) {
         return;
     }
-    faellig = 0;
-    if (!Sende(c, true, code, reply, "O")) {
-        return;
+    MaxframeFrackLesen(c, connection);
+}
+
+void TGeraetHostmode::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection) {
+    const auto nochDa = [&] { return GetKanalVerbindung(c) == connection; };
+    const std::shared_ptr<IStatus> status = connection->GetStatus();
+    int code = 0;
+    std::string reply;
+    bool& nurFrack = nurFrack_[static_cast<std::size_t>(c)];
+    if (!nurFrack) {
+        if (!Sende(c, true, code, reply, "O")) {
+            return;
+        }
+        if (const std::optional<int> maxframe = ZahlAusText(reply);
+            status && code == 1 && maxframe && nochDa()) {
+            status->SetMaxframe(*maxframe);
+        }
+        if (!connection->GetTransmitQueue().IsEmpty()) {
+            nurFrack = true; // a line came meanwhile: it goes first, FRACK at the next visit
+            return;
+        }
     }
-    if (const std::optional<int> maxframe = ZahlAusText(reply); status && code == 1 && maxframe && nochDa()) {
-        status->SetMaxframe(*maxframe);
-    }
+    nurFrack = false;
+    ofFaelligSeit_[static_cast<std::size_t>(c)].reset();
     if (!Sende(c, true, code, reply, "F")) {
         return;
     }

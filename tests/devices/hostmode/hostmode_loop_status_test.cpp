@@ -128,8 +128,8 @@ TEST_F(LoopTest, MaxframeAndFrackAreAskedAtMostEvery334MsOfTheProgramClock) {
 }
 
 // Maxframe and FRACK only show: when they fall due while a frame waits in the TNC to be read, they wait
-// one visit, and not more.
-TEST_F(LoopTest, MaxframeAndFrackWaitOneVisitWhileAFrameWaitsToBeRead) {
+// for a while, and not longer.
+TEST_F(LoopTest, MaxframeAndFrackWaitForAWhileAtMostWhileAFrameWaitsToBeRead) {
     for (const bool waiting : {false, true}) {
         SCOPED_TRACE(waiting ? "a frame waits" : "nothing waits");
         ManualClock clock;
@@ -142,13 +142,15 @@ TEST_F(LoopTest, MaxframeAndFrackWaitOneVisitWhileAFrameWaitsToBeRead) {
             if (waiting) {
                 ASSERT_TRUE(core.RemoteData(1, "x"));
             }
-            for (int visit = 0; visit < 2; ++visit) {
+            for (const std::uint64_t advance : {std::uint64_t{0}, std::uint64_t{0},
+                                                TGeraetHostmode::kStatusAufschubMs - 1, std::uint64_t{1}}) {
+                clock.Advance(advance);
                 const int before = core.CountCommand("O", 1);
                 d.StatusDurchlauf();
                 asked.push_back(core.CountCommand("O", 1) - before);
             }
         });
-        EXPECT_EQ(asked, waiting ? (std::vector<int>{0, 1}) : (std::vector<int>{1, 0}));
+        EXPECT_EQ(asked, waiting ? (std::vector<int>{0, 0, 0, 1}) : (std::vector<int>{1, 0, 1, 0}));
     }
 }
 
