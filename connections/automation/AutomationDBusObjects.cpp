@@ -119,8 +119,7 @@ void TDBusProperties::Set(const QString& interface, const QString& name, const Q
     }
     QVariant converted = value.variant();
     if (converted.metaType() != property.metaType() && !converted.convert(property.metaType())) {
-        context_.sendErrorReply(QDBusError::InvalidArgs,
-                                QStringLiteral("Wrong type for property ") + name);
+        context_.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Wrong type for property ") + name);
         return;
     }
     // A setter that refuses the value answers the client itself.
@@ -327,16 +326,32 @@ void TDBusConnection::Disconnect() {
     Guard([&] { connection_->Disconnect(); });
 }
 
+void TDBusConnection::AlsLeserAnmelden() {
+    // The answer to a line may come back before the client's next call, its wait or read: a queue made
+    // only then would miss it. A client that finds every slot taken still sends.
+    try {
+        client_->Attach(connection_);
+    } catch (const EAutomationError&) {
+    }
+}
+
 void TDBusConnection::SendText(const QString& text) {
-    Guard([&] { connection_->SendText(Bytes(text)); });
+    Guard([&] {
+        AlsLeserAnmelden();
+        connection_->SendText(Bytes(text));
+    });
 }
 
 void TDBusConnection::SendTextLine(const QString& text) {
-    Guard([&] { connection_->SendTextLine(Bytes(text)); });
+    Guard([&] {
+        AlsLeserAnmelden();
+        connection_->SendTextLine(Bytes(text));
+    });
 }
 
 void TDBusConnection::SendBytes(const QByteArray& bytes) {
     Guard([&] {
+        AlsLeserAnmelden();
         connection_->SendText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     });
 }

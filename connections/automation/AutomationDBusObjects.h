@@ -180,6 +180,8 @@ public Q_SLOTS:
 private:
     // Runs a call that answers at once; its exception becomes the client's error.
     template <class F> auto Guard(F function) -> decltype(function());
+    // Gives the sending client its queue on the link before its text goes out.
+    void AlsLeserAnmelden();
 
     TAutomationHub& hub_;
     const std::shared_ptr<TApplication> client_;

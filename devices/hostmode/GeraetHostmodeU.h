@@ -279,9 +279,15 @@ public:
     // How often "G" is asked per cycle at most; "O" and "F" are refreshed at this interval at most.
     static constexpr int kPollsKanal0 = 20;
     static constexpr int kPollsKanal = 7;
+    // While a link has traffic, channel 0 gets this many "G" a cycle, so that a link's data does not
+    // wait behind the monitor; a link that keeps sending puts its full kPollsKanal0 off this long.
+    static constexpr int kPollsMonitorAnteil = 1;
+    static constexpr std::uint64_t kMonitorAufschubMs = 2000;
     // At most this many "G" read a link's pending frames before its data goes out.
     static constexpr int kPollsEntleeren = 20;
     static constexpr std::uint64_t kStatusIntervallMs = 334;
+    // "O" and "F" wait for a visit without traffic at most this long after they fell due.
+    static constexpr std::uint64_t kStatusAufschubMs = 2000;
     static constexpr std::uint32_t kZyklusMs = 50;
     // How often a connect being set up is asked for its report between the channels of a round.
     static constexpr std::uint64_t kVerbindetFrageMs = 200;
@@ -325,8 +331,12 @@ private:
     bool KanalAbfragen(int c, bool fullCheck);
     // Up to `polls` "G" on channel c, each reply handled; true when none of them said "nothing more".
     // `zwischendurch`: the poll round's reading, which serves what waits between two polls.
+    // `kurzNach` > 0: after that many polls the reading stops while a link has traffic, at once when
+    // that traffic began during the reading.
     bool KanalLesen(int c, int polls, bool& check, const std::optional<std::string>& connectedTo,
-                    bool zwischendurch);
+                    bool zwischendurch, int kurzNach = 0);
+    // Channel 0's share of the round: short while a link has traffic, in full now and then.
+    bool MonitorLesen();
     // Whether link c has data queued since its last status visit found its queue empty: a reply or a
     // typed line, not the rest of a transfer that waits for its window.
     bool FrischeDaten(int c) const;
@@ -351,7 +361,10 @@ private:
     void EingehendeVerbindung(int c, const std::shared_ptr<IVerbindung>& connection);
     // "<Quarn>: Alle Kanäle sind belegt." and "D" on channel c.
     void VerbindungAbweisen(int c);
-    void KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh);
+    // "L" and the data out; in the status pass (`imDurchlauf`) also Maxframe and FRACK when due.
+    void KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh, bool imDurchlauf);
+    // "O" and "F" for the link's status.
+    void MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection);
     // The gate, "@B" and the frames of one link after its "L": the frames sent, -1 when the link went
     // meanwhile or the stop request came.
     int KanalSenden(int c, const std::shared_ptr<IVerbindung>& connection, TLinkZaehler zaehler);
@@ -368,12 +381,22 @@ private:
     std::array<bool, kKanaele> getoetet_{};
     bool mehrArbeit_ = false;
     bool zwischendurch_ = false;
+    // A link has frames on their way or data read since the last status pass: channel 0 is read in
+    // short portions. When the first portion since channel 0's last full read was cut short.
+    bool linkVerkehr_ = false;
+    std::optional<std::uint64_t> monitorGekuerztSeit_;
+    // A frame went out since the cycle began.
+    bool gesendetImZyklus_ = false;
     // The last status visit of the channel left data queued.
     std::array<bool, kKanaele> sendetSchon_{};
     // When the report of a connect being set up on the channel was last asked for between channels.
     std::array<std::uint64_t, kKanaele> verbindetGefragt_{};
-    // "O" and "F": 1 due on the channel, 2 put off once already (after frames went out).
-    std::array<int, kKanaele> ofFaellig_{};
+    // The channel's "L" was read between two polls since the last status pass, which then asks no more.
+    std::array<bool, kKanaele> besucht_{};
+    // Since when "O" and "F" are due on the channel (put off while its traffic runs).
+    std::array<std::optional<std::uint64_t>, kKanaele> ofFaelligSeit_{};
+    // "O" was asked, "F" is still due.
+    std::array<bool, kKanaele> nurFrack_{};
     std::uint64_t statusZeitMs_ = 0;
     bool statusZeitGesetzt_ = false;
 };

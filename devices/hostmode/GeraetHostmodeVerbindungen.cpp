@@ -1,10 +1,10 @@
 // The connections of a host-mode device: the entry table of its TNC channels, link-status reports,
 // incoming links, disconnects, the status pass with the data sent, and saving and restoring live links.
 #include "devices/FunkKanalU.h"
+#include "devices/VerbindungFabrik.h"
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
-#include "devices/VerbindungFabrik.h"
 #include "foundation/DebOutU.h"
 #include "foundation/QueueU.h"
 #include "platform/Clock.h"
@@ -280,6 +280,8 @@ void TGeraetHostmode::StatusDurchlauf() {
         statusZeitMs_ = jetzt;
         statusZeitGesetzt_ = true;
     }
+    // The links' "L" tell anew whether frames are on their way.
+    linkVerkehr_ = false;
     // The stop check costs system calls: it is made only before a channel that gets traffic, so an
     // idle cycle does not ask it for each of the 256 entries.
     for (int c = 0; c < kKanaele; ++c) {
@@ -290,14 +292,28 @@ void TGeraetHostmode::StatusDurchlauf() {
             if (IsTerminated()) {
                 return;
             }
-            KanalStatus(c, connection, refresh);
+            if (besucht_[static_cast<std::size_t>(c)]) {
+                // Its "L" was asked between two polls of this cycle, with its data sent: a second one
+                // would only hold the next poll up. Maxframe and FRACK wait for its next visit, unless
+                // they were put off for long enough already.
+                std::optional<std::uint64_t>& faellig = ofFaelligSeit_[static_cast<std::size_t>(c)];
+                if (refresh && !faellig) {
+                    faellig = jetzt;
+                } else if (faellig && Clock().NowMs() - *faellig >= kStatusAufschubMs) {
+                    MaxframeFrackLesen(c, connection);
+                }
+                continue;
+            }
+            KanalStatus(c, connection, refresh, true);
             NachrichtenBehandeln();
             std::this_thread::yield();
         }
     }
+    besucht_.fill(false);
 }
 
-void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh) {
+void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh,
+                                  bool imDurchlauf) {
     int code = 0;
     std::string reply;
     if (!Sende(c, true, code, reply, "L")) {
@@ -309,6 +325,7 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
                      reply.c_str());
         return;
     }
+    besucht_[static_cast<std::size_t>(c)] = true;
     // A kill on the GUI thread may have ended and released the link during the exchange.
     const auto nochDa = [&] { return GetKanalVerbindung(c) == connection; };
     if (!nochDa()) {
@@ -324,28 +341,52 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
     if (zaehler->meldungen != 0 || zaehler->empfangen != 0) {
         mehrArbeit_ = true;
     }
+    // Frames on their way or waiting to be read.
+    const bool unterwegs = zaehler->ungesendet != 0 || zaehler->unbestaetigt != 0 ||
+                           zaehler->empfangen != 0 || zaehler->meldungen != 0;
+    if (unterwegs) {
+        linkVerkehr_ = true;
+    }
     // The data first: Maxframe and FRACK are only shown, while a reply or an echo is waited for, so
-    // after frames went out they wait for the next visit (once: a transfer does not starve them).
-    int& faellig = ofFaellig_[static_cast<std::size_t>(c)];
-    if (refresh && faellig == 0) {
-        faellig = 1;
+    // they are asked only in the status pass, and after frames went out, while frames are on their way
+    // or wait to be read, or while a line waits to go out, they wait for a quiet visit (for
+    // kStatusAufschubMs at most: a transfer does not starve them).
+    std::optional<std::uint64_t>& faellig = ofFaelligSeit_[static_cast<std::size_t>(c)];
+    if (refresh && !faellig) {
+        faellig = Clock().NowMs();
     }
     const int gesendet = KanalSenden(c, connection, *zaehler);
-    if (gesendet < 0 || faellig == 0) {
+    if (gesendet < 0 || !faellig || !imDurchlauf) {
         return;
     }
-    if (gesendet > 0 && faellig == 1) {
-        faellig = 2;
+    const bool verkehr = gesendet > 0 || unterwegs || !connection->GetTransmitQueue().IsEmpty();
+    if (verkehr && Clock().NowMs() - *faellig < kStatusAufschubMs) {
         return;
     }
-    faellig = 0;
-    if (!Sende(c, true, code, reply, "O")) {
-        return;
+    MaxframeFrackLesen(c, connection);
+}
+
+void TGeraetHostmode::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection) {
+    const auto nochDa = [&] { return GetKanalVerbindung(c) == connection; };
+    const std::shared_ptr<IStatus> status = connection->GetStatus();
+    int code = 0;
+    std::string reply;
+    bool& nurFrack = nurFrack_[static_cast<std::size_t>(c)];
+    if (!nurFrack) {
+        if (!Sende(c, true, code, reply, "O")) {
+            return;
+        }
+        if (const std::optional<int> maxframe = ZahlAusText(reply);
+            status && code == 1 && maxframe && nochDa()) {
+            status->SetMaxframe(*maxframe);
+        }
+        if (!connection->GetTransmitQueue().IsEmpty()) {
+            nurFrack = true; // a line came meanwhile: it goes first, FRACK at the next visit
+            return;
+        }
     }
-    if (const std::optional<int> maxframe = ZahlAusText(reply);
-        status && code == 1 && maxframe && nochDa()) {
-        status->SetMaxframe(*maxframe);
-    }
+    nurFrack = false;
+    ofFaelligSeit_[static_cast<std::size_t>(c)].reset();
     if (!Sende(c, true, code, reply, "F")) {
         return;
     }
@@ -429,6 +470,8 @@ int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& conn
         ++gesendet;
         // The echo or the acknowledgement is on its way: the loop does not pause for it.
         mehrArbeit_ = true;
+        linkVerkehr_ = true;
+        gesendetImZyklus_ = true;
         if (Messages().HasMessage()) {
             // A full window takes a while: a connect or a disconnect does not wait for all of it.
             NachrichtenBehandeln();

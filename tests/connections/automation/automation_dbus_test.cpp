@@ -300,6 +300,38 @@ TEST_F(AutomationDBusTest, SendTextAndSendTextLineReachTheTypedQueueWithEcho) {
     EXPECT_TRUE(channel->Has("Gesendet dir\r"));
 }
 
+// A station on the same TNC answers within a millisecond, before the client's next call: the client that
+// sent keeps the answer for its wait and its reads; a client that only looked does not get it.
+TEST_F(AutomationDBusTest, AnAnswerBeforeTheWaitIsKeptForTheClientThatSent) {
+    const auto link = OpenLink("DB0ABC");
+    BusClient sender(bus.address(), "sender");
+    BusClient onlooker(bus.address(), "onlooker");
+    const QString conn = BusClient::Path(
+        sender.Call(sender.CreateApplication(), kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
+    const QString looked = BusClient::Path(onlooker.Call(onlooker.CreateApplication(), kAppInterface,
+                                                         "FindConnection", {QStringLiteral("DB0ABC")}));
+    ASSERT_FALSE(conn.isEmpty());
+    ASSERT_FALSE(looked.isEmpty());
+    ASSERT_EQ(
+        BusClient::Error(sender.Call(conn, kConnInterface, "SendTextLine", {QStringLiteral("Wieder da?")})),
+        "");
+    link->EmpfangeText("Wieder da?\r");
+    link->EmpfangeText("Ja.\r");
+
+    QDBusPendingCall wait = sender.Start(conn, kConnInterface, "WaitForText", {QStringLiteral("Wieder da?")});
+    ASSERT_TRUE(PumpFor([&] { return wait.isFinished(); }, 3000)) << "the answer was lost";
+    EXPECT_EQ(BusClient::Error(BusClient::Finish(wait)), "");
+    QString rest = sender.Call(conn, kConnInterface, "ReceiveText").arguments().value(0).toString();
+    rest += sender.Call(conn, kConnInterface, "ReceiveText").arguments().value(0).toString();
+    EXPECT_EQ(rest, "\rJa.\r");
+
+    QDBusPendingCall read = onlooker.Start(looked, kConnInterface, "ReceiveText");
+    EXPECT_FALSE(PumpFor([&] { return read.isFinished(); }, 200)) << "text from before its first call";
+    link->EmpfangeText("later");
+    ASSERT_TRUE(PumpFor([&] { return read.isFinished(); }));
+    EXPECT_EQ(BusClient::Finish(read).arguments().value(0).toString(), "later");
+}
+
 TEST_F(AutomationDBusTest, SendingOnAReleasedLinkAnswersConnectionReleased) {
     const auto link = OpenLink("DB0ABC");
     BusClient client(bus.address(), "client");

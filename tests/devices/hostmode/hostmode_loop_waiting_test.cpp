@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -101,12 +102,13 @@ TEST_F(LoopTest, ALineAndAThreadMessageGoOutBetweenTwoPollsOfARound) {
         const char* name;
         std::function<void()> ask;
         std::function<bool(const ReceivedFrame&)> sent;
+        bool echoExpected; // channel 0's reading ends with it
     };
     const std::vector<Row> rows = {
         {"a line", [&] { Fake(loop.device->GetKanalVerbindung(5))->SendText("#ABORT#\r"); },
-         [](const ReceivedFrame& f) { return !f.command && f.data == "#ABORT#\r"; }},
+         [](const ReceivedFrame& f) { return !f.command && f.data == "#ABORT#\r"; }, true},
         {"a disconnect", [&] { loop.device->PostMessage(msg_trennen, 5); },
-         [](const ReceivedFrame& f) { return f.command && f.channel == 5 && f.data == "D"; }},
+         [](const ReceivedFrame& f) { return f.command && f.channel == 5 && f.data == "D"; }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -125,6 +127,140 @@ TEST_F(LoopTest, ALineAndAThreadMessageGoOutBetweenTwoPollsOfARound) {
         const int nextChannel =
             FirstFrame(core, asked, [](const ReceivedFrame& f) { return f.channel == 1; });
         EXPECT_TRUE(nextChannel < 0 || sent < nextChannel) << "it waited for the round";
+        if (row.echoExpected) {
+            const auto next = static_cast<std::size_t>(sent) + 1;
+            ASSERT_TRUE(WaitFor([&] { return core.Received().size() > next; }));
+            const ReceivedFrame after = core.Received()[next];
+            EXPECT_FALSE(after.command && after.channel == 0 && after.data == "G")
+                << "the monitor went on being read while the echo was on its way";
+        }
+    }
+}
+
+// A device that lets the test act while a chosen exchange is on its way to the TNC: a line typed then,
+// or a peer that answers a frame at once, as a station on the same TNC does.
+class TypingDevice final : public LoopDevice {
+public:
+    using LoopDevice::LoopDevice;
+    // Called with each frame's channel, kind and data just before its data goes out.
+    std::function<void(int channel, bool command, std::string_view data)> onFrame;
+    bool CommWrite(const char* data, std::size_t count, std::size_t& written) override {
+        if (header_.empty() && count == 3) {
+            header_.assign(data, count);
+        } else if (!header_.empty()) {
+            if (onFrame) {
+                onFrame(static_cast<std::uint8_t>(header_[0]), header_[1] == 1,
+                        std::string_view(data, count));
+            }
+            header_.clear();
+        }
+        return LoopDevice::CommWrite(data, count, written);
+    }
+
+private:
+    std::string header_;
+};
+
+// From the line to its echo the TNC is asked only what the next step needs: the counts, the buffers,
+// the frame, then the poll that names the link and the link's poll. The monitor's reports, waiting
+// all along, come after the echo and every one of them arrives.
+TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
+    TncSimCore core(LoopTnc(true));
+    ASSERT_TRUE(core.IncomingConnect(1, "DL2BBB"));
+    const auto device = std::make_shared<TypingDevice>(core);
+    device->calls = kLoopCalls;
+    device->RunOnThread([&](TncSimHostmode& sim) {
+        auto& d = static_cast<TypingDevice&>(sim);
+        ASSERT_TRUE(d.Hochfahren());
+        d.Zyklus();
+        const auto link = Fake(d.GetKanalVerbindung(1));
+        ASSERT_NE(link, nullptr);
+        for (int i = 0; i < 6; ++i) {
+            core.Monitor("fm DL7MON to CQ ctl UI^ pid F0", "beacon " + std::to_string(i));
+        }
+        std::size_t typed = 0;
+        d.onFrame = [&](int channel, bool command, std::string_view data) {
+            if (channel == 255 && typed == 0) {
+                typed = core.Received().size();
+                link->SendText("ping\r");
+            } else if (channel == 1 && !command) {
+                EXPECT_TRUE(core.RemoteData(1, data));
+            }
+        };
+        for (int cycle = 0; cycle < 4 && link->Empfangen() != "ping\r"; ++cycle) {
+            d.Zyklus();
+        }
+        ASSERT_EQ(link->Empfangen(), "ping\r");
+        const std::vector<ReceivedFrame> frames = core.Received();
+        ASSERT_GT(frames.size(), typed + 5);
+        std::vector<std::string> exchanges;
+        for (std::size_t i = typed; i <= typed + 5; ++i) {
+            exchanges.push_back(std::to_string(frames[i].channel) + (frames[i].command ? " " : " info ") +
+                                frames[i].data);
+        }
+        EXPECT_EQ(exchanges,
+                  (std::vector<std::string>{"255 G", "1 L", "1 @B", "1 info ping\r", "255 G", "1 G"}));
+
+        d.onFrame = nullptr;
+        for (int cycle = 0; cycle < 20 && core.Channel(0).pendingData + core.Channel(0).pendingStatus > 0;
+             ++cycle) {
+            d.Zyklus();
+        }
+        const std::vector<TMonitorFrame> shown = d.Frames();
+        ASSERT_EQ(shown.size(), 6u);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(shown[static_cast<std::size_t>(i)].information, "beacon " + std::to_string(i));
+        }
+    });
+    for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
+        device->KanalFreigeben(c);
+    }
+}
+
+// Maxframe and FRACK only show: a line typed while Maxframe is asked goes out before FRACK is, and
+// FRACK still comes.
+TEST_F(LoopTest, ALineTypedWhileMaxframeIsAskedGoesOutBeforeFrack) {
+    ManualClock clock;
+    const ScopedClock scoped(clock);
+    TncSimCore core(LoopTnc());
+    ASSERT_TRUE(core.IncomingConnect(1, "DL2BBB"));
+    const auto device = std::make_shared<TypingDevice>(core);
+    device->calls = kLoopCalls;
+    device->RunOnThread([&](TncSimHostmode& sim) {
+        auto& d = static_cast<TypingDevice&>(sim);
+        ASSERT_TRUE(d.Hochfahren());
+        d.Zyklus();
+        const auto link = Fake(d.GetKanalVerbindung(1));
+        ASSERT_NE(link, nullptr);
+        clock.Advance(TGeraetHostmode::kStatusIntervallMs);
+        const int frackBefore = core.CountCommand("F", 1);
+        d.onFrame = [&](int channel, bool command, std::string_view data) {
+            if (channel == 1 && command && data == "O") {
+                link->SendText("#ABORT#\r");
+            }
+        };
+        for (int cycle = 0; cycle < 2 && core.CountInformation("#ABORT#\r", 1) == 0; ++cycle) {
+            d.Zyklus();
+        }
+        ASSERT_EQ(core.CountInformation("#ABORT#\r", 1), 1);
+        EXPECT_EQ(core.CountCommand("F", 1), frackBefore) << "FRACK went before the line or with it";
+        // The link's frame is on its way from now on: FRACK waits for that a while, not for ever.
+        clock.Advance(TGeraetHostmode::kStatusAufschubMs);
+        for (int cycle = 0; cycle < 3 && core.CountCommand("F", 1) == frackBefore; ++cycle) {
+            d.Zyklus();
+        }
+        ASSERT_EQ(core.CountCommand("F", 1), frackBefore + 1) << "FRACK never came";
+        const std::vector<ReceivedFrame> frames = core.Received();
+        const auto last = [&](const std::function<bool(const ReceivedFrame&)>& match) {
+            return std::find_if(frames.rbegin(), frames.rend(), match) - frames.rbegin();
+        };
+        EXPECT_GT(last([](const ReceivedFrame& f) { return f.command && f.channel == 1 && f.data == "O"; }),
+                  last([](const ReceivedFrame& f) { return !f.command && f.data == "#ABORT#\r"; }));
+        EXPECT_GT(last([](const ReceivedFrame& f) { return !f.command && f.data == "#ABORT#\r"; }),
+                  last([](const ReceivedFrame& f) { return f.command && f.channel == 1 && f.data == "F"; }));
+    });
+    for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
+        device->KanalFreigeben(c);
     }
 }
 
