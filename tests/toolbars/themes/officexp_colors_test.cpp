@@ -1,6 +1,6 @@
 // The OfficeXP look's colour cache and item tables, worked out by hand from a fixed classic palette.
 #include "OfficeXPPalette.h"
-#include "toolbars/themes/TTKXOfficeXPColors.h"
+#include "toolbars/themes/TTKXOfficeXPThemeColors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "toolbars/themes/TTKXOfficeXPColors.h"
+#include "toolbars/themes/TTKXOfficeXPThemeColors.h"
 
 namespace quarn {
 namespace {
