@@ -114,7 +114,8 @@ void DrawOfficeXPChevronGlyph(QPainter& canvas, const QRect& rect, bool vertical
 }
 
 void DrawOfficeXPCheckTick(QPainter& canvas, const QRect& rect, TColor color) {
-    DrawClosedPolyline(canvas, CentreOf(rect), {{-4, -1}, {-2, 1}, {2, -3}, {2, -2}, {-2, 2}, {-4, 0}}, color);
+    DrawClosedPolyline(canvas, CentreOf(rect), {{-4, -1}, {-2, 1}, {2, -3}, {2, -2}, {-2, 2}, {-4, 0}},
+                       color);
 }
 
 void DrawOfficeXPDropDownTriangle(QPainter& canvas, const QRect& rect, bool vertical, TColor color) {
