@@ -257,4 +257,22 @@ void DrawOfficeXPStatePart(QPainter& canvas, const QRect& rect, int kind, int fl
     canvas.restore();
 }
 
+void DrawThemeGlyph(QPainter& canvas, QPoint topLeft, int index, TColor color) {
+    // The strip's glyphs sit in the middle of their 16-pixel cells; only the drawn rows are kept here.
+    const QPoint at = topLeft + QPoint(4, 4);
+    switch (index) {
+    case 0:
+        DrawGlyphRows(canvas, at, 8, {0x00, 0xC3, 0x66, 0x3C, 0x18, 0x3C, 0x66, 0xC3}, color);
+        break;
+    case 2:
+        DrawGlyphRows(canvas, at, 8, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7E, 0x7E}, color);
+        break;
+    case 3:
+        DrawGlyphRows(canvas, at, 8, {0x1F, 0x1F, 0x11, 0x7D, 0x7D, 0x47, 0x44, 0x7C}, color);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace quarn

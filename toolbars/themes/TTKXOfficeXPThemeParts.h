@@ -47,3 +47,12 @@ void DrawOfficeXPStatePart(QPainter& canvas, const QRect& rect, int kind, int fl
                            const TTKXOfficeXPColors& colors);
 
 } // namespace quarn
+
+namespace quarn {
+
+// The glyphs of the shared glyph strip, 16 by 16: close 0, minimise 2, restore 3. Drawn monochrome in
+// `color`; an index the strip lacks draws nothing.
+inline constexpr int kThemeGlyphSize = 16;
+void DrawThemeGlyph(QPainter& canvas, QPoint topLeft, int index, TColor color);
+
+} // namespace quarn
