@@ -109,7 +109,7 @@ void DrawOfficeXPChevronGlyph(QPainter& canvas, const QRect& rect, bool vertical
         DrawGlyphRows(canvas, {RightEnd(rect) - 9, rect.top() + 2}, 5,
                       {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}, color);
     } else {
-        DrawGlyphRows(canvas, {rect.left() + 2, 4}, 8, {0xCC, 0x66, 0x33, 0x66, 0xCC}, color);
+        DrawGlyphRows(canvas, {rect.left() + 2, rect.top() + 4}, 8, {0xCC, 0x66, 0x33, 0x66, 0xCC}, color);
     }
 }
 

@@ -28,7 +28,7 @@ void FillPolygonColor(QPainter& canvas, QPoint centre, std::initializer_list<QPo
 
 // The 8 by 7 "x" of the close buttons, centred in the rectangle.
 void DrawOfficeXPCloseGlyph(QPainter& canvas, const QRect& rect, TColor color);
-// The chevron's double arrow: 8 by 5 at (left + 2, 4) across, 5 by 8 at (right - 9, top + 2) down.
+// The chevron's double arrow: 8 by 5 at (left + 2, top + 4) across, 5 by 8 at (right - 9, top + 2) down.
 void DrawOfficeXPChevronGlyph(QPainter& canvas, const QRect& rect, bool vertical, TColor color);
 // The tick of a checked pop-up item, around the rectangle's centre.
 void DrawOfficeXPCheckTick(QPainter& canvas, const QRect& rect, TColor color);
