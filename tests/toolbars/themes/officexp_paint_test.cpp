@@ -1,0 +1,167 @@
+// Pixel probes of the OfficeXP theme's item painting: pop-up menu items and their separators, the
+// pop-up frame joined to its item, and split buttons.
+#include "OfficeXPPalette.h"
+#include "toolbars/items/TTKSettings.h"
+#include "toolbars/themes/TTKXNexus.h"
+#include "toolbars/themes/TTKXOfficeXPTheme.h"
+
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace quarn {
+namespace {
+
+constexpr TColor kSentinel = 0x123456;
+
+QImage Paint(QSize size, const std::function<void(QPainter&)>& paint) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(ToQColor(kSentinel));
+    QPainter canvas(&image);
+    paint(canvas);
+    canvas.end();
+    return image;
+}
+
+TColor At(const QImage& image, int x, int y) {
+    return FromQColor(QColor(image.pixel(x, y)));
+}
+
+class OfficeXPPaint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterOfficeXPTheme();
+        SelectCurrentTheme("OfficeXP");
+        theme_ = dynamic_cast<TTKXOfficeXPTheme*>(&CurrentTheme());
+        ASSERT_NE(theme_, nullptr);
+    }
+    const TTKXOfficeXPColors& Colors() const { return theme_->Colors(); }
+
+    static TTKXItemInfo MenuItem() {
+        TTKXItemInfo info;
+        info.ViewType = tvt::PopupMenu;
+        info.Enabled = 1;
+        info.PopupMargin = 22;
+        return info;
+    }
+    static TTKXItemInfo Button() {
+        TTKXItemInfo info;
+        info.ViewType = tvt::NormalToolbar;
+        info.ItemOptions = tio::ToolbarStyle;
+        info.Enabled = 1;
+        return info;
+    }
+
+    test::ClassicPalette palette_;
+    TTKXOfficeXPTheme* theme_ = nullptr;
+};
+
+TEST_F(OfficeXPPaint, SeparatorsByContainer) {
+    const TTKXItemInfo menu = MenuItem();
+    const QImage popup = Paint(
+        {100, 7}, [&](QPainter& c) { theme_->DrawSeparator(c, QRect(0, 0, 100, 7), false, true, menu); });
+    EXPECT_EQ(At(popup, 23, 0), Colors().toolbarBackground); // the image column, margin + 2 wide
+    EXPECT_EQ(At(popup, 24, 3), kSentinel);
+    EXPECT_EQ(At(popup, 30, 3), kSentinel);
+    EXPECT_EQ(At(popup, 31, 3), Colors().popupSeparator); // from margin + 9
+    EXPECT_EQ(At(popup, 99, 3), Colors().popupSeparator);
+
+    const TTKXItemInfo button = Button();
+    const QImage across = Paint(
+        {100, 7}, [&](QPainter& c) { theme_->DrawSeparator(c, QRect(0, 0, 100, 7), true, true, button); });
+    EXPECT_EQ(At(across, 0, 3), Colors().toolbarSeparator);
+    EXPECT_EQ(At(across, 0, 2), kSentinel);
+    const QImage upright = Paint(
+        {6, 20}, [&](QPainter& c) { theme_->DrawSeparator(c, QRect(0, 0, 6, 20), false, false, button); });
+    EXPECT_EQ(At(upright, 3, 0), Colors().toolbarSeparator);
+    EXPECT_EQ(At(upright, 3, 19), Colors().toolbarSeparator);
+    EXPECT_EQ(At(upright, 2, 10), kSentinel);
+}
+
+TEST_F(OfficeXPPaint, HotSplitMenuItemWithSubmenu) {
+    TTKXItemInfo item = MenuItem();
+    item.HoverKind = HoverEnabled;
+    item.ItemOptions = tio::Combo | tio::HasSubmenu;
+    const int check = KitSettings().MenuCheckSize();
+    const QImage image =
+        Paint({120, 20}, [&](QPainter& c) { theme_->DrawMenuItem(c, QRect(0, 0, 120, 20), item); });
+    const TTKXItemStateColors& hot = Colors().popupItems[oxpHot];
+    EXPECT_EQ(At(image, 0, 10), Colors().toolbarBackground); // the image column before the highlight
+    EXPECT_EQ(At(image, 1, 10), hot.frame);
+    EXPECT_EQ(At(image, 60, 10), hot.fill);
+    EXPECT_EQ(At(image, 120 - (check + 1), 10), hot.frame); // the split line, hot
+    // The submenu arrow's tip column.
+    EXPECT_EQ(At(image, 120 - 2 * check / 3 - 1, 10), hot.text);
+
+    item.HoverKind = HoverNone;
+    const QImage cold =
+        Paint({120, 20}, [&](QPainter& c) { theme_->DrawMenuItem(c, QRect(0, 0, 120, 20), item); });
+    EXPECT_EQ(At(cold, 120 - (check + 1), 10), Colors().popupSeparator);
+    EXPECT_EQ(At(cold, 60, 10), kSentinel);
+}
+
+TEST_F(OfficeXPPaint, CheckedMenuItemGetsABoxOverItsImageColumn) {
+    TTKXItemInfo item = MenuItem();
+    item.Selected = 1;
+    const QImage image =
+        Paint({120, 20}, [&](QPainter& c) { theme_->DrawMenuItem(c, QRect(0, 0, 120, 20), item); });
+    const TTKXItemStateColors& checked = Colors().toolbarItems[oxsChecked];
+    EXPECT_EQ(At(image, 1, 1), checked.frame);
+    EXPECT_EQ(At(image, 20, 18), checked.frame);
+    EXPECT_EQ(At(image, 10, 10), checked.fill);
+    EXPECT_EQ(At(image, 21, 10), Colors().toolbarBackground);
+}
+
+TEST_F(OfficeXPPaint, PopupFrameJoinsItsToolbarItem) {
+    TTKXPopupInfo info;
+    info.ViewType = tvt::PopupMenu;
+    info.ParentRect = QRect(0, -22, 40, 22); // the item sits right above the pop-up
+    const QImage image =
+        Paint({100, 50}, [&](QPainter& c) { theme_->DrawPopupFrame(c, QRect(0, 0, 100, 50), info); });
+    EXPECT_EQ(At(image, 0, 0), Colors().popupFrame);
+    EXPECT_EQ(At(image, 1, 0), Colors().toolbarBackground);
+    EXPECT_EQ(At(image, 38, 0), Colors().toolbarBackground);
+    EXPECT_EQ(At(image, 39, 0), Colors().popupFrame);
+    EXPECT_EQ(At(image, 0, 20), Colors().popupFrame);
+    EXPECT_EQ(At(image, 50, 20), Colors().popupBackground);
+
+    info.ParentRect = QRect();
+    const QImage alone =
+        Paint({100, 50}, [&](QPainter& c) { theme_->DrawPopupFrame(c, QRect(0, 0, 100, 50), info); });
+    EXPECT_EQ(At(alone, 10, 0), Colors().popupFrame);
+}
+
+TEST_F(OfficeXPPaint, OpenSplitButtonPartsJoin) {
+    TTKXItemInfo item = Button();
+    item.ItemOptions |= tio::Combo | tio::HasSubmenu;
+    item.IsPopupParent = 1;
+    item.ComboPart = SplitMain;
+    const QImage image = Paint({40, 22}, [&](QPainter& c) {
+        theme_->DrawButton(c, QRect(0, 0, 20, 22), item);
+        TTKXItemInfo arrow = item;
+        arrow.ComboPart = SplitArrow;
+        theme_->DrawButton(c, QRect(20, 0, 12, 22), arrow);
+    });
+    const TTKXItemStateColors& parent = Colors().toolbarItems[oxsPopupParent];
+    EXPECT_EQ(At(image, 0, 10), parent.frame);
+    EXPECT_EQ(At(image, 5, 10), parent.fill);
+    // The parts overlap by a pixel, so a single line divides them rather than two frames side by side.
+    EXPECT_EQ(At(image, 18, 10), parent.fill);
+    EXPECT_EQ(At(image, 19, 10), parent.frame);
+    EXPECT_EQ(At(image, 20, 10), parent.fill);
+    EXPECT_EQ(At(image, 31, 10), parent.frame);
+    EXPECT_EQ(At(image, 32, 10), kSentinel);
+}
+
+TEST_F(OfficeXPPaint, DesignTimeButtonIsOnlyAFrame) {
+    TTKXItemInfo item = Button();
+    item.ItemOptions |= tio::DesignMode;
+    const QImage image =
+        Paint({20, 20}, [&](QPainter& c) { theme_->DrawButton(c, QRect(0, 0, 20, 20), item); });
+    EXPECT_EQ(At(image, 0, 0), WeightedMix(clBtnShadow, clBtnFace, 100));
+    EXPECT_EQ(At(image, 10, 10), kSentinel);
+}
+
+} // namespace
+} // namespace quarn
