@@ -163,5 +163,31 @@ TEST_F(OfficeXPPaint, DesignTimeButtonIsOnlyAFrame) {
     EXPECT_EQ(At(image, 10, 10), kSentinel);
 }
 
+TEST_F(OfficeXPPaint, FloatingCaptionFollowsTheWindowsActiveState) {
+    TTKXFloatingWindowInfo info;
+    info.ViewType = tvt::NormalToolbar | tvt::Floating;
+    info.ClientWidth = 100;
+    info.ClientHeight = 40;
+    info.ShowCaption = true;
+    info.FloatingBorderSize = QPoint(2, 2);
+    info.RedrawPart = tfp::Border | tfp::Caption | tfp::CloseButton;
+    info.CloseButtonState = tcb::Shown;
+    const int caption = KitSettings().SmallCaptionHeight() - 1;
+    const QRect window(0, 0, 104, 44 + caption);
+    for (const bool active : {true, false}) {
+        info.Active = active;
+        const QImage image =
+            Paint(window.size(), [&](QPainter& c) { theme_->DrawFloatingCaption(c, window, info); });
+        const TTKXFloatingColors& row = Colors().floatingToolbar[active ? 0 : 1];
+        EXPECT_EQ(At(image, 0, 20), row.border) << active;
+        EXPECT_EQ(At(image, 1, 20), theme_->ViewColor(info.ViewType))
+            << active;                                    // the outline inside the ring
+        EXPECT_EQ(At(image, 1, 1), row.border) << active; // its corner cut
+        EXPECT_EQ(At(image, 3, caption), row.captionFill) << active;
+        EXPECT_EQ(At(image, 3, 2 + caption), theme_->ViewColor(info.ViewType)) << active;
+        EXPECT_EQ(At(image, 50, 30), kSentinel) << active; // the client area is left alone
+    }
+}
+
 } // namespace
 } // namespace quarn
