@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ClassicPalette.h"
 #include "toolbars/TKXUtils.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
+#include <functional>
 
 namespace quarn::test {
 
@@ -43,6 +47,28 @@ private:
 
 inline TColor Grey(int level) {
     return RGBColor(level, level, level);
+}
+
+// What a probe finds where nothing was painted.
+inline const TColor kUnpainted = FromQColor(QColor::fromRgb(kBlank));
+
+// Paints into a blank image of the size.
+inline QImage Paint(QSize size, const std::function<void(QPainter&)>& paint) {
+    QImage image = BlankImage(size.width(), size.height());
+    QPainter canvas(&image);
+    paint(canvas);
+    canvas.end();
+    return image;
+}
+
+inline int CountColor(const QImage& image, TColor color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += PixelColor(image, x, y) == color ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 } // namespace quarn::test

@@ -13,20 +13,10 @@
 namespace quarn {
 namespace {
 
-constexpr TColor kSentinel = 0x123456;
-
-QImage Paint(QSize size, const std::function<void(QPainter&)>& paint) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(ToQColor(kSentinel));
-    QPainter canvas(&image);
-    paint(canvas);
-    canvas.end();
-    return image;
-}
-
-TColor At(const QImage& image, int x, int y) {
-    return FromQColor(QColor(image.pixel(x, y)));
-}
+using test::CountColor;
+using test::kUnpainted;
+using test::Paint;
+using test::PixelColor;
 
 class OfficeXPPaint : public ::testing::Test {
 protected:
@@ -61,22 +51,22 @@ TEST_F(OfficeXPPaint, SeparatorsByContainer) {
     const TTKXItemInfo menu = MenuItem();
     const QImage popup = Paint(
         {100, 7}, [&](QPainter& c) { theme_->DrawSeparator(c, QRect(0, 0, 100, 7), false, true, menu); });
-    EXPECT_EQ(At(popup, 23, 0), Colors().toolbarBackground); // the image column, margin + 2 wide
-    EXPECT_EQ(At(popup, 24, 3), kSentinel);
-    EXPECT_EQ(At(popup, 30, 3), kSentinel);
-    EXPECT_EQ(At(popup, 31, 3), Colors().popupSeparator); // from margin + 9
-    EXPECT_EQ(At(popup, 99, 3), Colors().popupSeparator);
+    EXPECT_EQ(PixelColor(popup, 23, 0), Colors().toolbarBackground); // the image column, margin + 2 wide
+    EXPECT_EQ(PixelColor(popup, 24, 3), kUnpainted);
+    EXPECT_EQ(PixelColor(popup, 30, 3), kUnpainted);
+    EXPECT_EQ(PixelColor(popup, 31, 3), Colors().popupSeparator); // from margin + 9
+    EXPECT_EQ(PixelColor(popup, 99, 3), Colors().popupSeparator);
 
     const TTKXItemInfo button = Button();
     const QImage across = Paint(
         {100, 7}, [&](QPainter& c) { theme_->DrawSeparator(c, QRect(0, 0, 100, 7), true, true, button); });
-    EXPECT_EQ(At(across, 0, 3), Colors().toolbarSeparator);
-    EXPECT_EQ(At(across, 0, 2), kSentinel);
+    EXPECT_EQ(PixelColor(across, 0, 3), Colors().toolbarSeparator);
+    EXPECT_EQ(PixelColor(across, 0, 2), kUnpainted);
     const QImage upright = Paint(
         {6, 20}, [&](QPainter& c) { theme_->DrawSeparator(c, QRect(0, 0, 6, 20), false, false, button); });
-    EXPECT_EQ(At(upright, 3, 0), Colors().toolbarSeparator);
-    EXPECT_EQ(At(upright, 3, 19), Colors().toolbarSeparator);
-    EXPECT_EQ(At(upright, 2, 10), kSentinel);
+    EXPECT_EQ(PixelColor(upright, 3, 0), Colors().toolbarSeparator);
+    EXPECT_EQ(PixelColor(upright, 3, 19), Colors().toolbarSeparator);
+    EXPECT_EQ(PixelColor(upright, 2, 10), kUnpainted);
 }
 
 TEST_F(OfficeXPPaint, HotSplitMenuItemWithSubmenu) {
@@ -87,18 +77,18 @@ TEST_F(OfficeXPPaint, HotSplitMenuItemWithSubmenu) {
     const QImage image =
         Paint({120, 20}, [&](QPainter& c) { theme_->DrawMenuItem(c, QRect(0, 0, 120, 20), item); });
     const TTKXItemStateColors& hot = Colors().popupItems[oxpHot];
-    EXPECT_EQ(At(image, 0, 10), Colors().toolbarBackground); // the image column before the highlight
-    EXPECT_EQ(At(image, 1, 10), hot.frame);
-    EXPECT_EQ(At(image, 60, 10), hot.fill);
-    EXPECT_EQ(At(image, 120 - (check + 1), 10), hot.frame); // the split line, hot
+    EXPECT_EQ(PixelColor(image, 0, 10), Colors().toolbarBackground); // the image column before the highlight
+    EXPECT_EQ(PixelColor(image, 1, 10), hot.frame);
+    EXPECT_EQ(PixelColor(image, 60, 10), hot.fill);
+    EXPECT_EQ(PixelColor(image, 120 - (check + 1), 10), hot.frame); // the split line, hot
     // The submenu arrow's tip column.
-    EXPECT_EQ(At(image, 120 - 2 * check / 3 - 1, 10), hot.text);
+    EXPECT_EQ(PixelColor(image, 120 - 2 * check / 3 - 1, 10), hot.text);
 
     item.HoverKind = HoverNone;
     const QImage cold =
         Paint({120, 20}, [&](QPainter& c) { theme_->DrawMenuItem(c, QRect(0, 0, 120, 20), item); });
-    EXPECT_EQ(At(cold, 120 - (check + 1), 10), Colors().popupSeparator);
-    EXPECT_EQ(At(cold, 60, 10), kSentinel);
+    EXPECT_EQ(PixelColor(cold, 120 - (check + 1), 10), Colors().popupSeparator);
+    EXPECT_EQ(PixelColor(cold, 60, 10), kUnpainted);
 }
 
 TEST_F(OfficeXPPaint, CheckedMenuItemGetsABoxOverItsImageColumn) {
@@ -107,10 +97,10 @@ TEST_F(OfficeXPPaint, CheckedMenuItemGetsABoxOverItsImageColumn) {
     const QImage image =
         Paint({120, 20}, [&](QPainter& c) { theme_->DrawMenuItem(c, QRect(0, 0, 120, 20), item); });
     const TTKXItemStateColors& checked = Colors().toolbarItems[oxsChecked];
-    EXPECT_EQ(At(image, 1, 1), checked.frame);
-    EXPECT_EQ(At(image, 20, 18), checked.frame);
-    EXPECT_EQ(At(image, 10, 10), checked.fill);
-    EXPECT_EQ(At(image, 21, 10), Colors().toolbarBackground);
+    EXPECT_EQ(PixelColor(image, 1, 1), checked.frame);
+    EXPECT_EQ(PixelColor(image, 20, 18), checked.frame);
+    EXPECT_EQ(PixelColor(image, 10, 10), checked.fill);
+    EXPECT_EQ(PixelColor(image, 21, 10), Colors().toolbarBackground);
 }
 
 TEST_F(OfficeXPPaint, PopupFrameJoinsItsToolbarItem) {
@@ -119,17 +109,17 @@ TEST_F(OfficeXPPaint, PopupFrameJoinsItsToolbarItem) {
     info.ParentRect = QRect(0, -22, 40, 22); // the item sits right above the pop-up
     const QImage image =
         Paint({100, 50}, [&](QPainter& c) { theme_->DrawPopupFrame(c, QRect(0, 0, 100, 50), info); });
-    EXPECT_EQ(At(image, 0, 0), Colors().popupFrame);
-    EXPECT_EQ(At(image, 1, 0), Colors().toolbarBackground);
-    EXPECT_EQ(At(image, 38, 0), Colors().toolbarBackground);
-    EXPECT_EQ(At(image, 39, 0), Colors().popupFrame);
-    EXPECT_EQ(At(image, 0, 20), Colors().popupFrame);
-    EXPECT_EQ(At(image, 50, 20), Colors().popupBackground);
+    EXPECT_EQ(PixelColor(image, 0, 0), Colors().popupFrame);
+    EXPECT_EQ(PixelColor(image, 1, 0), Colors().toolbarBackground);
+    EXPECT_EQ(PixelColor(image, 38, 0), Colors().toolbarBackground);
+    EXPECT_EQ(PixelColor(image, 39, 0), Colors().popupFrame);
+    EXPECT_EQ(PixelColor(image, 0, 20), Colors().popupFrame);
+    EXPECT_EQ(PixelColor(image, 50, 20), Colors().popupBackground);
 
     info.ParentRect = QRect();
     const QImage alone =
         Paint({100, 50}, [&](QPainter& c) { theme_->DrawPopupFrame(c, QRect(0, 0, 100, 50), info); });
-    EXPECT_EQ(At(alone, 10, 0), Colors().popupFrame);
+    EXPECT_EQ(PixelColor(alone, 10, 0), Colors().popupFrame);
 }
 
 TEST_F(OfficeXPPaint, OpenSplitButtonPartsJoin) {
@@ -144,14 +134,14 @@ TEST_F(OfficeXPPaint, OpenSplitButtonPartsJoin) {
         theme_->DrawButton(c, QRect(20, 0, 12, 22), arrow);
     });
     const TTKXItemStateColors& parent = Colors().toolbarItems[oxsPopupParent];
-    EXPECT_EQ(At(image, 0, 10), parent.frame);
-    EXPECT_EQ(At(image, 5, 10), parent.fill);
+    EXPECT_EQ(PixelColor(image, 0, 10), parent.frame);
+    EXPECT_EQ(PixelColor(image, 5, 10), parent.fill);
     // The parts overlap by a pixel, so a single line divides them rather than two frames side by side.
-    EXPECT_EQ(At(image, 18, 10), parent.fill);
-    EXPECT_EQ(At(image, 19, 10), parent.frame);
-    EXPECT_EQ(At(image, 20, 10), parent.fill);
-    EXPECT_EQ(At(image, 31, 10), parent.frame);
-    EXPECT_EQ(At(image, 32, 10), kSentinel);
+    EXPECT_EQ(PixelColor(image, 18, 10), parent.fill);
+    EXPECT_EQ(PixelColor(image, 19, 10), parent.frame);
+    EXPECT_EQ(PixelColor(image, 20, 10), parent.fill);
+    EXPECT_EQ(PixelColor(image, 31, 10), parent.frame);
+    EXPECT_EQ(PixelColor(image, 32, 10), kUnpainted);
 }
 
 TEST_F(OfficeXPPaint, DesignTimeButtonIsOnlyAFrame) {
@@ -159,8 +149,8 @@ TEST_F(OfficeXPPaint, DesignTimeButtonIsOnlyAFrame) {
     item.ItemOptions |= tio::DesignMode;
     const QImage image =
         Paint({20, 20}, [&](QPainter& c) { theme_->DrawButton(c, QRect(0, 0, 20, 20), item); });
-    EXPECT_EQ(At(image, 0, 0), WeightedMix(clBtnShadow, clBtnFace, 100));
-    EXPECT_EQ(At(image, 10, 10), kSentinel);
+    EXPECT_EQ(PixelColor(image, 0, 0), WeightedMix(clBtnShadow, clBtnFace, 100));
+    EXPECT_EQ(PixelColor(image, 10, 10), kUnpainted);
 }
 
 TEST_F(OfficeXPPaint, FloatingCaptionFollowsTheWindowsActiveState) {
@@ -179,13 +169,13 @@ TEST_F(OfficeXPPaint, FloatingCaptionFollowsTheWindowsActiveState) {
         const QImage image =
             Paint(window.size(), [&](QPainter& c) { theme_->DrawFloatingCaption(c, window, info); });
         const TTKXFloatingColors& row = Colors().floatingToolbar[active ? 0 : 1];
-        EXPECT_EQ(At(image, 0, 20), row.border) << active;
-        EXPECT_EQ(At(image, 1, 20), theme_->ViewColor(info.ViewType))
-            << active;                                    // the outline inside the ring
-        EXPECT_EQ(At(image, 1, 1), row.border) << active; // its corner cut
-        EXPECT_EQ(At(image, 3, caption), row.captionFill) << active;
-        EXPECT_EQ(At(image, 3, 2 + caption), theme_->ViewColor(info.ViewType)) << active;
-        EXPECT_EQ(At(image, 50, 30), kSentinel) << active; // the client area is left alone
+        EXPECT_EQ(PixelColor(image, 0, 20), row.border) << active;
+        EXPECT_EQ(PixelColor(image, 1, 20), theme_->ViewColor(info.ViewType))
+            << active;                                            // the outline inside the ring
+        EXPECT_EQ(PixelColor(image, 1, 1), row.border) << active; // its corner cut
+        EXPECT_EQ(PixelColor(image, 3, caption), row.captionFill) << active;
+        EXPECT_EQ(PixelColor(image, 3, 2 + caption), theme_->ViewColor(info.ViewType)) << active;
+        EXPECT_EQ(PixelColor(image, 50, 30), kUnpainted) << active; // the client area is left alone
     }
 }
 

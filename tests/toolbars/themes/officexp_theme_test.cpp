@@ -12,9 +12,12 @@
 namespace quarn {
 namespace {
 
-using test::ClassicPalette;
+using test::CountColor;
+using test::kUnpainted;
+using test::Paint;
+using test::PixelColor;
 
-constexpr TColor kSentinel = 0x123456;
+using test::ClassicPalette;
 
 TTKXOfficeXPTheme& SelectOfficeXP() {
     RegisterOfficeXPTheme();
@@ -24,30 +27,6 @@ TTKXOfficeXPTheme& SelectOfficeXP() {
         throw std::runtime_error("OfficeXP was not selected");
     }
     return *theme;
-}
-
-// Paints into a fresh image filled with the sentinel colour.
-QImage Paint(QSize size, const std::function<void(QPainter&)>& paint) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(ToQColor(kSentinel));
-    QPainter canvas(&image);
-    paint(canvas);
-    canvas.end();
-    return image;
-}
-
-TColor At(const QImage& image, int x, int y) {
-    return FromQColor(QColor(image.pixel(x, y)));
-}
-
-int CountColor(const QImage& image, TColor color) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            count += At(image, x, y) == color ? 1 : 0;
-        }
-    }
-    return count;
 }
 
 TTKXItemInfo ToolbarItem(std::uint8_t hover = HoverNone) {
@@ -118,8 +97,8 @@ TEST_F(OfficeXPTheme, ItemColoursComeFromTheTablesOrTheView) {
     EXPECT_EQ(theme.ButtonColor(opaque), theme.Colors().toolbarBackground);
     const QImage image =
         Paint({20, 20}, [&](QPainter& c) { theme.DrawButton(c, QRect(0, 0, 20, 20), opaque); });
-    EXPECT_EQ(At(image, 0, 5), RGBColor(128, 128, 128));
-    EXPECT_EQ(At(image, 5, 5), theme.Colors().toolbarBackground);
+    EXPECT_EQ(PixelColor(image, 0, 5), RGBColor(128, 128, 128));
+    EXPECT_EQ(PixelColor(image, 5, 5), theme.Colors().toolbarBackground);
 }
 
 TEST_F(OfficeXPTheme, OnlyAHotUncheckedImageLifts) {
@@ -141,13 +120,13 @@ TEST_F(OfficeXPTheme, StatePartsOtherThanBoxAndRadioDrawNothing) {
     for (int kind : {0, 3, 7}) {
         const QImage image = Paint(
             {16, 16}, [&](QPainter& c) { theme.DrawStatePart(c, QRect(0, 0, 16, 16), kind, tsp::Checked); });
-        EXPECT_EQ(CountColor(image, kSentinel), 256) << kind;
+        EXPECT_EQ(CountColor(image, kUnpainted), 256) << kind;
     }
     const QImage box = Paint({16, 16}, [&](QPainter& c) {
         theme.DrawStatePart(c, QRect(0, 0, 16, 16), StatePartCheckBox, tsp::Checked);
     });
-    EXPECT_EQ(At(box, 1, 1), RGBColor(128, 128, 128)); // outline 1 pixel in
-    EXPECT_EQ(At(box, 8, 8), clBlack);                 // the tick through the centre
+    EXPECT_EQ(PixelColor(box, 1, 1), RGBColor(128, 128, 128)); // outline 1 pixel in
+    EXPECT_EQ(PixelColor(box, 8, 8), clBlack);                 // the tick through the centre
 }
 
 TEST_F(OfficeXPTheme, TheMaximiseButtonShowsOnlyItsFace) {
@@ -173,9 +152,9 @@ TEST_F(OfficeXPTheme, DockedFrameIsPlainOnAClassicFace) {
     window.ClientHeight = 20;
     window.BorderSize = QPoint(2, 2);
     const QImage image = Paint({44, 24}, [&](QPainter& c) { theme.DrawToolbarNonClient(c, window); });
-    EXPECT_EQ(At(image, 0, 0), RGBColor(212, 208, 200));
-    EXPECT_EQ(At(image, 10, 0), RGBColor(212, 208, 200));
-    EXPECT_EQ(At(image, 10, 1), kSentinel);
+    EXPECT_EQ(PixelColor(image, 0, 0), RGBColor(212, 208, 200));
+    EXPECT_EQ(PixelColor(image, 10, 0), RGBColor(212, 208, 200));
+    EXPECT_EQ(PixelColor(image, 10, 1), kUnpainted);
 }
 
 TEST(OfficeXPThemeWhiteFace, AWhiteFaceSetsBothFlagsAndDithersTheDockedFrame) {
@@ -192,13 +171,13 @@ TEST(OfficeXPThemeWhiteFace, AWhiteFaceSetsBothFlagsAndDithersTheDockedFrame) {
     const QImage image = Paint({44, 24}, [&](QPainter& c) { theme.DrawToolbarNonClient(c, window); });
     const TColor view = theme.ViewColor(tvt::NormalToolbar);
     const TColor dither = theme.Colors().toolbarItems[oxsDisabled].text;
-    EXPECT_EQ(At(image, 0, 0), view); // rounded corner
-    EXPECT_NE(At(image, 10, 0), At(image, 11, 0));
+    EXPECT_EQ(PixelColor(image, 0, 0), view); // rounded corner
+    EXPECT_NE(PixelColor(image, 10, 0), PixelColor(image, 11, 0));
     for (int x = 10; x < 12; ++x) {
-        const TColor pixel = At(image, x, 0);
+        const TColor pixel = PixelColor(image, x, 0);
         EXPECT_TRUE(pixel == theme.Colors().toolbarBackground || pixel == dither) << std::hex << pixel;
     }
-    EXPECT_EQ(At(image, 10, 1), view); // the inner frame
+    EXPECT_EQ(PixelColor(image, 10, 1), view); // the inner frame
 }
 
 } // namespace
