@@ -4,6 +4,10 @@
 
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/items/TTKItems.h"
+#include "toolbars/items/TTKPopupSeam.h"
+#include "toolbars/themes/TTKXChevron.h"
+#include "toolbars/themes/TTKXItemViewer.h"
+#include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXToolbar.h"
 
 #include <QApplication>
@@ -135,6 +139,33 @@ TEST_F(ThemedToolbarTest, TheThemePaintsTheBackgroundInTheEffectiveColour) {
     const QImage image = docked->Content()->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(FromQColor(image.pixelColor(image.width() - 1, image.height() - 1)), kDockedColor);
+}
+
+TEST_F(ThemedToolbarTest, TheChevronAndItsPopupAreThemed) {
+    auto* toolbar = new TTKXToolbar(form_.get());
+    toolbar->SetAutoResize(false);
+    for (const char* caption : {"Eins", "Zwei", "Drei", "Vier", "Fünf", "Sechs"}) {
+        toolbar->Items()->AddNew<TTKXItem>(QString::fromUtf8(caption));
+    }
+    const int full = toolbar->BaseSize().width();
+    toolbar->setGeometry(10, 40, full / 2, 26);
+    toolbar->show();
+    QApplication::processEvents();
+
+    TTKItemViewer* chevron = toolbar->View()->FindViewer(toolbar->ChevronItem());
+    ASSERT_NE(chevron, nullptr);
+    ASSERT_TRUE(chevron->Shown());
+    EXPECT_EQ(chevron->Class(), &TTKXChevronItemViewer::Create);
+
+    std::unique_ptr<QWidget> popup(toolbar->ChevronItem()->ShowSubmenu(TTKSubmenuRequest{}));
+    auto* themed = qobject_cast<TTKXChevronPopupWindow*>(popup.get());
+    ASSERT_NE(themed, nullptr);
+    EXPECT_EQ(GetViewType(themed), 0x2008U);
+    // The frame record tells where the chevron sits, in the pop-up's coordinates.
+    const QRect chevronOnScreen(toolbar->Content()->mapToGlobal(chevron->BoundsRect().topLeft()),
+                                chevron->BoundsRect().size());
+    EXPECT_EQ(themed->PopupInfo().ParentRect.size(), chevronOnScreen.size());
+    EXPECT_EQ(themed->mapToGlobal(themed->PopupInfo().ParentRect.topLeft()), chevronOnScreen.topLeft());
 }
 
 } // namespace
