@@ -156,11 +156,15 @@ TEST_F(OfficeXPScreenshot, MenuBarSubmenuDockedAndFloatingToolbars) {
     popup->View().SetSelection(popup->View().FindViewer(connect));
     QApplication::processEvents();
 
+    // The floating toolbar's window active, so its caption shows the dark active row.
+    TTKFloatingWindowParent* floatForm = floating->FloatParent();
+    ASSERT_NE(floatForm, nullptr);
+    QApplication::setActiveWindow(floatForm);
+    QApplication::processEvents();
+
     QImage image = form_->grab().toImage();
     {
         QPainter painter(&image);
-        TTKFloatingWindowParent* floatForm = floating->FloatParent();
-        ASSERT_NE(floatForm, nullptr);
         painter.drawPixmap(floatForm->pos() - form_->pos(), floatForm->grab());
         painter.drawPixmap(popup->pos() - form_->pos(), popup->grab());
     }
