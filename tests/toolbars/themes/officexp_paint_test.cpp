@@ -1,6 +1,7 @@
 // Pixel probes of the OfficeXP theme's item painting: pop-up menu items and their separators, the
 // pop-up frame joined to its item, and split buttons.
 #include "OfficeXPPalette.h"
+#include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/items/TTKSettings.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
@@ -177,6 +178,33 @@ TEST_F(OfficeXPPaint, FloatingCaptionFollowsTheWindowsActiveState) {
         EXPECT_EQ(PixelColor(image, 3, 2 + caption), theme_->ViewColor(info.ViewType)) << active;
         EXPECT_EQ(PixelColor(image, 50, 30), kUnpainted) << active; // the client area is left alone
     }
+}
+
+TEST_F(OfficeXPPaint, ImagesFadeAtRestAndLiftWhenHot) {
+    TTKCustomImageList images(16, 16);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    images.Add(red);
+    const QRect place(4, 4, 16, 16);
+    const auto paintImage = [&](const TTKXItemInfo& info) {
+        return Paint({24, 24}, [&](QPainter& c) { theme_->DrawImage(c, place, 0, images, info); });
+    };
+    // At rest: blended with the window colour, 178 of 255 the image's.
+    const QImage rest = paintImage(Button());
+    EXPECT_EQ(PixelColor(rest, 10, 10), RGBColor(254, 76, 76));
+    // Hot: the image itself, one pixel up-left, its shadow one pixel down-right.
+    TTKXItemInfo hot = Button();
+    hot.HoverKind = HoverEnabled;
+    const QImage lifted = paintImage(hot);
+    EXPECT_EQ(PixelColor(lifted, 3, 3), RGBColor(255, 0, 0));
+    EXPECT_EQ(PixelColor(lifted, 18, 18), RGBColor(255, 0, 0));
+    EXPECT_EQ(PixelColor(lifted, 4, 20), kUnpainted);
+    EXPECT_NE(PixelColor(lifted, 20, 20), kUnpainted);
+    EXPECT_NE(PixelColor(lifted, 20, 20), RGBColor(255, 0, 0));
+    // Disabled: never the image's own colour.
+    TTKXItemInfo disabled = Button();
+    disabled.Enabled = 0;
+    EXPECT_NE(PixelColor(paintImage(disabled), 10, 10), RGBColor(255, 0, 0));
 }
 
 } // namespace

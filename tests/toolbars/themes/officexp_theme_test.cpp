@@ -1,6 +1,7 @@
 // The OfficeXP theme as the nexus selects it: its answers, its cache after system changes, and pixel
 // probes of its painting.
 #include "OfficeXPPalette.h"
+#include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
 
@@ -178,6 +179,15 @@ TEST(OfficeXPThemeWhiteFace, AWhiteFaceSetsBothFlagsAndDithersTheDockedFrame) {
         EXPECT_TRUE(pixel == theme.Colors().toolbarBackground || pixel == dither) << std::hex << pixel;
     }
     EXPECT_EQ(PixelColor(image, 10, 1), view); // the inner frame
+
+    // Nor are images faded at rest on a white face.
+    TTKCustomImageList images(16, 16);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    images.Add(red);
+    const QImage rest = Paint(
+        {16, 16}, [&](QPainter& c) { theme.DrawImage(c, QRect(0, 0, 16, 16), 0, images, ToolbarItem()); });
+    EXPECT_EQ(PixelColor(rest, 8, 8), RGBColor(255, 0, 0));
 }
 
 } // namespace
