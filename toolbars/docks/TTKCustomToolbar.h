@@ -124,6 +124,11 @@ public:
     void ContentLeft();
 
 protected:
+    // The maker of the toolbar's view: a themed toolbar brings its own.
+    using TTKToolbarViewClass = TTKToolbarView* (*)(TTKCustomToolbar& toolbar, TTKCustomItem* root,
+                                                    QWidget* content);
+    TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass);
+
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
