@@ -204,8 +204,8 @@ void TTKXDefaultTheme::DrawEditFrame(QPainter& canvas, const QRect& rect, const 
     }
 }
 
-void TTKXDefaultTheme::DrawEditButton(QPainter& canvas, const QRect& rect, int /*buttonType*/, int buttonState,
-                                      const TTKXItemInfo& itemInfo) {
+void TTKXDefaultTheme::DrawEditButton(QPainter& canvas, const QRect& rect, int /*buttonType*/,
+                                      int buttonState, const TTKXItemInfo& itemInfo) {
     const bool disabled = (buttonState & teb::Disabled) != 0;
     const bool hot = (buttonState & teb::Hot) != 0;
     const bool pressed = (buttonState & teb::Pressed) != 0;
@@ -315,7 +315,8 @@ void TTKXDefaultTheme::DrawStatePart(QPainter& canvas, const QRect& rect, int pa
     canvas.setRenderHint(QPainter::Antialiasing, false);
     canvas.setPen(QPen(ToQColor(clBtnShadow), 0));
     canvas.setBrush(ToQColor(face));
-    canvas.drawRoundedRect(round.adjusted(0, 0, -1, -1), (round.width() - 2) / 2.0, (round.height() - 2) / 2.0);
+    canvas.drawRoundedRect(round.adjusted(0, 0, -1, -1), (round.width() - 2) / 2.0,
+                           (round.height() - 2) / 2.0);
     canvas.restore();
     if (checked) {
         FillEllipseColor(canvas, round.adjusted(3, 3, -3, -3), clBtnText, clBtnText);
@@ -331,7 +332,7 @@ void TTKXDefaultTheme::DrawImage(QPainter& canvas, const QRect& rect, int imageI
     const QRect place = (pushed || checked) ? rect.translated(1, 1) : rect;
 
     // A list with images of its own for the states draws the one for the item's state.
-    const TTKCustomImageList* stateList = !enabled ? imageList.DisabledImages()
+    const TTKCustomImageList* stateList = !enabled  ? imageList.DisabledImages()
                                           : checked ? imageList.CheckedImages()
                                           : hot     ? imageList.HotImages()
                                                     : nullptr;
@@ -341,7 +342,8 @@ void TTKXDefaultTheme::DrawImage(QPainter& canvas, const QRect& rect, int imageI
     }
 
     const TTKXSharedColors& shared = KitShared();
-    const bool popupItem = (itemInfo.ViewType & tvt::Popup) != 0 && (itemInfo.ItemOptions & tio::ToolbarStyle) == 0;
+    const bool popupItem =
+        (itemInfo.ViewType & tvt::Popup) != 0 && (itemInfo.ItemOptions & tio::ToolbarStyle) == 0;
     const bool plain = !UsesStyles() || (popupItem && !shared.FlatMenus);
     if (plain) {
         if (enabled) {

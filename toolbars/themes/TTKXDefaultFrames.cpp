@@ -71,9 +71,10 @@ void TTKXDefaultTheme::DrawToolbarNonClient(QPainter& canvas, const TTKXWindowIn
             }
         }
         if (const TThemeData* rebar = StyleFor(TThemedElement::teRebar)) {
-            const QRect gripper = windowInfo.IsVertical
-                                      ? QRect(strip.left(), strip.top() + (strip.height() - 6) / 2, strip.width(), 6)
-                                      : QRect(strip.left() + (strip.width() - 6) / 2, strip.top(), 6, strip.height());
+            const QRect gripper =
+                windowInfo.IsVertical
+                    ? QRect(strip.left(), strip.top() + (strip.height() - 6) / 2, strip.width(), 6)
+                    : QRect(strip.left() + (strip.width() - 6) / 2, strip.top(), 6, strip.height());
             DrawThemeBackground(*rebar, canvas, windowInfo.IsVertical ? 2 : 1, 0, gripper);
         } else {
             for (const int offset :
@@ -134,7 +135,8 @@ void TTKXDefaultTheme::DrawFloatingCaption(QPainter& canvas, const QRect& rect,
     }
 }
 
-void TTKXDefaultTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect, const TTKXPanelInfo& panelInfo) {
+void TTKXDefaultTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect,
+                                          const TTKXPanelInfo& panelInfo) {
     const TTKXSharedColors& shared = KitShared();
     const int captionSize = KitSettings().SmallCaptionHeight();
     QRect outer = rect;
@@ -215,7 +217,8 @@ void TTKXDefaultTheme::DrawStatusBarPart(QPainter& canvas, const QRect& rect, in
         const std::vector<TColor> colors = GripLineColors(std::min(rect.width(), rect.height()));
         for (std::size_t n = 0; n < colors.size(); ++n) {
             const int i = static_cast<int>(n);
-            DrawLineColor(canvas, QPoint(right - i - 2, bottom - 2), QPoint(right - 1, bottom - i - 3), colors[n]);
+            DrawLineColor(canvas, QPoint(right - i - 2, bottom - 2), QPoint(right - 1, bottom - i - 3),
+                          colors[n]);
         }
         DrawLineColor(canvas, QPoint(rect.left(), bottom - 1), QPoint(right, bottom - 1), clBtnFace);
         DrawLineColor(canvas, QPoint(right - 1, rect.top()), QPoint(right - 1, bottom), clBtnFace);

@@ -3,6 +3,8 @@
 #include "controls/UxTheme.h"
 #include "toolbars/themes/TTKXNexus.h"
 
+#include <QPointer>
+
 namespace quarn {
 namespace {
 
@@ -151,9 +153,10 @@ bool TTKXDefaultTheme::BooleanMetric(int index) const {
 
 void RegisterDefaultTheme() {
     // The nexus starts with its stand-in first; the real theme takes that place once per nexus.
-    static const TTKXNexus* registeredWith = nullptr;
+    // Tracks the nexus it registered with: a nexus made anew (tests) is told again.
+    static QPointer<TTKXNexus> registeredWith;
     TTKXNexus& nexus = TTKXNexus::Instance();
-    if (registeredWith != &nexus) {
+    if (registeredWith.data() != &nexus) {
         nexus.RegisterTheme(&MakeTheme<TTKXDefaultTheme>, QStringLiteral("Default"));
         registeredWith = &nexus;
     }

@@ -100,8 +100,8 @@ void TTKXStripesTheme::DrawToolbarNonClient(QPainter& canvas, const TTKXWindowIn
             } else {
                 FillHot(canvas, button);
             }
-            const TColor outline = lowColor ? (pressed ? clBtnShadow : clBtnFace)
-                                            : WeightedMix(clBtnShadow, clBtnFace, 191);
+            const TColor outline =
+                lowColor ? (pressed ? clBtnShadow : clBtnFace) : WeightedMix(clBtnShadow, clBtnFace, 191);
             FrameCutCorners(canvas, button, outline);
         }
         DrawCloseGlyph(canvas, button, pressed);
@@ -130,8 +130,8 @@ void TTKXStripesTheme::DrawFloatingCaption(QPainter& canvas, const QRect& rect,
     const int captionHeight = KitSettings().SmallCaptionHeight();
     const QRect strip(border.x(), border.y(), windowInfo.ClientWidth, captionHeight);
     const bool closeShown = (windowInfo.CloseButtonState & tcb::Shown) != 0;
-    const QRect closeArea = closeShown ? QRect(RightEdge(strip) - captionHeight - 1, strip.top(), captionHeight + 1,
-                                               strip.height())
+    const QRect closeArea = closeShown ? QRect(RightEdge(strip) - captionHeight - 1, strip.top(),
+                                               captionHeight + 1, strip.height())
                                        : QRect();
     if ((windowInfo.RedrawPart & tfp::Caption) != 0) {
         QRect text = strip;
@@ -139,12 +139,12 @@ void TTKXStripesTheme::DrawFloatingCaption(QPainter& canvas, const QRect& rect,
             text.setRight(closeArea.left() - 1);
         }
         const QFont font = SmallCaptionFont();
-        const int textWidth = windowInfo.Caption.isEmpty()
-                                  ? 0
-                                  : QFontMetrics(font).horizontalAdvance(windowInfo.Caption) + 16;
+        const int textWidth =
+            windowInfo.Caption.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(windowInfo.Caption) + 16;
         const QRect body(text.left(), text.top(), text.width(), text.height() - 2);
         FillCaptionStrip(canvas, body, textWidth, windowInfo.Active, 2);
-        FillRectColor(canvas, QRect(strip.left() - 1, BottomEdge(strip) - 2, strip.width() + 2, 1), lineColor_);
+        FillRectColor(canvas, QRect(strip.left() - 1, BottomEdge(strip) - 2, strip.width() + 2, 1),
+                      lineColor_);
         FillRectColor(canvas, QRect(strip.left(), BottomEdge(strip) - 1, strip.width(), 1), clBtnFace);
         canvas.save();
         canvas.setFont(font);
@@ -155,7 +155,8 @@ void TTKXStripesTheme::DrawFloatingCaption(QPainter& canvas, const QRect& rect,
     }
     if (closeShown) {
         FillRectColor(canvas, closeArea, clBtnFace);
-        FillRectColor(canvas, QRect(closeArea.left(), BottomEdge(strip) - 2, closeArea.width(), 1), lineColor_);
+        FillRectColor(canvas, QRect(closeArea.left(), BottomEdge(strip) - 2, closeArea.width(), 1),
+                      lineColor_);
         const QRect button(closeArea.left() + 4, strip.top(), RightEdge(closeArea) - closeArea.left() - 4,
                            strip.height() - 4);
         const bool pressed = (windowInfo.CloseButtonState & tcb::Pressed) != 0;
@@ -173,7 +174,8 @@ void TTKXStripesTheme::DrawFloatingCaption(QPainter& canvas, const QRect& rect,
     }
 }
 
-void TTKXStripesTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect, const TTKXPanelInfo& panelInfo) {
+void TTKXStripesTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect,
+                                          const TTKXPanelInfo& panelInfo) {
     const TTKXSharedColors& shared = KitShared();
     const int captionSize = KitSettings().SmallCaptionHeight();
     QRect outer = rect;
@@ -209,8 +211,9 @@ void TTKXStripesTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect, c
             } else {
                 FillHot(canvas, button);
             }
-            const TColor outline = shared.LowColor && pressed ? ResolveColor(clBtnShadow)
-                                                             : WeightedMixNearest(clBtnShadow, clBtnFace, 191);
+            const TColor outline = shared.LowColor && pressed
+                                       ? ResolveColor(clBtnShadow)
+                                       : WeightedMixNearest(clBtnShadow, clBtnFace, 191);
             DrawOctagonColor(canvas, button.adjusted(-1, -1, 1, 1), 1, 1, outline);
         }
         DrawCloseGlyph(canvas, button, pressed);

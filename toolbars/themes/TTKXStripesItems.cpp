@@ -58,7 +58,8 @@ void TTKXStripesTheme::DrawBackground(QPainter& canvas, const QRect& dockRect, s
     if (!dockBackgroundPainted) {
         FillRectColor(canvas, area, color);
     }
-    const bool plain = IsMenuBar(viewType) || (viewType & 0xF00F) == (tvt::Panel | 1) || ItemsOpaque(viewType);
+    const bool plain =
+        IsMenuBar(viewType) || (viewType & 0xF00F) == (tvt::Panel | 1) || ItemsOpaque(viewType);
     if (plain || color == clNone || area.isEmpty()) {
         return;
     }
@@ -184,7 +185,8 @@ void TTKXStripesTheme::DrawMenuItem(QPainter& canvas, const QRect& rect, const T
         if (enabled && hot) {
             DrawBackground(canvas, QRect(), itemInfo.ViewType, false, clHighlight, arrowPart, arrowPart);
         } else {
-            FillRectColor(canvas, QRect(arrowPart.left(), arrowPart.top(), 1, arrowPart.height()), lineColor_);
+            FillRectColor(canvas, QRect(arrowPart.left(), arrowPart.top(), 1, arrowPart.height()),
+                          lineColor_);
         }
     }
     if ((itemInfo.ItemOptions & tio::HasSubmenu) != 0) {
@@ -216,8 +218,8 @@ void TTKXStripesTheme::DrawPopupFrame(QPainter& canvas, const QRect& rect, const
     }
 }
 
-void TTKXStripesTheme::DrawSeparator(QPainter& canvas, const QRect& rect, bool /*vertical*/, bool horizontalLine,
-                                     const TTKXItemInfo& /*itemInfo*/) {
+void TTKXStripesTheme::DrawSeparator(QPainter& canvas, const QRect& rect, bool /*vertical*/,
+                                     bool horizontalLine, const TTKXItemInfo& /*itemInfo*/) {
     if (horizontalLine) {
         const int y = (rect.top() + BottomEdge(rect)) / 2;
         FillRectColor(canvas, QRect(rect.left() + 1, y, rect.width() - 2, 1), lineColor_);
@@ -229,9 +231,9 @@ void TTKXStripesTheme::DrawSeparator(QPainter& canvas, const QRect& rect, bool /
 
 void TTKXStripesTheme::DrawDropDownArrow(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo) {
     const QRect place = (itemInfo.Pushed != 0 || itemInfo.Selected != 0) ? rect.translated(1, 1) : rect;
-    const TColor color = itemInfo.Enabled == 0                                   ? lineColor_
+    const TColor color = itemInfo.Enabled == 0                             ? lineColor_
                          : (itemInfo.ItemOptions & tio::ToolbarStyle) != 0 ? clBtnText
-                                                                                 : clMenuText;
+                                                                           : clMenuText;
     FillPolygonColor(canvas, DropDownTriangle(place, itemInfo.IsVertical != 0), color);
 }
 
@@ -272,8 +274,8 @@ void TTKXStripesTheme::DrawEditFrame(QPainter& canvas, const QRect& rect, const 
     }
 }
 
-void TTKXStripesTheme::DrawEditButton(QPainter& canvas, const QRect& rect, int /*buttonType*/, int buttonState,
-                                      const TTKXItemInfo& itemInfo) {
+void TTKXStripesTheme::DrawEditButton(QPainter& canvas, const QRect& rect, int /*buttonType*/,
+                                      int buttonState, const TTKXItemInfo& itemInfo) {
     const bool disabled = (buttonState & teb::Disabled) != 0;
     const bool hot = (buttonState & teb::Hot) != 0;
     const bool pressed = (buttonState & teb::Pressed) != 0;
@@ -310,7 +312,7 @@ void TTKXStripesTheme::DrawImage(QPainter& canvas, const QRect& rect, int imageI
     const bool pushed = itemInfo.Pushed != 0;
     const bool checked = itemInfo.Selected != 0;
     const bool hot = itemInfo.HoverKind != HoverNone;
-    const TTKCustomImageList* stateList = !enabled ? imageList.DisabledImages()
+    const TTKCustomImageList* stateList = !enabled  ? imageList.DisabledImages()
                                           : checked ? imageList.CheckedImages()
                                           : hot     ? imageList.HotImages()
                                                     : nullptr;

@@ -3,6 +3,8 @@
 #include "toolbars/themes/TTKXDefaultShapes.h"
 #include "toolbars/themes/TTKXNexus.h"
 
+#include <QPointer>
+
 #include <QImage>
 #include <QPainter>
 
@@ -16,7 +18,8 @@ void TTKXStripesTheme::Setup() {
 }
 
 QPoint TTKXStripesTheme::ViewBorder(std::uint32_t viewType) const {
-    if ((viewType & (tvt::Floating | tvt::Toolbar | tvt::Panel)) == 0 && (viewType & 0xF00F) == tvt::ListBox) {
+    if ((viewType & (tvt::Floating | tvt::Toolbar | tvt::Panel)) == 0 &&
+        (viewType & 0xF00F) == tvt::ListBox) {
         return {2, 2};
     }
     return TTKXDefaultTheme::ViewBorder(viewType);
@@ -69,8 +72,8 @@ void FillGripPattern(QPainter& canvas, const QRect& rect, TColor background) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    const QRect grip(rect.left() + (rect.width() - width) / 2, rect.top() + (rect.height() - height) / 2, width,
-                     height);
+    const QRect grip(rect.left() + (rect.width() - width) / 2, rect.top() + (rect.height() - height) / 2,
+                     width, height);
     QImage pattern(8, 8, QImage::Format_RGB32);
     pattern.fill(ToQColor(background));
     const QRgb highlight = ToQColor(clBtnHighlight).rgb();
@@ -88,9 +91,10 @@ void FillGripPattern(QPainter& canvas, const QRect& rect, TColor background) {
 }
 
 void RegisterStripesTheme() {
-    static const TTKXNexus* registeredWith = nullptr;
+    // Tracks the nexus it registered with: a nexus made anew (tests) is told again.
+    static QPointer<TTKXNexus> registeredWith;
     TTKXNexus& nexus = TTKXNexus::Instance();
-    if (registeredWith != &nexus) {
+    if (registeredWith.data() != &nexus) {
         nexus.RegisterTheme(&MakeTheme<TTKXStripesTheme>, QStringLiteral("Stripes"));
         registeredWith = &nexus;
     }
