@@ -51,12 +51,13 @@ void PaintRow(TTKXTheme& theme, QPainter& painter, const TTKCustomImageList& ima
         theme.DrawButton(painter, item, info);
         const QRect content = item.adjusted(2, 2, -2, -2);
         const QPoint offset = theme.ImageOffset(info, &images);
-        theme.DrawImage(painter, QRect(content.left() + (content.width() - 16) / 2, content.top() + 2, 16, 16)
-                                     .translated(offset),
-                        i, images, info);
-        theme.DrawCaption(painter, QRect(content.left(), content.top() + 20, content.width(), content.height() - 20),
-                          false, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_HIDEPREFIX, QStringLiteral("Kanal"),
-                          info);
+        theme.DrawImage(
+            painter,
+            QRect(content.left() + (content.width() - 16) / 2, content.top() + 2, 16, 16).translated(offset),
+            i, images, info);
+        theme.DrawCaption(
+            painter, QRect(content.left(), content.top() + 20, content.width(), content.height() - 20), false,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_HIDEPREFIX, QStringLiteral("Kanal"), info);
     }
 }
 
