@@ -1,11 +1,12 @@
-// The themes' painting of one toolbar row: the background and nine items (frame, 16 x 16 image and the
-// caption below it), one hot, one pushed, one checked and one disabled, as a themed toolbar repaints
-// it. Goal: under 1 ms a row in each theme.
+// One themed toolbar row repainted in each theme: nine items with a 16 x 16 image and the caption below
+// it (one split item, one checked, one disabled), as the toolbar paints itself on an expose. Goal: under
+// 1 ms a row in each theme.
 #include "toolbars/items/TTKCustomImageList.h"
-#include "toolbars/themes/TTKXClassicDraw.h"
 #include "toolbars/themes/TTKXDefaultTheme.h"
+#include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXStripesTheme.h"
+#include "toolbars/themes/TTKXToolbar.h"
 
 #include <QApplication>
 #include <QImage>
@@ -17,8 +18,6 @@ namespace {
 using namespace quarn;
 
 constexpr int kItems = 9;
-constexpr int kItemWidth = 44;
-constexpr int kItemHeight = 40;
 
 QPixmap Picture(int index) {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -31,36 +30,6 @@ QPixmap Picture(int index) {
     return QPixmap::fromImage(image);
 }
 
-void PaintRow(TTKXTheme& theme, QPainter& painter, const TTKCustomImageList& images) {
-    const std::uint32_t viewType = tvt::NormalToolbar;
-    const QRect client(0, 0, kItems * kItemWidth, kItemHeight);
-    theme.DrawBackground(painter, QRect(), viewType, false, theme.ViewColor(viewType), client, client);
-    painter.setFont(QApplication::font());
-    for (int i = 0; i < kItems; ++i) {
-        TTKXItemInfo info;
-        info.ViewType = viewType;
-        info.ItemOptions = tio::ToolbarStyle;
-        info.Enabled = i == 7 ? 0 : 1;
-        info.HoverKind = i == 2 ? HoverEnabled : HoverNone;
-        info.Pushed = i == 4 ? 1 : 0;
-        info.Selected = i == 5 ? 1 : 0;
-        info.ImageShown = 1;
-        info.ImageWidth = 16;
-        info.ImageHeight = 16;
-        const QRect item(i * kItemWidth, 0, kItemWidth, kItemHeight);
-        theme.DrawButton(painter, item, info);
-        const QRect content = item.adjusted(2, 2, -2, -2);
-        const QPoint offset = theme.ImageOffset(info, &images);
-        theme.DrawImage(
-            painter,
-            QRect(content.left() + (content.width() - 16) / 2, content.top() + 2, 16, 16).translated(offset),
-            i, images, info);
-        theme.DrawCaption(
-            painter, QRect(content.left(), content.top() + 20, content.width(), content.height() - 20), false,
-            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_HIDEPREFIX, QStringLiteral("Kanal"), info);
-    }
-}
-
 void RepaintRow(benchmark::State& state, const char* themeName, bool styles) {
     TTKXNexus::Destroy();
     RegisterDefaultTheme();
@@ -71,14 +40,36 @@ void RepaintRow(benchmark::State& state, const char* themeName, bool styles) {
     for (int i = 0; i < kItems; ++i) {
         images.Add(Picture(i));
     }
-    QImage target(kItems * kItemWidth, kItemHeight, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter painter(&target);
-        PaintRow(CurrentTheme(), painter, images);
-        painter.end();
-        benchmark::DoNotOptimize(target.bits());
+    {
+        QWidget form;
+        form.setGeometry(0, 0, 800, 100);
+        auto* toolbar = new TTKXToolbar(&form);
+        toolbar->SetImages(&images);
+        for (int i = 0; i < kItems; ++i) {
+            TTKXCustomItem* item = nullptr;
+            if (i == 2) {
+                auto* split = toolbar->Items()->AddNew<TTKXSubmenuItem>(QStringLiteral("Senden"));
+                split->SetDropdownCombo(true);
+                item = split;
+            } else {
+                item = toolbar->Items()->AddNew<TTKXItem>(QStringLiteral("Kanal %1").arg(i));
+            }
+            item->SetImageIndex(i);
+            item->SetDisplayMode(TTKItemDisplayMode::nbdmImageAndText);
+            item->SetLayout(tbxlGlyphTop);
+            item->SetChecked(i == 5);
+            item->SetEnabled(i != 7);
+        }
+        form.show();
+        QApplication::processEvents();
+        QImage target(toolbar->size(), QImage::Format_ARGB32_Premultiplied);
+        for (auto _ : state) {
+            toolbar->render(&target);
+            benchmark::DoNotOptimize(target.bits());
+        }
+        state.SetLabel((KitShared().StylesOpen ? "visual styles, " : "classic, ") +
+                       std::to_string(toolbar->width()) + "x" + std::to_string(toolbar->height()));
     }
-    state.SetLabel(KitShared().StylesOpen ? "visual styles" : "classic");
     TTKXNexus::Destroy();
 }
 
