@@ -104,6 +104,35 @@ TEST_F(StripesThemeTest, MdiButtonsShowTheirGlyphButMaximiseShowsOnlyItsFace) {
     EXPECT_EQ(glyphPixels(MdiMaximize), 0);
 }
 
+TEST_F(StripesThemeTest, StatusBarKeepsTheStylesWhileEverythingElseStaysClassic) {
+    SetStyles(true);
+    if (!KitShared().StylesOpen) {
+        GTEST_SKIP() << "the application style is the classic one";
+    }
+    TTKXDefaultTheme defaults;
+    TTKXStripesTheme stripes;
+    stripes.Setup();
+    const auto paint = [](TTKXTheme& theme, auto draw) {
+        QImage image = BlankImage(24, 24);
+        QPainter painter(&image);
+        draw(theme, painter);
+        painter.end();
+        return image;
+    };
+    const auto grip = [](TTKXTheme& theme, QPainter& painter) {
+        theme.DrawStatusBarPart(painter, QRect(0, 0, 24, 24), StatusGrip);
+    };
+    const auto hotButton = [](TTKXTheme& theme, QPainter& painter) {
+        theme.DrawButton(painter, QRect(0, 0, 24, 24), ItemInfo(tvt::NormalToolbar, true, HoverEnabled));
+    };
+    const QImage styledGrip = paint(stripes, grip);
+    EXPECT_EQ(styledGrip, paint(defaults, grip));
+    const QImage styledButton = paint(stripes, hotButton);
+    SetStyles(false);
+    EXPECT_NE(paint(stripes, grip), styledGrip);
+    EXPECT_EQ(paint(stripes, hotButton), styledButton);
+}
+
 TEST(KitGlyphStrip, HoldsFourSixteenPixelGlyphsWithWhiteClear) {
     const std::shared_ptr<const TTKXGlyphList> glyphs = AcquireGlyphList();
     ASSERT_EQ(glyphs->Count(), 4);
