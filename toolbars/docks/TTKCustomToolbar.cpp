@@ -32,14 +32,18 @@ bool IsHorizontalCode(TTKOrientationCode code) {
 QWidget* CreateToolbarContent(TTKCustomToolbar& toolbar);
 
 TTKCustomToolbar::TTKCustomToolbar(QWidget* parent)
-    : TTKCustomToolbar(parent, [](TTKCustomToolbar& toolbar, TTKCustomItem* root, QWidget* content) {
-          return new TTKToolbarView(toolbar, root, content);
-      }) {}
+    : TTKCustomToolbar(
+          parent,
+          [](TTKCustomToolbar& toolbar, TTKCustomItem* root, QWidget* content) {
+              return new TTKToolbarView(toolbar, root, content);
+          },
+          [](TTKCustomToolbar& toolbar) { return std::make_unique<TTKChevronItem>(toolbar); }) {}
 
-TTKCustomToolbar::TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass)
+TTKCustomToolbar::TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass,
+                                   TTKChevronItemClass chevronClass)
     : TTKCustomDockableWindow(parent) {
     root_ = std::make_unique<TTKRootItem>(this);
-    chevron_ = std::make_unique<TTKChevronItem>(*this);
+    chevron_ = chevronClass(*this);
     chevron_->SetLinkSubitems(root_.get());
     content_ = CreateToolbarContent(*this);
     view_ = viewClass(*this, root_.get(), content_);

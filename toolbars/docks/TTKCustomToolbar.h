@@ -127,7 +127,9 @@ protected:
     // The maker of the toolbar's view: a themed toolbar brings its own.
     using TTKToolbarViewClass = TTKToolbarView* (*)(TTKCustomToolbar& toolbar, TTKCustomItem* root,
                                                     QWidget* content);
-    TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass);
+    // The maker of the toolbar's chevron likewise.
+    using TTKChevronItemClass = std::unique_ptr<TTKChevronItem> (*)(TTKCustomToolbar& toolbar);
+    TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass, TTKChevronItemClass chevronClass);
 
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

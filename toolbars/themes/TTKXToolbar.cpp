@@ -1,6 +1,7 @@
 #include "toolbars/themes/TTKXToolbar.h"
 
 #include "toolbars/docks/TTKDock.h"
+#include "toolbars/themes/TTKXChevron.h"
 #include "toolbars/themes/TTKXNexus.h"
 
 #include <QPaintEvent>
@@ -9,9 +10,14 @@
 namespace quarn {
 
 TTKXToolbar::TTKXToolbar(QWidget* parent)
-    : TTKCustomToolbar(parent, [](TTKCustomToolbar& toolbar, TTKCustomItem* root, QWidget* content) {
-          return static_cast<TTKToolbarView*>(new TTKXToolbarView(toolbar, root, content));
-      }) {
+    : TTKCustomToolbar(
+          parent,
+          [](TTKCustomToolbar& toolbar, TTKCustomItem* root, QWidget* content) {
+              return static_cast<TTKToolbarView*>(new TTKXToolbarView(toolbar, root, content));
+          },
+          [](TTKCustomToolbar& toolbar) -> std::unique_ptr<TTKChevronItem> {
+              return std::make_unique<TTKXChevronItem>(toolbar);
+          }) {
     SetColor(clNone);
     Content()->installEventFilter(this);
     TTKXNexus::Instance().AddToolbar(this);

@@ -4,6 +4,10 @@
 
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/items/TTKItems.h"
+#include "toolbars/items/TTKPopupSeam.h"
+#include "toolbars/themes/TTKXChevron.h"
+#include "toolbars/themes/TTKXItemViewer.h"
+#include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXToolbar.h"
 
 #include <QApplication>
@@ -24,6 +28,19 @@ public:
     static std::map<const QPaintDevice*, int>& Painted() {
         static std::map<const QPaintDevice*, int> painted;
         return painted;
+    }
+    static TTKXFloatingWindowInfo& LastFloating() {
+        static TTKXFloatingWindowInfo info;
+        return info;
+    }
+    QPoint ViewBorder(std::uint32_t viewType) const override {
+        return (viewType & tvt::Floating) != 0 ? QPoint(5, 4) : TTKXPlainTheme::ViewBorder(viewType);
+    }
+    void DrawFloatingCaption(QPainter& canvas, const QRect& rect,
+                             const TTKXFloatingWindowInfo& info) override {
+        LastFloating() = info;
+        LastFloating().RedrawPart |= canvas.brush().color() == ToQColor(kFloatingColor) ? 0x100 : 0;
+        TTKXPlainTheme::DrawFloatingCaption(canvas, rect, info);
     }
     TColor ViewColor(std::uint32_t viewType) const override {
         return (viewType & tvt::Floating) != 0 ? kFloatingColor : kDockedColor;
@@ -135,6 +152,59 @@ TEST_F(ThemedToolbarTest, TheThemePaintsTheBackgroundInTheEffectiveColour) {
     const QImage image = docked->Content()->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(FromQColor(image.pixelColor(image.width() - 1, image.height() - 1)), kDockedColor);
+}
+
+TEST_F(ThemedToolbarTest, TheThemePaintsTheFloatingFormFromItsRecord) {
+    TTKXToolbar* toolbar = MakeToolbar(true);
+    toolbar->SetCaption("Verbindung");
+    toolbar->SetCloseButton(true);
+    toolbar->SetFloating(true);
+    ASSERT_NE(qobject_cast<TTKXFloatingWindowParent*>(toolbar->FloatParent()), nullptr);
+    EXPECT_EQ(toolbar->FloatingBorderSize(), QSize(5, 4));
+    toolbar->FloatParent()->show();
+    QApplication::processEvents();
+    toolbar->FloatParent()->grab();
+
+    const TTKXFloatingWindowInfo& info = TColourTheme::LastFloating();
+    EXPECT_EQ(info.WindowHandle, toolbar->FloatParent());
+    EXPECT_EQ(info.ToolbarHandle, toolbar);
+    EXPECT_EQ(info.ViewType, 0x1001U | 0x800U | (toolbar->Resizable() ? 0x400U : 0U));
+    EXPECT_EQ(info.FloatingBorderSize, QPoint(5, 4));
+    EXPECT_EQ(info.ClientWidth, toolbar->width());
+    EXPECT_EQ(info.ClientHeight, toolbar->height());
+    EXPECT_TRUE(info.ShowCaption);
+    EXPECT_EQ(info.CloseButtonState, tcb::Shown);
+    EXPECT_EQ(info.Caption, "Verbindung");
+    // Border, caption and close button, with the brush in the toolbar's colour.
+    EXPECT_EQ(info.RedrawPart, tfp::Border | tfp::Caption | tfp::CloseButton | 0x100);
+    EXPECT_EQ(toolbar->pos(), QPoint(5, 4 + settings_->SmallCaptionHeight()));
+}
+
+TEST_F(ThemedToolbarTest, TheChevronAndItsPopupAreThemed) {
+    auto* toolbar = new TTKXToolbar(form_.get());
+    toolbar->SetAutoResize(false);
+    for (const char* caption : {"Eins", "Zwei", "Drei", "Vier", "Fünf", "Sechs"}) {
+        toolbar->Items()->AddNew<TTKXItem>(QString::fromUtf8(caption));
+    }
+    const int full = toolbar->BaseSize().width();
+    toolbar->setGeometry(10, 40, full / 2, 26);
+    toolbar->show();
+    QApplication::processEvents();
+
+    TTKItemViewer* chevron = toolbar->View()->FindViewer(toolbar->ChevronItem());
+    ASSERT_NE(chevron, nullptr);
+    ASSERT_TRUE(chevron->Shown());
+    EXPECT_EQ(chevron->Class(), &TTKXChevronItemViewer::Create);
+
+    std::unique_ptr<QWidget> popup(toolbar->ChevronItem()->ShowSubmenu(TTKSubmenuRequest{}));
+    auto* themed = qobject_cast<TTKXChevronPopupWindow*>(popup.get());
+    ASSERT_NE(themed, nullptr);
+    EXPECT_EQ(GetViewType(themed), 0x2008U);
+    // The frame record tells where the chevron sits, in the pop-up's coordinates.
+    const QRect chevronOnScreen(toolbar->Content()->mapToGlobal(chevron->BoundsRect().topLeft()),
+                                chevron->BoundsRect().size());
+    EXPECT_EQ(themed->PopupInfo().ParentRect.size(), chevronOnScreen.size());
+    EXPECT_EQ(themed->mapToGlobal(themed->PopupInfo().ParentRect.topLeft()), chevronOnScreen.topLeft());
 }
 
 } // namespace
