@@ -128,7 +128,7 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
     tools->SetShrinkMode(tbsmChevron);
     tools->SetParent(top);
 
-    TTKXToolbar* floating = MakeTools("Floating", 4);
+    TTKXToolbar* floating = MakeTools("Floating", 3);
     floating->SetCaption(QStringLiteral("Werkzeuge"));
     floating->SetFloatingPosition(form_->pos() + QPoint(230, 180));
     floating->SetFloating(true);
