@@ -117,9 +117,14 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
     menuBar->SetMenuBar(true);
     menuBar->SetStretch(true);
     menuBar->SetDragHandleStyle(dhNone);
-    auto* file = menuBar->Items()->AddNew<TTKXSubmenuItem>(QStringLiteral("&Datei"));
-    for (const char* caption : {"&Bearbeiten", "&Ansicht", "&Kanal", "E&xtras", "&Hilfe"}) {
-        menuBar->Items()->AddNew<TTKXSubmenuItem>(QString::fromUtf8(caption))->AddNew<TTKXItem>("-");
+    TTKXSubmenuItem* view = nullptr;
+    for (const char* caption : {"&Datei", "&Bearbeiten", "&Ansicht", "&Kanal", "E&xtras", "&Hilfe"}) {
+        auto* item = menuBar->Items()->AddNew<TTKXSubmenuItem>(QString::fromUtf8(caption));
+        if (view == nullptr && QString::fromUtf8(caption) == QStringLiteral("&Ansicht")) {
+            view = item;
+        } else {
+            item->AddNew<TTKXItem>("-");
+        }
     }
     menuBar->SetParent(top);
 
@@ -135,23 +140,23 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
     QApplication::processEvents();
     ASSERT_TRUE(tools->View()->FindViewer(tools->ChevronItem())->Shown());
 
-    // The open submenu under "Datei".
-    file->SetSubMenuImages(&images_);
-    auto* open = file->AddNew<TTKXItem>(QStringLiteral("Ö&ffnen...\tStrg+O"));
-    open->SetImageIndex(1);
-    file->AddNew<TTKXItem>(QStringLiteral("&Speichern\tStrg+S"))->SetEnabled(false);
-    file->AddNew<TTKXSeparatorItem>();
-    file->AddNew<TTKXItem>(QStringLiteral("Status&zeile"))->SetChecked(true);
-    auto* recent = file->AddNew<TTKXSubmenuItem>(QStringLiteral("&Zuletzt benutzt"));
-    recent->AddNew<TTKXItem>(QStringLiteral("DB0XYZ"));
-    file->AddNew<TTKXItem>(QStringLiteral("&Beenden"))->SetImageIndex(8);
-    TTKXPopupWindow popup(menuBar->View(), file, false);
-    const TTKItemViewer* fileViewer = menuBar->View()->FindViewer(file);
-    ASSERT_NE(fileViewer, nullptr);
+    // The open submenu under "Ansicht", clear of the toolbar's handle.
+    view->SetSubMenuImages(&images_);
+    auto* monitor = view->AddNew<TTKXItem>(QStringLiteral("&Monitor\tStrg+M"));
+    monitor->SetImageIndex(3);
+    view->AddNew<TTKXItem>(QStringLiteral("&Verbindungen\tStrg+V"))->SetEnabled(false);
+    view->AddNew<TTKXSeparatorItem>();
+    view->AddNew<TTKXItem>(QStringLiteral("Status&zeile"))->SetChecked(true);
+    auto* font = view->AddNew<TTKXSubmenuItem>(QStringLiteral("&Schrift"));
+    font->AddNew<TTKXItem>(QStringLiteral("Größer"));
+    view->AddNew<TTKXItem>(QStringLiteral("&Stationen"))->SetImageIndex(4);
+    TTKXPopupWindow popup(menuBar->View(), view, false);
+    const TTKItemViewer* openerViewer = menuBar->View()->FindViewer(view);
+    ASSERT_NE(openerViewer, nullptr);
     const QPoint below =
-        menuBar->mapToGlobal(menuBar->ClientRect().topLeft() + fileViewer->BoundsRect().bottomLeft());
+        menuBar->mapToGlobal(menuBar->ClientRect().topLeft() + openerViewer->BoundsRect().bottomLeft());
     popup.View().ValidatePositions();
-    popup.View().SetSelection(popup.View().FindViewer(open));
+    popup.View().SetSelection(popup.View().FindViewer(monitor));
     popup.move(below + QPoint(0, 1));
     popup.show();
     QApplication::processEvents();
