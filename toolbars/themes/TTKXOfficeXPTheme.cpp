@@ -2,6 +2,7 @@
 
 #include "toolbars/TKXImages.h"
 #include "toolbars/items/TTKCustomImageList.h"
+#include "toolbars/themes/TTKXDefaultShapes.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPThemeMetrics.h"
 #include "toolbars/themes/TTKXOfficeXPThemeParts.h"
@@ -68,6 +69,14 @@ bool LiftsImage(const TTKXItemInfo& info) {
 
 bool IsPopupMenuItem(const TTKXItemInfo& itemInfo) {
     return (itemInfo.ViewType & 0x200F) == tvt::PopupMenu && (itemInfo.ItemOptions & tio::ToolbarStyle) == 0;
+}
+
+TTKXOfficeXPTheme::TTKXOfficeXPTheme() : glyphs_(AcquireGlyphList()) {}
+
+void TTKXOfficeXPTheme::DrawStripGlyph(QPainter& canvas, const QRect& rect, int index, TColor color) const {
+    const QPoint at((rect.left() + RightEdge(rect) - glyphs_->Width()) / 2,
+                    (rect.top() + BottomEdge(rect) - glyphs_->Height()) / 2);
+    glyphs_->Draw(canvas, at, index, color);
 }
 
 void TTKXOfficeXPTheme::Setup() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolbars/themes/TKXGlyphs.h"
 #include "toolbars/themes/TTKXOfficeXPThemeColors.h"
 #include "toolbars/themes/TTKXTheme.h"
 
@@ -9,6 +10,7 @@ namespace quarn {
 // cache that Setup fills (the nexus makes the theme again after every system change).
 class TTKXOfficeXPTheme : public TTKXTheme {
 public:
+    TTKXOfficeXPTheme();
     void Setup() override;
 
     QPoint ImageOffset(const TTKXItemInfo& itemInfo, const TTKCustomImageList* imageList) const override;
@@ -63,7 +65,12 @@ private:
     // Frame (inset 1), then fill, in the given colours.
     void PaintFramedBox(QPainter& canvas, QRect rect, const TTKXItemStateColors& colors) const;
 
+    // A glyph of the shared strip centred in the rectangle, its ink in `color`.
+    void DrawStripGlyph(QPainter& canvas, const QRect& rect, int index, TColor color) const;
+
     TTKXOfficeXPColors colors_;
+    // Held while any OfficeXP theme lives: the first one loads the strip, the last one frees it.
+    std::shared_ptr<const TTKXGlyphList> glyphs_;
 };
 
 // Adds "OfficeXP" to the nexus' themes, once.

@@ -3,9 +3,11 @@
 #include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKSettings.h"
 #include "toolbars/themes/TTKXClassicDraw.h"
+#include "toolbars/themes/TTKXDefaultShapes.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
 #include "toolbars/themes/TTKXOfficeXPThemeParts.h"
+#include "toolbars/themes/TTKXThemePaint.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -13,12 +15,6 @@
 namespace quarn {
 namespace {
 
-int RightEnd(const QRect& rect) {
-    return rect.left() + rect.width();
-}
-int BottomEnd(const QRect& rect) {
-    return rect.top() + rect.height();
-}
 void Pixel(QPainter& canvas, int x, int y, TColor color) {
     FillRectColor(canvas, QRect(x, y, 1, 1), color);
 }
@@ -29,15 +25,15 @@ void FrameOnce(QPainter& canvas, const QRect& rect, TColor color) {
 // The ring of 1 pixel along the rectangle's edge, filled with the checker of the two colours.
 void CheckerFrame(QPainter& canvas, const QRect& rect, TColor color1, TColor color2) {
     FillChecker(canvas, QRect(rect.left(), rect.top(), rect.width(), 1), color1, color2);
-    FillChecker(canvas, QRect(rect.left(), BottomEnd(rect) - 1, rect.width(), 1), color1, color2);
+    FillChecker(canvas, QRect(rect.left(), BottomEdge(rect) - 1, rect.width(), 1), color1, color2);
     FillChecker(canvas, QRect(rect.left(), rect.top(), 1, rect.height()), color1, color2);
-    FillChecker(canvas, QRect(RightEnd(rect) - 1, rect.top(), 1, rect.height()), color1, color2);
+    FillChecker(canvas, QRect(RightEdge(rect) - 1, rect.top(), 1, rect.height()), color1, color2);
 }
 void Corners(QPainter& canvas, const QRect& rect, TColor color) {
     Pixel(canvas, rect.left(), rect.top(), color);
-    Pixel(canvas, RightEnd(rect) - 1, rect.top(), color);
-    Pixel(canvas, rect.left(), BottomEnd(rect) - 1, color);
-    Pixel(canvas, RightEnd(rect) - 1, BottomEnd(rect) - 1, color);
+    Pixel(canvas, RightEdge(rect) - 1, rect.top(), color);
+    Pixel(canvas, rect.left(), BottomEdge(rect) - 1, color);
+    Pixel(canvas, RightEdge(rect) - 1, BottomEdge(rect) - 1, color);
 }
 
 } // namespace
@@ -52,17 +48,17 @@ void TTKXOfficeXPTheme::DrawPopupFrame(QPainter& canvas, const QRect& rect, cons
     }
     // The edge the pop-up shares with its item goes in the item's colour, inside the corners.
     const int left = std::max(parent.left() + 1, rect.left() + 1);
-    const int right = std::min(RightEnd(parent) - 1, RightEnd(rect) - 1);
+    const int right = std::min(RightEdge(parent) - 1, RightEdge(rect) - 1);
     const int top = std::max(parent.top() + 1, rect.top() + 1);
-    const int bottom = std::min(BottomEnd(parent) - 1, BottomEnd(rect) - 1);
-    if (BottomEnd(parent) <= rect.top() + 1 && right > left) {
+    const int bottom = std::min(BottomEdge(parent) - 1, BottomEdge(rect) - 1);
+    if (BottomEdge(parent) <= rect.top() + 1 && right > left) {
         FillRectColor(canvas, QRect(left, rect.top(), right - left, 1), colors_.toolbarBackground);
-    } else if (parent.top() >= BottomEnd(rect) - 1 && right > left) {
-        FillRectColor(canvas, QRect(left, BottomEnd(rect) - 1, right - left, 1), colors_.toolbarBackground);
-    } else if (RightEnd(parent) <= rect.left() + 1 && bottom > top) {
+    } else if (parent.top() >= BottomEdge(rect) - 1 && right > left) {
+        FillRectColor(canvas, QRect(left, BottomEdge(rect) - 1, right - left, 1), colors_.toolbarBackground);
+    } else if (RightEdge(parent) <= rect.left() + 1 && bottom > top) {
         FillRectColor(canvas, QRect(rect.left(), top, 1, bottom - top), colors_.toolbarBackground);
-    } else if (parent.left() >= RightEnd(rect) - 1 && bottom > top) {
-        FillRectColor(canvas, QRect(RightEnd(rect) - 1, top, 1, bottom - top), colors_.toolbarBackground);
+    } else if (parent.left() >= RightEdge(rect) - 1 && bottom > top) {
+        FillRectColor(canvas, QRect(RightEdge(rect) - 1, top, 1, bottom - top), colors_.toolbarBackground);
     }
 }
 
@@ -94,13 +90,13 @@ void TTKXOfficeXPTheme::DrawToolbarNonClient(QPainter& canvas, const TTKXWindowI
     if (windowInfo.IsVertical) {
         // The handle runs along the top; the grip is made of short upright lines.
         const int start = inner.left() + (closeShown ? closeRect.width() : 0);
-        const int end = RightEnd(inner);
+        const int end = RightEdge(inner);
         for (int x = start + 3; x < end - 3; x += 2) {
             FillRectColor(canvas, QRect(x, inner.top() + across, 1, 3), colors_.grip);
         }
     } else {
         const int start = inner.top() + (closeShown ? closeRect.height() : 0);
-        const int end = BottomEnd(inner);
+        const int end = BottomEdge(inner);
         for (int y = start + 3; y < end - 3; y += 2) {
             FillRectColor(canvas, QRect(inner.left() + across, y, 3, 1), colors_.grip);
         }
@@ -145,7 +141,7 @@ void TTKXOfficeXPTheme::DrawFloatingCaption(QPainter& canvas, const QRect& rect,
     if ((windowInfo.RedrawPart & tfp::Caption) != 0) {
         const QRect caption = FloatingCaptionRect(windowInfo, true, false);
         FillRectColor(canvas, caption, colors.captionFill);
-        FillRectColor(canvas, QRect(caption.left(), BottomEnd(caption), caption.width(), 1), viewColor);
+        FillRectColor(canvas, QRect(caption.left(), BottomEdge(caption), caption.width(), 1), viewColor);
         QRect textRect = FloatingCaptionRect(windowInfo, true, true).adjusted(2, 0, -2, 0);
         canvas.save();
         canvas.setFont(SmallCaptionFont());
@@ -169,10 +165,7 @@ void TTKXOfficeXPTheme::DrawFloatingCaption(QPainter& canvas, const QRect& rect,
         const QRect square = button.adjusted(1, 0, 0, 0);
         PaintFramedBox(canvas, square, item);
         const TColor glyph = item.fill == clNone ? colors.captionText : item.text;
-        DrawThemeGlyph(canvas,
-                       QPoint((square.left() + RightEnd(square) - kThemeGlyphSize) / 2,
-                              (square.top() + BottomEnd(square) - kThemeGlyphSize) / 2),
-                       0, glyph);
+        DrawStripGlyph(canvas, square, TTKXGlyphList::kClose, glyph);
     }
 }
 
@@ -185,9 +178,9 @@ void TTKXOfficeXPTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect,
     const auto innerCorners = [&](const QRect& inner, TColor color) {
         Pixel(canvas, inner.left(), inner.top(), color);
         if (panelInfo.IsVertical) {
-            Pixel(canvas, inner.left(), BottomEnd(inner) - 1, color);
+            Pixel(canvas, inner.left(), BottomEdge(inner) - 1, color);
         } else {
-            Pixel(canvas, RightEnd(inner) - 1, inner.top(), color);
+            Pixel(canvas, RightEdge(inner) - 1, inner.top(), color);
         }
     };
     if (plain) {
@@ -211,18 +204,18 @@ void TTKXOfficeXPTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect,
                                        : QRect(inner.left(), inner.top(), inner.width(), thickness);
     FillRectColor(canvas, strip, clBtnFace);
     if (panelInfo.IsVertical) {
-        FillRectColor(canvas, QRect(RightEnd(strip), strip.top(), 1, strip.height()), panelColor);
+        FillRectColor(canvas, QRect(RightEdge(strip), strip.top(), 1, strip.height()), panelColor);
     } else {
-        FillRectColor(canvas, QRect(strip.left(), BottomEnd(strip), strip.width(), 1), panelColor);
+        FillRectColor(canvas, QRect(strip.left(), BottomEdge(strip), strip.width(), 1), panelColor);
     }
     QRect textArea = strip;
     if ((panelInfo.CloseButtonState & tcb::Shown) != 0) {
         QRect button;
         if (panelInfo.IsVertical) {
             button = QRect(strip.left(), strip.top(), thickness, thickness);
-            textArea.setTop(BottomEnd(button));
+            textArea.setTop(BottomEdge(button));
         } else {
-            button = QRect(RightEnd(strip) - thickness, strip.top(), thickness, thickness);
+            button = QRect(RightEdge(strip) - thickness, strip.top(), thickness, thickness);
             textArea.setRight(button.left() - 1);
         }
         int state = oxsNormal;
@@ -252,8 +245,8 @@ void TTKXOfficeXPTheme::DrawPageScrollButton(QPainter& canvas, const QRect& rect
     QRect inside = rect;
     FrameRectColor(canvas, inside, hot ? hotColors.frame : clBtnShadow, true);
     FillRectColor(canvas, inside, hot ? colors_.selection : clBtnFace);
-    DrawPageScrollTriangle(canvas, rect, buttonType,
-                           hot ? hotColors.text : colors_.toolbarItems[oxsNormal].text);
+    FillPolygonColor(canvas, PageScrollTriangle(rect, buttonType),
+                     hot ? hotColors.text : colors_.toolbarItems[oxsNormal].text);
 }
 
 void TTKXOfficeXPTheme::DrawStatusBarPart(QPainter& canvas, const QRect& rect, int partKind) {
@@ -281,21 +274,18 @@ void TTKXOfficeXPTheme::DrawMDIButton(QPainter& canvas, const QRect& rect, int b
     int glyph = -1;
     switch (buttonKind) {
     case MdiClose:
-        glyph = 0;
+        glyph = TTKXGlyphList::kClose;
         break;
     case MdiMinimize:
-        glyph = 2;
+        glyph = TTKXGlyphList::kMinimise;
         break;
     case MdiRestore:
-        glyph = 3;
+        glyph = TTKXGlyphList::kRestore;
         break;
     default:
         return; // maximise: the face alone
     }
-    DrawThemeGlyph(canvas,
-                   QPoint((rect.left() + RightEnd(rect) - kThemeGlyphSize) / 2,
-                          (rect.top() + BottomEnd(rect) - kThemeGlyphSize) / 2),
-                   glyph, ItemStateColors(itemInfo).text);
+    DrawStripGlyph(canvas, rect, glyph, ItemStateColors(itemInfo).text);
 }
 
 void TTKXOfficeXPTheme::DrawStatePart(QPainter& canvas, const QRect& rect, int partKind, int flags) {

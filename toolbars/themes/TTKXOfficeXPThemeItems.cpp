@@ -2,21 +2,17 @@
 #include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKSettings.h"
 #include "toolbars/themes/TTKXClassicDraw.h"
+#include "toolbars/themes/TTKXDefaultShapes.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
 #include "toolbars/themes/TTKXOfficeXPThemeParts.h"
+#include "toolbars/themes/TTKXThemePaint.h"
 
 #include <QPainter>
 
 namespace quarn {
 namespace {
 
-int RightEnd(const QRect& rect) {
-    return rect.left() + rect.width();
-}
-int BottomEnd(const QRect& rect) {
-    return rect.top() + rect.height();
-}
 void HorizontalLine(QPainter& canvas, int left, int rightEnd, int y, TColor color) {
     FillRectColor(canvas, QRect(left, y, rightEnd - left, 1), color);
 }
@@ -83,10 +79,10 @@ void TTKXOfficeXPTheme::DrawMenuItem(QPainter& canvas, const QRect& rect, const 
         if (enabled) {
             line = hot ? colors.frame : colors_.popupSeparator;
         }
-        VerticalLine(canvas, RightEnd(rect) - (check + 1), rect.top() + 1, BottomEnd(rect) - 1, line);
+        VerticalLine(canvas, RightEdge(rect) - (check + 1), rect.top() + 1, BottomEdge(rect) - 1, line);
     }
     if ((itemInfo.ItemOptions & tio::HasSubmenu) != 0) {
-        DrawSubmenuArrow(canvas, rect, RightEnd(rect) - 2 * check / 3 - 1, colors.text);
+        DrawSubmenuArrow(canvas, rect, RightEdge(rect) - 2 * check / 3 - 1, colors.text);
     }
     if (itemInfo.Selected != 0 && enabled) {
         const QRect box(rect.left() + 1, rect.top() + 1, itemInfo.PopupMargin - 2, rect.height() - 2);
@@ -112,30 +108,33 @@ void TTKXOfficeXPTheme::DrawCheckMark(QPainter& canvas, const QRect& rect, const
 }
 
 void TTKXOfficeXPTheme::DrawDropDownArrow(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo) {
-    DrawOfficeXPDropDownTriangle(canvas, rect, itemInfo.IsVertical != 0, ItemStateColors(itemInfo).text);
+    FillPolygonColor(canvas, DropDownTriangle(rect, itemInfo.IsVertical != 0),
+                     ItemStateColors(itemInfo).text);
 }
 
 void TTKXOfficeXPTheme::DrawChevron(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo) {
     DrawButton(canvas, rect, itemInfo);
-    DrawOfficeXPChevronGlyph(canvas, rect, itemInfo.IsVertical != 0, ItemStateColors(itemInfo).text);
+    const bool vertical = itemInfo.IsVertical != 0;
+    DrawRowGlyph(canvas, ChevronGlyph(vertical), ChevronGlyphOrigin(rect, vertical),
+                 ItemStateColors(itemInfo).text);
 }
 
 void TTKXOfficeXPTheme::DrawSeparator(QPainter& canvas, const QRect& rect, bool /*vertical*/,
                                       bool horizontalLine, const TTKXItemInfo& itemInfo) {
     if (!horizontalLine) {
-        VerticalLine(canvas, (rect.left() + RightEnd(rect)) / 2, rect.top(), BottomEnd(rect),
+        VerticalLine(canvas, (rect.left() + RightEdge(rect)) / 2, rect.top(), BottomEdge(rect),
                      colors_.toolbarSeparator);
         return;
     }
-    const int y = (rect.top() + BottomEnd(rect)) / 2;
+    const int y = (rect.top() + BottomEdge(rect)) / 2;
     if ((itemInfo.ViewType & 0x200F) == tvt::PopupMenu) {
         FillRectColor(canvas, QRect(rect.left(), rect.top(), itemInfo.PopupMargin + 2, rect.height()),
                       colors_.toolbarBackground);
-        HorizontalLine(canvas, rect.left() + itemInfo.PopupMargin + 9, RightEnd(rect), y,
+        HorizontalLine(canvas, rect.left() + itemInfo.PopupMargin + 9, RightEdge(rect), y,
                        colors_.popupSeparator);
         return;
     }
-    HorizontalLine(canvas, rect.left(), RightEnd(rect), y, colors_.toolbarSeparator);
+    HorizontalLine(canvas, rect.left(), RightEdge(rect), y, colors_.toolbarSeparator);
 }
 
 void TTKXOfficeXPTheme::DrawEditFrame(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo,
@@ -155,7 +154,7 @@ void TTKXOfficeXPTheme::DrawEditFrame(QPainter& canvas, const QRect& rect, const
     FrameRectColor(canvas, inner, framedItem ? clWindow : colors_.toolbarBackground, true);
     FillRectColor(canvas, inner, clWindow);
     if (editInfo.RightBtnWidth > 0) {
-        const QRect button(RightEnd(inner) - editInfo.RightBtnWidth, inner.top(), editInfo.RightBtnWidth,
+        const QRect button(RightEdge(inner) - editInfo.RightBtnWidth, inner.top(), editInfo.RightBtnWidth,
                            inner.height());
         DrawEditButton(canvas, button, 1, editInfo.RightBtnState, itemInfo);
     }
@@ -175,7 +174,7 @@ void TTKXOfficeXPTheme::DrawEditButton(QPainter& canvas, const QRect& rect, int 
     } else if ((itemInfo.ViewType & tvt::Toolbar) != 0) {
         QRect frame = rect;
         FrameRectColor(canvas, frame, clWindow, false);
-        VerticalLine(canvas, rect.left() - 1, rect.top(), BottomEnd(rect), clWindow);
+        VerticalLine(canvas, rect.left() - 1, rect.top(), BottomEdge(rect), clWindow);
     }
     DrawDropDownArrow(canvas, rect, button);
 }
