@@ -5,6 +5,7 @@
 #include "toolbars/themes/TTKXDefaultTheme.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
+#include "toolbars/themes/TTKXOfficeXPTheme.h"
 #include "toolbars/themes/TTKXStripesTheme.h"
 #include "toolbars/themes/TTKXToolbar.h"
 
@@ -34,6 +35,7 @@ void RepaintRow(benchmark::State& state, const char* themeName, bool styles) {
     TTKXNexus::Destroy();
     RegisterDefaultTheme();
     RegisterStripesTheme();
+    RegisterOfficeXPTheme();
     TTKXNexus::Instance().SetEnableXPStyles(styles);
     SelectCurrentTheme(QString::fromLatin1(themeName));
     TTKCustomImageList images(16, 16);
@@ -87,5 +89,10 @@ void BM_StripesRow(benchmark::State& state) {
     RepaintRow(state, "Stripes", false);
 }
 BENCHMARK(BM_StripesRow)->Unit(benchmark::kMicrosecond);
+
+void BM_OfficeXPRow(benchmark::State& state) {
+    RepaintRow(state, "OfficeXP", false);
+}
+BENCHMARK(BM_OfficeXPRow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
