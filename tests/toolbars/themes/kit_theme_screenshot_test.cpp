@@ -1,5 +1,5 @@
-// Screenshots of the Default and Stripes looks: a form with a menu bar whose first submenu is open (a
-// hot item with an image and a shortcut, a disabled one, a separator, a checked one, a submenu arrow), a
+// Screenshots of the Default, Stripes and OfficeXP looks: a form with a menu bar whose first submenu is open
+// (a hot item with an image and a shortcut, a disabled one, a separator, a checked one, a submenu arrow), a
 // docked toolbar with a split button cut short by its chevron, and a floating toolbar.
 #include "../TTKFakeSettings.h"
 #include "ClassicPalette.h"
@@ -11,6 +11,7 @@
 #include "toolbars/themes/TTKXDefaultTheme.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
+#include "toolbars/themes/TTKXOfficeXPTheme.h"
 #include "toolbars/themes/TTKXPopupWindow.h"
 #include "toolbars/themes/TTKXStripesTheme.h"
 #include "toolbars/themes/TTKXToolbar.h"
@@ -53,6 +54,7 @@ protected:
         TTKXNexus::Destroy();
         RegisterDefaultTheme();
         RegisterStripesTheme();
+        RegisterOfficeXPTheme();
         TTKXNexus::Instance().SetEnableXPStyles(GetParam().styles);
         SelectCurrentTheme(QString::fromLatin1(GetParam().theme));
         for (int i = 0; i < 10; ++i) {
@@ -177,7 +179,8 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
 INSTANTIATE_TEST_SUITE_P(Looks, KitThemeScreenshot,
                          ::testing::Values(ShotCase{"Default", false, "kit-default.png"},
                                            ShotCase{"Default", true, "kit-default-styles.png"},
-                                           ShotCase{"Stripes", false, "kit-stripes.png"}),
+                                           ShotCase{"Stripes", false, "kit-stripes.png"},
+                                           ShotCase{"OfficeXP", false, "kit-officexp.png"}),
                          [](const ::testing::TestParamInfo<ShotCase>& info) {
                              return std::string(info.param.theme) +
                                     (info.param.styles ? "Styles" : "Classic");
