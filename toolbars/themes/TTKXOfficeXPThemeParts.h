@@ -20,7 +20,7 @@ int OfficeXPPopupState(bool enabled, int hoverKind);
 void DrawOfficeXPCloseGlyph(QPainter& canvas, const QRect& rect, TColor color);
 // The tick of a checked pop-up item, around the rectangle's centre.
 void DrawOfficeXPCheckTick(QPainter& canvas, const QRect& rect, TColor color);
-// The 3-pixel submenu arrow pointing right, its tip column at `x`, centred vertically in `rect`.
+// The 3-pixel submenu arrow pointing right, its base column at `x`, centred vertically in `rect`.
 void DrawSubmenuArrow(QPainter& canvas, const QRect& rect, int x, TColor color);
 // The diagonal size grip lines from the bottom-right corner, the colours chosen by the grip's size.
 void DrawOfficeXPSizeGrip(QPainter& canvas, const QRect& rect);

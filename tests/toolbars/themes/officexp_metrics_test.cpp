@@ -1,6 +1,7 @@
 // The OfficeXP look's rows of the metric tables.
 #include "OfficeXPPalette.h"
 #include "toolbars/themes/TTKXOfficeXPThemeMetrics.h"
+#include "toolbars/themes/TTKXOfficeXPThemeParts.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,32 @@ TEST(OfficeXPMetrics, ViewColoursPerViewType) {
         EXPECT_EQ(OfficeXPViewColor(c.viewType, colors), c.color) << std::hex << c.viewType;
     }
     EXPECT_NE(colors.barColor, colors.toolbarBackground);
+}
+
+TEST(OfficeXPMetrics, ItemStatesPickTheirTableRows) {
+    const struct {
+        bool enabled;
+        int hover;
+        bool parent;
+        bool pushed;
+        bool checked;
+        int state;
+    } toolbar[] = {
+        {true, 0, false, false, false, oxsNormal},    {true, 2, false, false, false, oxsHot},
+        {true, 0, false, false, true, oxsChecked},    {true, 2, false, false, true, oxsCheckedHot},
+        {true, 2, false, true, true, oxsPushed},      {true, 2, true, true, false, oxsPopupParent},
+        {false, 0, false, false, false, oxsDisabled}, {false, 1, false, false, false, oxsDisabledHot},
+        {false, 2, true, true, true, oxsDisabled},
+    };
+    for (const auto& c : toolbar) {
+        EXPECT_EQ(OfficeXPToolbarState(c.enabled, c.hover, c.parent, c.pushed, c.checked), c.state)
+            << c.enabled << c.hover << c.parent << c.pushed << c.checked;
+    }
+    EXPECT_EQ(OfficeXPPopupState(true, 0), oxpNormal);
+    EXPECT_EQ(OfficeXPPopupState(true, 2), oxpHot);
+    EXPECT_EQ(OfficeXPPopupState(false, 0), oxpDisabled);
+    EXPECT_EQ(OfficeXPPopupState(false, 2), oxpDisabled);
+    EXPECT_EQ(OfficeXPPopupState(false, 1), oxpDisabledHot);
 }
 
 } // namespace
