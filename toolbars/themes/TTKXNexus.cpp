@@ -108,9 +108,8 @@ TTKXNexus& TTKXNexus::Instance() {
     if (!slot) {
         slot.reset(new TTKXNexus());
         slot->RegisterTheme(&MakeTheme<TTKXPlainTheme>, kDefaultName);
-        slot->SelectTheme(kDefaultName);
         slot->OpenStyleHandles();
-        slot->UpdateColors();
+        slot->SelectTheme(kDefaultName);
     }
     return *slot;
 }
@@ -196,6 +195,8 @@ void TTKXNexus::SelectTheme(const QString& name) {
     SendToAll(toolbars_, TKX_THEMECHANGING);
     SendToAll(notifies_, TKX_THEMESWITCHED);
     SendToAll(toolbars_, TKX_THEMECHANGED);
+    // The toolbar colours depend on whether the theme paints with the visual styles.
+    UpdateColors();
 }
 
 void TTKXNexus::SetEnableXPStyles(bool enable) {
@@ -213,7 +214,6 @@ void TTKXNexus::SetFlatMenuStyle(TFlatMenuStyle style) {
         return;
     }
     flatMenuStyle_ = style;
-    UpdateColors();
     SelectTheme(themeName_);
 }
 
@@ -290,8 +290,12 @@ bool TTKXNexus::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTKXNexus::ReselectAfterSystemChange() {
+    const TTKXTheme* before = theme_.get();
     SelectTheme(themeName_);
-    UpdateColors();
+    if (theme_.get() == before) {
+        // The theme could not be made again: the colours follow the system all the same.
+        UpdateColors();
+    }
 }
 
 void TTKXNexus::UpdateScreenFlags() {
@@ -319,10 +323,10 @@ void TTKXNexus::UpdateColors() {
     shared_.ToolbarTextColor = clBtnText;
     const TThemeData* toolbarStyle = StyleHandle(TThemedElement::teToolBar);
     if (toolbarStyle != nullptr && theme_ && theme_->BooleanMetric(tbm::UsesVisualStyles)) {
-        // The style's toolbar fill and text are the palette's button colours it draws with.
-        const QPalette palette = QApplication::style()->standardPalette();
-        shared_.ToolbarColor = FromQColor(palette.color(QPalette::Button));
-        shared_.ToolbarTextColor = FromQColor(palette.color(QPalette::ButtonText));
+        // The style fills toolbars with the window colour of the application's palette.
+        const QPalette palette = QApplication::palette();
+        shared_.ToolbarColor = FromQColor(palette.color(QPalette::Window));
+        shared_.ToolbarTextColor = FromQColor(palette.color(QPalette::WindowText));
     }
     const bool systemFlat = KitSettings().FlatMenusOn();
     if (systemFlat) {
