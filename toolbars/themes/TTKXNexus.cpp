@@ -114,6 +114,10 @@ TTKXNexus& TTKXNexus::Instance() {
     return *slot;
 }
 
+TTKXNexus* TTKXNexus::Existing() {
+    return NexusSlot().get();
+}
+
 void TTKXNexus::Destroy() {
     NexusSlot().reset();
 }
