@@ -108,11 +108,14 @@ TTKXNexus& TTKXNexus::Instance() {
     if (!slot) {
         slot.reset(new TTKXNexus());
         slot->RegisterTheme(&MakeTheme<TTKXPlainTheme>, kDefaultName);
-        slot->SelectTheme(kDefaultName);
         slot->OpenStyleHandles();
-        slot->UpdateColors();
+        slot->SelectTheme(kDefaultName);
     }
     return *slot;
+}
+
+TTKXNexus* TTKXNexus::Existing() {
+    return NexusSlot().get();
 }
 
 void TTKXNexus::Destroy() {
@@ -196,6 +199,8 @@ void TTKXNexus::SelectTheme(const QString& name) {
     SendToAll(toolbars_, TKX_THEMECHANGING);
     SendToAll(notifies_, TKX_THEMESWITCHED);
     SendToAll(toolbars_, TKX_THEMECHANGED);
+    // The toolbar colours depend on whether the theme paints with the visual styles.
+    UpdateColors();
 }
 
 void TTKXNexus::SetEnableXPStyles(bool enable) {
@@ -213,7 +218,6 @@ void TTKXNexus::SetFlatMenuStyle(TFlatMenuStyle style) {
         return;
     }
     flatMenuStyle_ = style;
-    UpdateColors();
     SelectTheme(themeName_);
 }
 
@@ -266,17 +270,23 @@ void TTKXNexus::SetScreenDepthForTest(int bitsPerPixel) {
 }
 
 bool TTKXNexus::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == QCoreApplication::instance()) {
-        if (event->type() == QEvent::ApplicationPaletteChange) {
-            SystemColorsChanged();
-        } else if (event->type() == QEvent::ThemeChange) {
-            StyleChanged();
-        }
-        return false;
-    }
-    // Qt tells every widget about a new application style; one notice is enough.
-    if (event->type() == QEvent::StyleChange && qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-        QApplication::style() != nullptr && QApplication::style()->name() != lastStyleName_) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+        SystemColorsChanged();
+    } else if (type == QEvent::ThemeChange && !themeChangePending_) {
+        // The platform theme's notice reaches every window: answer it once, after they all had it.
+        themeChangePending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                themeChangePending_ = false;
+                StyleChanged();
+            },
+            Qt::QueuedConnection);
+    } else if (type == QEvent::StyleChange &&
+               qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+               QApplication::style() != nullptr && QApplication::style()->name() != lastStyleName_) {
+        // Qt tells every widget about a new application style; the first notice is enough.
         lastStyleName_ = QApplication::style()->name();
         StyleChanged();
     }
@@ -284,8 +294,12 @@ bool TTKXNexus::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTKXNexus::ReselectAfterSystemChange() {
+    const TTKXTheme* before = theme_.get();
     SelectTheme(themeName_);
-    UpdateColors();
+    if (theme_.get() == before) {
+        // The theme could not be made again: the colours follow the system all the same.
+        UpdateColors();
+    }
 }
 
 void TTKXNexus::UpdateScreenFlags() {
@@ -313,10 +327,10 @@ void TTKXNexus::UpdateColors() {
     shared_.ToolbarTextColor = clBtnText;
     const TThemeData* toolbarStyle = StyleHandle(TThemedElement::teToolBar);
     if (toolbarStyle != nullptr && theme_ && theme_->BooleanMetric(tbm::UsesVisualStyles)) {
-        // The style's toolbar fill and text are the palette's button colours it draws with.
-        const QPalette palette = QApplication::style()->standardPalette();
-        shared_.ToolbarColor = FromQColor(palette.color(QPalette::Button));
-        shared_.ToolbarTextColor = FromQColor(palette.color(QPalette::ButtonText));
+        // The style fills toolbars with the window colour of the application's palette.
+        const QPalette palette = QApplication::palette();
+        shared_.ToolbarColor = FromQColor(palette.color(QPalette::Window));
+        shared_.ToolbarTextColor = FromQColor(palette.color(QPalette::WindowText));
     }
     const bool systemFlat = KitSettings().FlatMenusOn();
     if (systemFlat) {

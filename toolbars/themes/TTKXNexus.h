@@ -76,6 +76,8 @@ public:
     static TTKXNexus& Instance();
     // Frees the instance (the last themed unit's end; tests).
     static void Destroy();
+    // The instance when there is one, without making it (for those that leave late).
+    static TTKXNexus* Existing();
     ~TTKXNexus() override;
 
     // Appends a theme. The nexus starts with a plain stand-in under "Default"; registering "Default"
@@ -140,6 +142,7 @@ private:
     TTKXSharedColors shared_;
     std::unique_ptr<TThemeServices> styles_;
     QString lastStyleName_;
+    bool themeChangePending_ = false;
 };
 
 // ---- The unit's interface ----

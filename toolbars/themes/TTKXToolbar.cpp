@@ -24,7 +24,9 @@ TTKXToolbar::TTKXToolbar(QWidget* parent)
 }
 
 TTKXToolbar::~TTKXToolbar() {
-    TTKXNexus::Instance().RemoveToolbar(this);
+    if (TTKXNexus* nexus = TTKXNexus::Existing()) {
+        nexus->RemoveToolbar(this);
+    }
 }
 
 void TTKXToolbar::SetItemTransparency(TTKXItemTransparency value) {

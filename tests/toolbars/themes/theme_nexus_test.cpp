@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace quarn::test {
@@ -119,16 +121,16 @@ TEST_F(ThemeNexusTest, ToolbarsAndComponentsAreToldInRegistrationOrder) {
     }
     ThemeLog().clear();
     SelectCurrentTheme("OfficeXP");
-    EXPECT_EQ(ThemeLog(),
-              (std::vector<std::string>{"make OfficeXP", "setup OfficeXP", "free Default", "1257 bar1",
-                                        "1257 bar2", "1259 comp1", "1259 comp2", "1258 bar1", "1258 bar2"}));
+    EXPECT_EQ(ThemeLog(), (std::vector<std::string>{"make OfficeXP", "setup OfficeXP", "free Default",
+                                                    "1257 bar1", "1257 bar2", "1259 comp1", "1259 comp2",
+                                                    "1258 bar1", "1258 bar2", "1260 comp1", "1260 comp2"}));
 
     nexus.RemoveToolbar(&bar1);
     nexus.RemoveNotifies(&comp2);
     ThemeLog().clear();
     SelectCurrentTheme("Default");
     EXPECT_EQ(ThemeLog(), (std::vector<std::string>{"make Default", "setup Default", "free OfficeXP",
-                                                    "1257 bar2", "1259 comp1", "1258 bar2"}));
+                                                    "1257 bar2", "1259 comp1", "1258 bar2", "1260 comp1"}));
 }
 
 TEST_F(ThemeNexusTest, PaletteChangeRecreatesTheCurrentThemeAndTellsEveryone) {
@@ -198,6 +200,68 @@ TEST_F(ThemeNexusTest, ScreenDepthAndWhiteFaceSetTheSharedFlags) {
     EXPECT_TRUE(nexus.Shared().WhiteFace);
     EXPECT_FALSE(nexus.Shared().LowColor);
     EXPECT_TRUE(nexus.Shared().LowColorOrWhite);
+}
+
+TEST_F(ThemeNexusTest, StyleAndThemeChangesReselectOnceAndCloseTheStylesWithTheClassicStyle) {
+    QWidget one;
+    QWidget two;
+    ThemeLog().clear();
+    // The platform's theme notice reaches every window; the theme is made again once, afterwards.
+    QEvent themeChange(QEvent::ThemeChange);
+    QApplication::sendEvent(&one, &themeChange);
+    QApplication::sendEvent(&two, &themeChange);
+    EXPECT_TRUE(ThemeLog().empty());
+    QApplication::processEvents();
+    EXPECT_EQ(ThemeLog(), (std::vector<std::string>{"make Default", "setup Default", "free Default"}));
+
+    // Qt's classic style has no visual styles.
+    const QString previous = QApplication::style()->name();
+    ThemeLog().clear();
+    QApplication::setStyle("Windows");
+    EXPECT_FALSE(TTKXNexus::Instance().Shared().StylesOpen);
+    EXPECT_EQ(TTKXNexus::Instance().StyleHandle(TThemedElement::teToolBar), nullptr);
+    EXPECT_EQ(std::count(ThemeLog().begin(), ThemeLog().end(), "make Default"), 1);
+    QApplication::setStyle(previous);
+    QApplication::processEvents();
+}
+
+class TStyledTheme : public TTKXPlainTheme {
+public:
+    bool BooleanMetric(int index) const override { return index == tbm::UsesVisualStyles; }
+};
+
+TEST_F(ThemeNexusTest, ToolbarColoursComeFromTheStyleOnlyWhileStylesAreOnAndTheThemeUsesThem) {
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle("Fusion");
+    RegisterTheme(&MakeTheme<TStyledTheme>, "Styled");
+    TTKXNexus& nexus = TTKXNexus::Instance();
+    QPalette palette = palette_;
+    palette.setColor(QPalette::Window, QColor(1, 2, 3));
+    palette.setColor(QPalette::WindowText, QColor(4, 5, 6));
+    QApplication::setPalette(palette);
+
+    nexus.SetFlatMenuStyle(fmsDisable);
+    SelectCurrentTheme("OfficeXP");
+    EXPECT_EQ(nexus.Shared().ToolbarColor, clBtnFace);
+    // Selecting a theme that paints with the styles brings their colours.
+    SelectCurrentTheme("Styled");
+    ASSERT_TRUE(nexus.Shared().StylesOpen);
+    EXPECT_EQ(nexus.Shared().ToolbarColor, RGBColor(1, 2, 3));
+    EXPECT_EQ(nexus.Shared().ToolbarTextColor, RGBColor(4, 5, 6));
+    // Without flat menus' own colours the pop-ups take the toolbar's.
+    EXPECT_EQ(nexus.Shared().PopupColor, RGBColor(1, 2, 3));
+
+    nexus.SetEnableXPStyles(false);
+    EXPECT_FALSE(nexus.Shared().StylesOpen);
+    EXPECT_EQ(nexus.Shared().ToolbarColor, clBtnFace);
+    EXPECT_EQ(nexus.Shared().ToolbarTextColor, clBtnText);
+    EXPECT_EQ(nexus.StyleHandle(TThemedElement::teToolBar), nullptr);
+
+    nexus.SetEnableXPStyles(true);
+    EXPECT_TRUE(nexus.Shared().StylesOpen);
+    SelectCurrentTheme("OfficeXP");
+    EXPECT_EQ(nexus.Shared().ToolbarColor, clBtnFace);
+    QApplication::setStyle(previous);
 }
 
 TEST_F(ThemeNexusTest, MessagesAreQtEventTypesOfTheirOwnNumbers) {

@@ -8,6 +8,7 @@
 #include "toolbars/themes/TTKXChevron.h"
 #include "toolbars/themes/TTKXItemViewer.h"
 #include "toolbars/themes/TTKXItems.h"
+#include "toolbars/themes/TTKXPopupWindow.h"
 #include "toolbars/themes/TTKXToolbar.h"
 
 #include <QApplication>
@@ -178,6 +179,32 @@ TEST_F(ThemedToolbarTest, TheThemePaintsTheFloatingFormFromItsRecord) {
     // Border, caption and close button, with the brush in the toolbar's colour.
     EXPECT_EQ(info.RedrawPart, tfp::Border | tfp::Caption | tfp::CloseButton | 0x100);
     EXPECT_EQ(toolbar->pos(), QPoint(5, 4 + settings_->SmallCaptionHeight()));
+}
+
+TEST_F(ThemedToolbarTest, AMenuBarsPopupKnowsTheButtonItDroppedFrom) {
+    auto* bar = new TTKXToolbar(form_.get());
+    bar->SetMenuBar(true);
+    auto* file = bar->Items()->AddNew<TTKXSubmenuItem>("&Datei");
+    file->AddNew<TTKXItem>("Beenden");
+    bar->SetParent(dock_);
+    bar->show();
+    QApplication::processEvents();
+    TTKView& view = *bar->View();
+    TTKItemViewer* viewer = view.FindViewer(file);
+    ASSERT_NE(viewer, nullptr);
+    view.SetSelection(viewer);
+    TTKSubmenuRequest request;
+    request.parentView = &view;
+    std::unique_ptr<TTKPopupWindow> popup(ShowSubmenuWindow(*file, request));
+    auto* themed = qobject_cast<TTKXPopupWindow*>(popup.get());
+    ASSERT_NE(themed, nullptr);
+    EXPECT_EQ(GetViewType(themed), 0x2001U);
+    const QRect onScreen(bar->Content()->mapToGlobal(viewer->BoundsRect().topLeft()),
+                         viewer->BoundsRect().size());
+    const TTKXPopupInfo info = themed->PopupInfo();
+    EXPECT_EQ(QRect(themed->mapToGlobal(info.ParentRect.topLeft()), info.ParentRect.size()), onScreen);
+    // It drops below the button.
+    EXPECT_EQ(themed->geometry().top(), onScreen.bottom() + 1);
 }
 
 TEST_F(ThemedToolbarTest, TheChevronAndItsPopupAreThemed) {
