@@ -1,0 +1,190 @@
+// Screenshots of the Default, Stripes and OfficeXP looks: a form with a menu bar whose first submenu is open
+// (a hot item with an image and a shortcut, a disabled one, a separator, a checked one, a submenu arrow), a
+// docked toolbar with a split button cut short by its chevron, and a floating toolbar.
+#include "../TTKFakeSettings.h"
+#include "ClassicPalette.h"
+
+#include "toolbars/docks/TTKChevronItem.h"
+#include "toolbars/docks/TTKDock.h"
+#include "toolbars/docks/TTKFloatingWindowParent.h"
+#include "toolbars/items/TTKCustomImageList.h"
+#include "toolbars/themes/TTKXDefaultTheme.h"
+#include "toolbars/themes/TTKXItems.h"
+#include "toolbars/themes/TTKXNexus.h"
+#include "toolbars/themes/TTKXOfficeXPTheme.h"
+#include "toolbars/themes/TTKXPopupWindow.h"
+#include "toolbars/themes/TTKXStripesTheme.h"
+#include "toolbars/themes/TTKXToolbar.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace quarn::test {
+namespace {
+
+struct ShotCase {
+    const char* theme;
+    bool styles;
+    const char* file;
+};
+
+QPixmap Picture(int index) {
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(40, 40, 40));
+    painter.setBrush(QColor::fromHsv(index * 47 % 360, 170, 230));
+    if (index % 2 == 0) {
+        painter.drawEllipse(QRectF(1.5, 1.5, 12, 12));
+    } else {
+        painter.drawRect(QRectF(2.5, 2.5, 11, 11));
+    }
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+class KitThemeScreenshot : public ::testing::TestWithParam<ShotCase> {
+protected:
+    void SetUp() override {
+        settings_->keyboardCues = false;
+        TTKXNexus::Destroy();
+        RegisterDefaultTheme();
+        RegisterStripesTheme();
+        RegisterOfficeXPTheme();
+        TTKXNexus::Instance().SetEnableXPStyles(GetParam().styles);
+        SelectCurrentTheme(QString::fromLatin1(GetParam().theme));
+        for (int i = 0; i < 10; ++i) {
+            images_.Add(Picture(i));
+        }
+    }
+    void TearDown() override {
+        form_.reset();
+        TTKXNexus::Destroy();
+    }
+
+    TTKXToolbar* MakeTools(const char* name, int count) {
+        static const char* const captions[] = {"Verbinden", "Trennen", "Senden", "Monitor", "Stationen",
+                                               "Texte",     "Makros",  "Suchen", "Ende"};
+        auto* toolbar = new TTKXToolbar(form_.get());
+        toolbar->setObjectName(QLatin1String(name));
+        toolbar->SetImages(&images_);
+        toolbar->SetHideWhenInactive(false);
+        for (int i = 0; i < count; ++i) {
+            if (i == 2) {
+                auto* split = toolbar->Items()->AddNew<TTKXSubmenuItem>(QString::fromLatin1(captions[i]));
+                split->SetDropdownCombo(true);
+                split->SetImageIndex(i);
+                split->SetDisplayMode(TTKItemDisplayMode::nbdmImageAndText);
+                split->AddNew<TTKXItem>(QStringLiteral("Datei"));
+                continue;
+            }
+            if (i == 3) {
+                toolbar->Items()->AddNew<TTKXSeparatorItem>();
+            }
+            auto* item = toolbar->Items()->AddNew<TTKXItem>(QString::fromLatin1(captions[i % 9]));
+            item->SetImageIndex(i);
+            item->SetDisplayMode(TTKItemDisplayMode::nbdmImageAndText);
+            item->SetChecked(i == 4);
+            item->SetEnabled(i != 5);
+        }
+        return toolbar;
+    }
+
+    ScopedClassicPalette palette_;
+    ScopedFakeSettings settings_;
+    TTKCustomImageList images_{16, 16};
+    std::unique_ptr<QWidget> form_ = std::make_unique<QWidget>();
+};
+
+TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
+    form_->setGeometry(100, 100, 560, 340);
+    auto* outer = new QVBoxLayout(form_.get());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* top = new TTKDock(form_.get(), dpTop);
+    auto* work = new QWidget(form_.get());
+    work->setAutoFillBackground(true);
+    work->setPalette(QPalette(QColor(0x80, 0x80, 0x80)));
+    outer->addWidget(top);
+    outer->addWidget(work, 1);
+    form_->show();
+    QApplication::processEvents();
+
+    auto* menuBar = new TTKXToolbar(form_.get());
+    menuBar->setObjectName(QStringLiteral("MenueBar"));
+    menuBar->SetMenuBar(true);
+    menuBar->SetStretch(true);
+    menuBar->SetDragHandleStyle(dhNone);
+    TTKXSubmenuItem* view = nullptr;
+    for (const char* caption : {"&Datei", "&Bearbeiten", "&Ansicht", "&Kanal", "E&xtras", "&Hilfe"}) {
+        auto* item = menuBar->Items()->AddNew<TTKXSubmenuItem>(QString::fromUtf8(caption));
+        if (view == nullptr && QString::fromUtf8(caption) == QStringLiteral("&Ansicht")) {
+            view = item;
+        } else {
+            item->AddNew<TTKXItem>("-");
+        }
+    }
+    menuBar->SetParent(top);
+
+    TTKXToolbar* tools = MakeTools("ToolBar", 9);
+    tools->SetDockRow(1);
+    tools->SetShrinkMode(tbsmChevron);
+    tools->SetParent(top);
+
+    TTKXToolbar* floating = MakeTools("Floating", 3);
+    floating->SetCaption(QStringLiteral("Werkzeuge"));
+    floating->SetFloatingPosition(form_->pos() + QPoint(230, 180));
+    floating->SetFloating(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(tools->View()->FindViewer(tools->ChevronItem())->Shown());
+
+    // The open submenu under "Ansicht", clear of the toolbar's handle.
+    view->SetSubMenuImages(&images_);
+    auto* monitor = view->AddNew<TTKXItem>(QStringLiteral("&Monitor\tStrg+M"));
+    monitor->SetImageIndex(3);
+    view->AddNew<TTKXItem>(QStringLiteral("&Verbindungen\tStrg+V"))->SetEnabled(false);
+    view->AddNew<TTKXSeparatorItem>();
+    view->AddNew<TTKXItem>(QStringLiteral("Status&zeile"))->SetChecked(true);
+    auto* font = view->AddNew<TTKXSubmenuItem>(QStringLiteral("&Schrift"));
+    font->AddNew<TTKXItem>(QStringLiteral("Größer"));
+    view->AddNew<TTKXItem>(QStringLiteral("&Stationen"))->SetImageIndex(4);
+    TTKXPopupWindow popup(menuBar->View(), view, false);
+    const TTKItemViewer* openerViewer = menuBar->View()->FindViewer(view);
+    ASSERT_NE(openerViewer, nullptr);
+    const QPoint below =
+        menuBar->mapToGlobal(menuBar->ClientRect().topLeft() + openerViewer->BoundsRect().bottomLeft());
+    popup.View().ValidatePositions();
+    popup.View().SetSelection(popup.View().FindViewer(monitor));
+    popup.move(below + QPoint(0, 1));
+    popup.show();
+    QApplication::processEvents();
+
+    QImage image = form_->grab().toImage();
+    {
+        QPainter painter(&image);
+        TTKFloatingWindowParent* floatForm = floating->FloatParent();
+        ASSERT_NE(floatForm, nullptr);
+        painter.drawPixmap(floatForm->pos() - form_->pos(), floatForm->grab());
+        painter.drawPixmap(popup.pos() - form_->pos(), popup.grab());
+    }
+    ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
+    EXPECT_TRUE(
+        image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/") + QLatin1String(GetParam().file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, KitThemeScreenshot,
+                         ::testing::Values(ShotCase{"Default", false, "kit-default.png"},
+                                           ShotCase{"Default", true, "kit-default-styles.png"},
+                                           ShotCase{"Stripes", false, "kit-stripes.png"},
+                                           ShotCase{"OfficeXP", false, "kit-officexp.png"}),
+                         [](const ::testing::TestParamInfo<ShotCase>& info) {
+                             return std::string(info.param.theme) +
+                                    (info.param.styles ? "Styles" : "Classic");
+                         });
+
+} // namespace
+} // namespace quarn::test
