@@ -62,4 +62,7 @@ struct TTKXStatusContentPlace {
 TTKXStatusContentPlace PlaceStatusContent(const QRect& content, const QSize& imageSize,
                                           TTKXStatusAlignment alignment);
 
+// How text that does not fit a panel is shortened.
+enum class TTKXTextTruncation { twNone, twEndEllipsis, twPathEllipsis };
+
 } // namespace quarn
