@@ -75,9 +75,12 @@ void TTKXCustomStatusBar::SetImages(TTKCustomImageList* value) {
     if (images_ == value)
         return;
     disconnect(imagesChanged_);
+    disconnect(imagesDestroyed_);
     images_ = value;
-    if (value)
+    if (value) {
         imagesChanged_ = connect(value, &TTKCustomImageList::Changed, this, [this] { update(); });
+        imagesDestroyed_ = connect(value, &QObject::destroyed, this, [this] { update(); });
+    }
     update();
 }
 

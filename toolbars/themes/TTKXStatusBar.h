@@ -93,6 +93,7 @@ private:
     std::unique_ptr<TTKXStatusPanels> panels_;
     QPointer<TTKCustomImageList> images_;
     QMetaObject::Connection imagesChanged_;
+    QMetaObject::Connection imagesDestroyed_;
     TTKXMargins margins_;
     bool sizeGrip_ = true;
     bool useSystemFont_ = false;

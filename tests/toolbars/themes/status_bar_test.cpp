@@ -2,6 +2,7 @@
 // painting through the current theme.
 #include "controls/ButtonGlyph.h"
 #include "support/RunEvents.h"
+#include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/items/TTKSettings.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXPlainTheme.h"
@@ -264,10 +265,31 @@ TEST_F(StatusBarTest, TheGripShowsOnlyInTheCornerOfANormalWindow) {
     QApplication::processEvents();
     EXPECT_TRUE(bar->GripShown());
 
+    const QPoint onGrip = bar->GripRect().center();
+    SendMouse(QEvent::MouseMove, onGrip, Qt::NoButton);
+    EXPECT_EQ(bar->cursor().shape(), Qt::SizeFDiagCursor);
+
     form.showMaximized();
     QApplication::processEvents();
     ASSERT_TRUE(form.isMaximized());
     EXPECT_FALSE(bar->GripShown());
+    SendMouse(QEvent::MouseMove, onGrip, Qt::NoButton);
+    EXPECT_EQ(bar->cursor().shape(), Qt::ArrowCursor);
+    // A press there is an ordinary press: no resize loop takes the mouse.
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* grabber = QWidget::mouseGrabber()) {
+            loopRan = true;
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grabber, &release);
+        }
+    });
+    SendMouse(QEvent::MouseButtonPress, onGrip, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(loopRan);
+    SendMouse(QEvent::MouseButtonRelease, onGrip, Qt::NoButton);
+
     form.showNormal();
     QApplication::processEvents();
     EXPECT_TRUE(bar->GripShown());
@@ -392,6 +414,37 @@ TEST_F(StatusBarTest, PaintsThroughTheThemesStatusBarParts) {
     for (const ThemeCall& call : PaintCalls())
         parts.push_back(call.part);
     EXPECT_EQ(std::count(parts.begin(), parts.end(), StatusGrip), 0) << "no grip in a maximised window";
+}
+
+TEST_F(StatusBarTest, AnImageSitsBesideTheTextAndGreysWithThePanel) {
+    TTKCustomImageList images(8, 8);
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    images.Add(red);
+    bar->SetImages(&images);
+    TTKXStatusPanel& panel = bar->Panels().Add();
+    panel.SetSize(100);
+    panel.SetImageIndex(0);
+    panel.SetAlignment(TTKXStatusAlignment::Right);
+    panel.SetCaption("Text");
+    // The content is the panel inset by the margins; the image keeps a pixel from its right end.
+    const QRect content = Inset(panel.Rect()).adjusted(1, 0, -1, 0);
+    const QPoint imageCentre(content.right() - 3, content.center().y());
+    EXPECT_EQ(bar->grab().toImage().pixelColor(imageCentre), QColor(Qt::red));
+    const std::vector<ThemeCall> calls = PaintCalls();
+    const auto caption =
+        std::find_if(calls.begin(), calls.end(), [](const ThemeCall& c) { return c.part < 0; });
+    ASSERT_NE(caption, calls.end());
+    EXPECT_EQ(caption->rect.right(), content.right() - 8 - 4) << "the text ends 4 pixels before the image";
+
+    panel.SetEnabled(false);
+    const QColor greyed = bar->grab().toImage().pixelColor(imageCentre);
+    EXPECT_NE(greyed, QColor(Qt::red));
+    EXPECT_LT(std::abs(greyed.red() - greyed.green()), 40) << "greyed, not red";
+
+    // Without the list the panel shows no image.
+    bar->SetImages(nullptr);
+    EXPECT_NE(bar->grab().toImage().pixelColor(imageCentre), QColor(Qt::red));
 }
 
 TEST_F(StatusBarTest, ANewThemeBringsItsMarginsToThePanelControls) {
