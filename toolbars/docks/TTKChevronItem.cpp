@@ -45,6 +45,10 @@ TTKItemViewerClass TTKChevronItem::ViewerClass(const TTKView&) const {
     return &TTKChevronItemViewer::Create;
 }
 
+std::unique_ptr<TTKChevronPopupWindow> TTKChevronItem::CreatePopupWindow(TTKView& sourceView) {
+    return std::make_unique<TTKChevronPopupWindow>(sourceView);
+}
+
 QWidget* TTKChevronItem::ShowSubmenu(const TTKSubmenuRequest&) {
     QPointer<TTKCustomItem> guard(this);
     if (TTKCustomItem* shown = ShownItem(); shown != this)
@@ -54,7 +58,7 @@ QWidget* TTKChevronItem::ShowSubmenu(const TTKSubmenuRequest&) {
     TTKView* source = guard ? HiddenItemsSourceView() : nullptr;
     if (!source || !source->Window())
         return nullptr;
-    auto window = std::make_unique<TTKChevronPopupWindow>(*source);
+    std::unique_ptr<TTKChevronPopupWindow> window = CreatePopupWindow(*source);
 
     QRect chevron;
     for (int i = 0; i < source->ViewerCount(); ++i)

@@ -9,6 +9,7 @@
 
 namespace quarn {
 
+class TTKChevronPopupWindow;
 class TTKCustomToolbar;
 
 // The chevron at the end of a toolbar that had to hide items: its pop-up shows what did not fit, as
@@ -23,6 +24,10 @@ public:
     TTKItemViewerClass ViewerClass(const TTKView& view) const override;
     // Opens the pop-up of the toolbar's hidden items below (or beside) the chevron.
     QWidget* ShowSubmenu(const TTKSubmenuRequest& request) override;
+
+protected:
+    // The window of the hidden items (a themed chevron brings its own).
+    virtual std::unique_ptr<TTKChevronPopupWindow> CreatePopupWindow(TTKView& sourceView);
 
 private:
     QPointer<TTKCustomToolbar> toolbar_;

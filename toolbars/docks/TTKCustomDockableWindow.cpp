@@ -259,7 +259,11 @@ void TTKCustomDockableWindow::CreateFloatParentIfNeeded(QWidget* form) {
         floatParent_->deleteLater();
     }
     // The form owns it as a child, so it goes with the form.
-    floatParent_ = new TTKFloatingWindowParent(*this, *form);
+    floatParent_ = CreateFloatParent(*form);
+}
+
+TTKFloatingWindowParent* TTKCustomDockableWindow::CreateFloatParent(QWidget& form) {
+    return new TTKFloatingWindowParent(*this, form);
 }
 
 void TTKCustomDockableWindow::SetParent(QWidget* newParent) {

@@ -208,6 +208,8 @@ public:
     virtual void ReadingPositionData(const TTKPositionCallbacks& callbacks);
     virtual void ReadPositionDataDone(const TTKPositionCallbacks& callbacks);
     virtual void WritingPositionData(const TTKPositionCallbacks& callbacks);
+    // The floating form made for `form` (a themed window brings its own); the form owns it as a child.
+    virtual TTKFloatingWindowParent* CreateFloatParent(QWidget& form);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -31,12 +31,22 @@ bool IsHorizontalCode(TTKOrientationCode code) {
 // Defined with the input handling.
 QWidget* CreateToolbarContent(TTKCustomToolbar& toolbar);
 
-TTKCustomToolbar::TTKCustomToolbar(QWidget* parent) : TTKCustomDockableWindow(parent) {
+TTKCustomToolbar::TTKCustomToolbar(QWidget* parent)
+    : TTKCustomToolbar(
+          parent,
+          [](TTKCustomToolbar& toolbar, TTKCustomItem* root, QWidget* content) {
+              return new TTKToolbarView(toolbar, root, content);
+          },
+          [](TTKCustomToolbar& toolbar) { return std::make_unique<TTKChevronItem>(toolbar); }) {}
+
+TTKCustomToolbar::TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass,
+                                   TTKChevronItemClass chevronClass)
+    : TTKCustomDockableWindow(parent) {
     root_ = std::make_unique<TTKRootItem>(this);
-    chevron_ = std::make_unique<TTKChevronItem>(*this);
+    chevron_ = chevronClass(*this);
     chevron_->SetLinkSubitems(root_.get());
     content_ = CreateToolbarContent(*this);
-    view_ = new TTKToolbarView(*this, root_.get(), content_);
+    view_ = viewClass(*this, root_.get(), content_);
     // A toolbar is resized only by its own sizes: no corner sizing, no cursor clipping.
     SetDockableWindowStyles(0);
     resize(kNewToolbarSize);

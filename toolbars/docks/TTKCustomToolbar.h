@@ -124,6 +124,13 @@ public:
     void ContentLeft();
 
 protected:
+    // The maker of the toolbar's view: a themed toolbar brings its own.
+    using TTKToolbarViewClass = TTKToolbarView* (*)(TTKCustomToolbar& toolbar, TTKCustomItem* root,
+                                                    QWidget* content);
+    // The maker of the toolbar's chevron likewise.
+    using TTKChevronItemClass = std::unique_ptr<TTKChevronItem> (*)(TTKCustomToolbar& toolbar);
+    TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass, TTKChevronItemClass chevronClass);
+
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -1,0 +1,88 @@
+#include "toolbars/themes/TTKXItems.h"
+
+#include "toolbars/themes/TTKXItemViewer.h"
+#include "toolbars/themes/TTKXPopupWindow.h"
+
+#include <algorithm>
+
+namespace quarn {
+
+void TTKXCustomItem::SetFontSize(TTKXFontSize value) {
+    if (value != fontSize_) {
+        fontSize_ = value;
+        NotifyChange(true);
+    }
+}
+
+void TTKXCustomItem::SetLayout(TTKXItemLayout value) {
+    if (value != layout_) {
+        layout_ = value;
+        NotifyChange(true);
+    }
+}
+
+void TTKXCustomItem::SetMinHeight(int value) {
+    if (value != minHeight_) {
+        minHeight_ = value;
+        NotifyChange(true);
+    }
+}
+
+void TTKXCustomItem::SetMinWidth(int value) {
+    if (value != minWidth_) {
+        minWidth_ = value;
+        NotifyChange(true);
+    }
+}
+
+void TTKXCustomItem::SetStretch(bool value) {
+    if (value != Stretch()) {
+        SetStyleBits(value ? (StyleBits() | tbis::Stretch) : (StyleBits() & ~tbis::Stretch));
+        NotifyChange(true);
+    }
+}
+
+TTKItemViewerClass TTKXCustomItem::ViewerClass(const TTKView&) const {
+    return &TTKXItemViewer::Create;
+}
+
+TTKPopupWindowClass TTKXCustomItem::PopupWindowClass() const {
+    return &TTKXPopupWindow::Create;
+}
+
+TTKXSubmenuItem::TTKXSubmenuItem() {
+    SetStyleBits(StyleBits() | tbis::Submenu);
+}
+
+TTKXSubmenuItem::TTKXSubmenuItem(const QString& caption) : TTKXSubmenuItem() {
+    SetCaption(caption);
+}
+
+void TTKXSubmenuItem::SetAlwaysSelectFirst(bool value) {
+    SetStyleBits(value ? (StyleBits() & ~tbis::DontSelectFirst) : (StyleBits() | tbis::DontSelectFirst));
+}
+
+void TTKXSubmenuItem::SetDropdownCombo(bool value) {
+    if (value != DropdownCombo()) {
+        SetStyleBits(value ? (StyleBits() | tbis::Combo) : (StyleBits() & ~tbis::Combo));
+        NotifyChange(true);
+    }
+}
+
+void TTKXSeparatorItem::SetSize(int value) {
+    value = std::max(value, -1);
+    if (value != size_) {
+        size_ = value;
+        NotifyChange(true);
+    }
+}
+
+TTKItemViewerClass TTKXSeparatorItem::ViewerClass(const TTKView&) const {
+    return &TTKXSeparatorItemViewer::Create;
+}
+
+TTKPopupWindowClass TTKXRootItem::PopupWindowClass() const {
+    return &TTKXPopupWindow::Create;
+}
+
+} // namespace quarn
