@@ -456,8 +456,8 @@ TEST_F(StatusBarTest, ANewThemeBringsItsMarginsToThePanelControls) {
     EXPECT_EQ(icon->geometry(), panel.Rect().adjusted(4, 4, -4, -4));
 }
 
+// One picture per registered theme: the window's panels along the bottom of a window.
 TEST_F(StatusBarTest, Screenshot) {
-    SelectCurrentTheme("Default");
     FillWindowPanels(*bar);
     TTKXStatusPanels& panels = bar->Panels();
     panels.Items(0).SetCaption(QString::fromUtf8("Verbunden mit DB0ABC"));
@@ -467,10 +467,17 @@ TEST_F(StatusBarTest, Screenshot) {
     panels.Items(8).SetEnabled(false);
     panels.Items(10).SetCaption("Bereit.");
     form.resize(700, 120);
-    QApplication::processEvents();
-    const QImage image = form.grab().toImage();
     ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
-    EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-statusbar.png")));
+    for (const QString& theme : TTKXNexus::Instance().ThemeNames()) {
+        if (theme == kRecorder)
+            continue;
+        SelectCurrentTheme(theme);
+        QApplication::processEvents();
+        const QImage image = form.grab(QRect(0, form.height() - 40, form.width(), 40)).toImage();
+        const QString file =
+            QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-statusbar-%1.png").arg(theme.toLower());
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+    }
 }
 
 } // namespace
