@@ -228,6 +228,35 @@ TEST_F(StatusBarTest, ControlsGivenToTheBarGetPanelsAndFreedControlsLeaveThem) {
     EXPECT_EQ(bar->Panels().Count(), 1);
 }
 
+TEST_F(StatusBarTest, PanelsAreAssignedByCopyAndAControlLeavesTheBarItWasIn) {
+    TTKXStatusBar other;
+    auto* icon = new QLabel;
+    TTKXStatusPanel& source = other.InsertControl(icon);
+    source.SetCaption("MYCALL");
+    source.SetHint("Eigenes Rufzeichen");
+    source.SetSize(67);
+    source.SetStretchPriority(3);
+    source.SetTextTruncation(TTKXTextTruncation::twEndEllipsis);
+    other.Panels().Add().SetViewPriority(40);
+    bar->Panels().Add();
+    bar->Panels().Add();
+    bar->Panels().Add();
+
+    bar->SetPanels(other.Panels());
+    ASSERT_EQ(bar->Panels().Count(), 2);
+    const TTKXStatusPanel& copy = bar->Panels().Items(0);
+    EXPECT_EQ(copy.Caption(), "MYCALL");
+    EXPECT_EQ(copy.Hint(), "Eigenes Rufzeichen");
+    EXPECT_EQ(copy.Size(), 67);
+    EXPECT_EQ(copy.StretchPriority(), 3);
+    EXPECT_EQ(copy.TextTruncation(), TTKXTextTruncation::twEndEllipsis);
+    EXPECT_EQ(bar->Panels().Items(1).ViewPriority(), 40);
+    EXPECT_EQ(copy.Control(), icon);
+    EXPECT_EQ(icon->parentWidget(), bar);
+    EXPECT_EQ(source.Control(), nullptr) << "one panel holds a control at a time";
+    EXPECT_EQ(icon->geometry(), Inset(copy.Rect()));
+}
+
 TEST_F(StatusBarTest, LaysOutAgainOnResizeAndOnLayoutProperties) {
     FillWindowPanels(*bar);
     TTKXStatusPanels& panels = bar->Panels();
