@@ -301,6 +301,12 @@ void TTKXCustomStatusBar::resizeEvent(QResizeEvent* event) {
     UpdateStatusBar();
 }
 
+void TTKXCustomStatusBar::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Moved away from the window's corner or into it: the grip goes or comes.
+    update(GripRect());
+}
+
 void TTKXCustomStatusBar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     WatchWindow();

@@ -18,7 +18,8 @@ namespace quarn {
 // the current theme, each able to hold a control. It hears of theme changes from the theme notifier.
 //
 // Windows' hit test becomes the cursor and the press: over the size grip the cursor is the diagonal
-// resize cursor, and a press there resizes the window by its bottom-right corner.
+// resize cursor, and a press there resizes the window by its bottom-right corner. It is 22 pixels high
+// and fixed in height; the form's layout puts it along its bottom edge.
 class TTKXCustomStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +79,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
