@@ -99,7 +99,7 @@ int TTKXCustomList::RowCount() const {
 
 // ---- TTKXCustomListViewer
 
-TTKXCustomListViewer::TTKXCustomListViewer(TTKView& view, TTKCustomItem& item) : TTKItemViewer(view, item) {
+TTKXCustomListViewer::TTKXCustomListViewer(TTKView& view, TTKCustomItem& item) : TTKXItemViewer(view, item) {
     TTKXCustomList& list = List();
     ListAddOnce(list.viewers_, this);
     rowCount_ = list.RowCount();

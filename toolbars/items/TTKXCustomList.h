@@ -2,6 +2,8 @@
 
 #include "toolbars/items/TTKCustomItem.h"
 #include "toolbars/items/TTKXScrollBar.h"
+#include "toolbars/themes/TTKXItemViewer.h"
+#include "toolbars/themes/TTKXItems.h"
 
 #include <QFontMetrics>
 #include <QPointer>
@@ -26,7 +28,7 @@ int FirstRowRevealing(int row, int firstShown, int rowsShown, int rowCount);
 
 // A list of rows shown inside a menu or toolbar, with its own scroll bar. What the rows are and how they
 // look is the descendants': they answer RowCount and make viewers that draw and measure rows.
-class TTKXCustomList : public TTKCustomItem {
+class TTKXCustomList : public TTKXCustomItem {
     Q_OBJECT
 public:
     TTKXCustomList();
@@ -66,7 +68,7 @@ private:
 
 // A list's rows in one view: as many as fit the row limit, scrolled, selected with mouse, keys and
 // wheel. Releasing the mouse on a row, or ENTER, commits the selected row and ends the menu loop.
-class TTKXCustomListViewer : public TTKItemViewer {
+class TTKXCustomListViewer : public TTKXItemViewer {
 public:
     TTKXCustomListViewer(TTKView& view, TTKCustomItem& item);
     ~TTKXCustomListViewer() override;

@@ -1,6 +1,7 @@
 #include "toolbars/themes/TTKXItems.h"
 
 #include "toolbars/themes/TTKXItemViewer.h"
+#include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXPopupWindow.h"
 
 #include <algorithm>
@@ -48,6 +49,28 @@ TTKItemViewerClass TTKXCustomItem::ViewerClass(const TTKView&) const {
 
 TTKPopupWindowClass TTKXCustomItem::PopupWindowClass() const {
     return &TTKXPopupWindow::Create;
+}
+
+TTKPopupPlace TTKXCustomItem::PlacePopup(const TTKPopupPlacement& placement, QPoint start) const {
+    TTKPopupPlace place = TTKCustomItem::PlacePopup(placement, start);
+    // A pop-up dropped from a bar's button overlaps it by one pixel, so the theme can join the two.
+    if (placement.hasParentView && !placement.asSubmenu && !placement.parent.isEmpty() &&
+        CurrentTheme().BooleanMetric(tbm::SubmenuOverlapsParent)) {
+        const QRect& parent = placement.parent;
+        QPoint& at = place.position;
+        if (placement.parentVertical) {
+            if (at.x() == parent.right() + 1) {
+                at.rx() -= 1;
+            } else if (at.x() + placement.size.width() == parent.left()) {
+                at.rx() += 1;
+            }
+        } else if (at.y() == parent.bottom() + 1) {
+            at.ry() -= 1;
+        } else if (at.y() + placement.size.height() == parent.top()) {
+            at.ry() += 1;
+        }
+    }
+    return place;
 }
 
 TTKXSubmenuItem::TTKXSubmenuItem() {

@@ -43,6 +43,8 @@ public:
 
     TTKItemViewerClass ViewerClass(const TTKView& view) const override;
     TTKPopupWindowClass PopupWindowClass() const override;
+    // Where the theme asks for it, the pop-up overlaps its parent item by one pixel.
+    TTKPopupPlace PlacePopup(const TTKPopupPlacement& placement, QPoint start) const override;
 
 private:
     TTKXFontSize fontSize_ = tbxfNormal;

@@ -266,17 +266,23 @@ void TTKXNexus::SetScreenDepthForTest(int bitsPerPixel) {
 }
 
 bool TTKXNexus::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == QCoreApplication::instance()) {
-        if (event->type() == QEvent::ApplicationPaletteChange) {
-            SystemColorsChanged();
-        } else if (event->type() == QEvent::ThemeChange) {
-            StyleChanged();
-        }
-        return false;
-    }
-    // Qt tells every widget about a new application style; one notice is enough.
-    if (event->type() == QEvent::StyleChange && qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-        QApplication::style() != nullptr && QApplication::style()->name() != lastStyleName_) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+        SystemColorsChanged();
+    } else if (type == QEvent::ThemeChange && !themeChangePending_) {
+        // The platform theme's notice reaches every window: answer it once, after they all had it.
+        themeChangePending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                themeChangePending_ = false;
+                StyleChanged();
+            },
+            Qt::QueuedConnection);
+    } else if (type == QEvent::StyleChange &&
+               qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+               QApplication::style() != nullptr && QApplication::style()->name() != lastStyleName_) {
+        // Qt tells every widget about a new application style; the first notice is enough.
         lastStyleName_ = QApplication::style()->name();
         StyleChanged();
     }

@@ -140,6 +140,7 @@ private:
     TTKXSharedColors shared_;
     std::unique_ptr<TThemeServices> styles_;
     QString lastStyleName_;
+    bool themeChangePending_ = false;
 };
 
 // ---- The unit's interface ----

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace quarn::test {
@@ -198,6 +200,29 @@ TEST_F(ThemeNexusTest, ScreenDepthAndWhiteFaceSetTheSharedFlags) {
     EXPECT_TRUE(nexus.Shared().WhiteFace);
     EXPECT_FALSE(nexus.Shared().LowColor);
     EXPECT_TRUE(nexus.Shared().LowColorOrWhite);
+}
+
+TEST_F(ThemeNexusTest, StyleAndThemeChangesReselectOnceAndCloseTheStylesWithTheClassicStyle) {
+    QWidget one;
+    QWidget two;
+    ThemeLog().clear();
+    // The platform's theme notice reaches every window; the theme is made again once, afterwards.
+    QEvent themeChange(QEvent::ThemeChange);
+    QApplication::sendEvent(&one, &themeChange);
+    QApplication::sendEvent(&two, &themeChange);
+    EXPECT_TRUE(ThemeLog().empty());
+    QApplication::processEvents();
+    EXPECT_EQ(ThemeLog(), (std::vector<std::string>{"make Default", "setup Default", "free Default"}));
+
+    // Qt's classic style has no visual styles.
+    const QString previous = QApplication::style()->name();
+    ThemeLog().clear();
+    QApplication::setStyle("Windows");
+    EXPECT_FALSE(TTKXNexus::Instance().Shared().StylesOpen);
+    EXPECT_EQ(TTKXNexus::Instance().StyleHandle(TThemedElement::teToolBar), nullptr);
+    EXPECT_EQ(std::count(ThemeLog().begin(), ThemeLog().end(), "make Default"), 1);
+    QApplication::setStyle(previous);
+    QApplication::processEvents();
 }
 
 TEST_F(ThemeNexusTest, MessagesAreQtEventTypesOfTheirOwnNumbers) {

@@ -232,6 +232,41 @@ TEST_F(ThemedItemsTest, PopupItemsPaintThroughTheMenuItemAndCheckMark) {
     EXPECT_EQ(ThemeLog()[2].rfind("check 0,0", 0), 0U) << ThemeLog()[2];
 }
 
+TEST_F(ThemedItemsTest, ThemesThatAskForItDropPopupsOverlappingTheirButton) {
+    class TOverlapTheme : public TMetricTheme {
+    public:
+        bool BooleanMetric(int index) const override { return index == tbm::SubmenuOverlapsParent; }
+    };
+    TTKXSubmenuItem item("Datei");
+    TTKPopupPlacement placement;
+    placement.monitor = QRect(0, 0, 1024, 768);
+    placement.hasParentView = true;
+    placement.parent = QRect(100, 50, 40, 22);
+    placement.size = QSize(120, 200);
+    const struct {
+        bool vertical;
+        QPoint plain;
+        QPoint overlapping;
+    } cases[] = {{false, QPoint(100, 72), QPoint(100, 71)}, {true, QPoint(-20, 50), QPoint(-19, 50)}};
+    for (const auto& c : cases) {
+        placement.parentVertical = c.vertical;
+        placement.monitor = c.vertical ? QRect(-200, 0, 1224, 768) : QRect(0, 0, 1024, 768);
+        TTKXNexus::Destroy();
+        RegisterTheme(&MakeTheme<TMetricTheme>, "Default");
+        EXPECT_EQ(item.PlacePopup(placement, PopupStartPosition(placement)).position, c.plain) << c.vertical;
+        TTKXNexus::Destroy();
+        RegisterTheme(&MakeTheme<TOverlapTheme>, "Default");
+        EXPECT_EQ(item.PlacePopup(placement, PopupStartPosition(placement)).position, c.overlapping)
+            << c.vertical;
+    }
+    // Submenus beside a pop-up keep their place.
+    placement.parentVertical = false;
+    placement.asSubmenu = true;
+    placement.nx = 3;
+    placement.ny = 3;
+    EXPECT_EQ(item.PlacePopup(placement, PopupStartPosition(placement)).position, QPoint(137, 47));
+}
+
 class TOneRowList : public TTKXCustomList {
 public:
     int RowCount() const override { return 1; }
