@@ -1,5 +1,7 @@
 #include "toolbars/themes/TTKXPlainTheme.h"
 
+#include "toolbars/items/TTKCommon.h"
+#include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/themes/TTKXClassicDraw.h"
 #include "toolbars/themes/TTKXNexus.h"
 
@@ -71,11 +73,21 @@ void TTKXPlainTheme::DrawButton(QPainter& canvas, const QRect& rect, const TTKXI
     } else if (itemInfo.HoverKind == HoverEnabled) {
         DrawEdge(canvas, rect, BDR_RAISEDINNER, BF_RECT);
     }
+    if (itemInfo.ComboPart == SplitArrow) {
+        DrawDropDownArrow(canvas, rect, itemInfo);
+    }
 }
 
-void TTKXPlainTheme::DrawCaption(QPainter& canvas, const QRect& rect, bool /*rotated*/, int format,
+void TTKXPlainTheme::DrawCaption(QPainter& canvas, const QRect& rect, bool rotated, int format,
                                  const QString& text, const TTKXItemInfo& itemInfo) {
-    canvas.setPen(ToQColor(itemInfo.Enabled != 0 ? clBtnText : clGrayText));
+    const bool menuHighlight =
+        (itemInfo.ItemOptions & tio::ToolbarStyle) == 0 && itemInfo.HoverKind != HoverNone;
+    canvas.setPen(
+        ToQColor(itemInfo.Enabled == 0 ? clGrayText : (menuHighlight ? clHighlightText : clBtnText)));
+    if (rotated) {
+        DrawVerticalCaption(canvas, text, rect, (format & DT_HIDEPREFIX) != 0);
+        return;
+    }
     DrawTextFormatted(canvas, rect, text, format);
 }
 
@@ -133,8 +145,12 @@ void TTKXPlainTheme::DrawItemFrame(QPainter& canvas, const QRect& rect, const TT
     DrawEdge(canvas, rect, BDR_SUNKENOUTER, BF_RECT);
 }
 
-void TTKXPlainTheme::DrawImage(QPainter& /*canvas*/, const QRect& /*rect*/, int /*imageIndex*/,
-                               const TTKCustomImageList& /*imageList*/, const TTKXItemInfo& /*itemInfo*/) {}
+void TTKXPlainTheme::DrawImage(QPainter& canvas, const QRect& rect, int imageIndex,
+                               const TTKCustomImageList& imageList, const TTKXItemInfo& /*itemInfo*/) {
+    if (imageIndex >= 0 && imageIndex < imageList.Count()) {
+        canvas.drawPixmap(rect.topLeft(), imageList.Image(imageIndex));
+    }
+}
 
 void TTKXPlainTheme::DrawMDIButton(QPainter& canvas, const QRect& rect, int buttonKind,
                                    const TTKXItemInfo& itemInfo) {
@@ -143,6 +159,15 @@ void TTKXPlainTheme::DrawMDIButton(QPainter& canvas, const QRect& rect, int butt
 
 void TTKXPlainTheme::DrawMenuItem(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo) {
     DrawHighlight(canvas, rect, itemInfo);
+    if ((itemInfo.ItemOptions & tio::HasSubmenu) != 0) {
+        // The submenu arrow in the room the item keeps at its right end.
+        const int x = rect.right() - rect.height() / 2;
+        const int y = rect.center().y();
+        const QColor color = ToQColor(itemInfo.HoverKind != HoverNone ? clHighlightText : clBtnText);
+        canvas.setPen(color);
+        canvas.setBrush(color);
+        canvas.drawPolygon(QPolygon({QPoint(x - 2, y - 3), QPoint(x + 1, y), QPoint(x - 2, y + 3)}));
+    }
 }
 
 void TTKXPlainTheme::DrawHighlight(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo) {

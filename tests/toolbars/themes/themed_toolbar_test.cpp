@@ -3,6 +3,7 @@
 #include "RecordingTheme.h"
 
 #include "toolbars/docks/TTKDock.h"
+#include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/themes/TTKXChevron.h"
@@ -12,6 +13,7 @@
 #include "toolbars/themes/TTKXToolbar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -232,6 +234,74 @@ TEST_F(ThemedToolbarTest, TheChevronAndItsPopupAreThemed) {
                                 chevron->BoundsRect().size());
     EXPECT_EQ(themed->PopupInfo().ParentRect.size(), chevronOnScreen.size());
     EXPECT_EQ(themed->mapToGlobal(themed->PopupInfo().ParentRect.topLeft()), chevronOnScreen.topLeft());
+}
+
+// The wiring with the plain stand-in theme: a menu bar with its pop-up open, a docked toolbar with a
+// split button and a floating toolbar, all painted through the theme.
+TEST_F(ThemedToolbarTest, ScreenshotOfTheStandInTheme) {
+    TTKXNexus::Destroy();
+    ScopedClassicPalette palette;
+    QApplication::processEvents();
+    TTKCustomImageList images(16, 16);
+    for (const QColor color : {QColor(200, 40, 40), QColor(40, 140, 40), QColor(40, 40, 200)}) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(color);
+        images.Add(pixmap);
+    }
+    auto* bar = new TTKXToolbar(form_.get());
+    bar->SetMenuBar(true);
+    auto* file = bar->Items()->AddNew<TTKXSubmenuItem>("&Datei");
+    auto* open = file->AddNew<TTKXItem>("Ö&ffnen\tStrg+O");
+    open->SetImageIndex(0);
+    auto* status = file->AddNew<TTKXItem>("&Statuszeile");
+    status->SetChecked(true);
+    file->AddNew<TTKXItem>("&Drucken")->SetEnabled(false);
+    file->AddNew<TTKXSeparatorItem>();
+    file->AddNew<TTKXSubmenuItem>("&Zuletzt")->AddNew<TTKXItem>("eins");
+    file->AddNew<TTKXItem>("&Beenden");
+    file->SetSubMenuImages(&images);
+    bar->Items()->AddNew<TTKXSubmenuItem>("&Ansicht");
+    bar->SetParent(dock_);
+
+    auto* tools = new TTKXToolbar(form_.get());
+    tools->SetImages(&images);
+    for (int i = 0; i < 3; ++i) {
+        tools->Items()->AddNew<TTKXItem>(QString("Knopf %1").arg(i))->SetImageIndex(i);
+    }
+    tools->Items()->AddNew<TTKXSeparatorItem>();
+    auto* split = tools->Items()->AddNew<TTKXSubmenuItem>("Senden");
+    split->SetDropdownCombo(true);
+    split->SetImageIndex(1);
+    split->SetDisplayMode(TTKItemDisplayMode::nbdmImageAndText);
+    tools->SetDockRow(1);
+    tools->SetDockPos(250);
+    tools->SetParent(dock_);
+
+    TTKXToolbar* floating = MakeToolbar(false);
+    floating->SetCaption("Werkzeuge");
+    floating->SetFloatingPosition(form_->pos() + QPoint(300, 200));
+    floating->SetFloating(true);
+    form_->resize(600, 300);
+    bar->show();
+    tools->show();
+    QApplication::processEvents();
+
+    TTKView& view = *bar->View();
+    view.SetSelection(view.FindViewer(file));
+    TTKSubmenuRequest request;
+    request.parentView = &view;
+    std::unique_ptr<TTKPopupWindow> popup(ShowSubmenuWindow(*file, request));
+    popup->View().SetSelection(popup->View().FindViewer(open));
+    QApplication::processEvents();
+
+    QImage image = form_->grab().toImage();
+    {
+        QPainter painter(&image);
+        painter.drawPixmap(floating->FloatParent()->pos() - form_->pos(), floating->FloatParent()->grab());
+        painter.drawPixmap(popup->pos() - form_->mapToGlobal(QPoint(0, 0)), popup->grab());
+    }
+    ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
+    EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-themed-standin.png")));
 }
 
 } // namespace
