@@ -168,6 +168,13 @@ std::vector<QString> TTKXNexus::ThemeNames() const {
 }
 
 void TTKXNexus::SelectTheme(const QString& name) {
+    CreateCurrentTheme(name);
+    // The toolbar colours depend on whether the theme paints with the visual styles; components hear of
+    // it only when that changed them.
+    UpdateColors(true);
+}
+
+void TTKXNexus::CreateCurrentTheme(const QString& name) {
     if (themes_.empty()) {
         return;
     }
@@ -199,8 +206,6 @@ void TTKXNexus::SelectTheme(const QString& name) {
     SendToAll(toolbars_, TKX_THEMECHANGING);
     SendToAll(notifies_, TKX_THEMESWITCHED);
     SendToAll(toolbars_, TKX_THEMECHANGED);
-    // The toolbar colours depend on whether the theme paints with the visual styles.
-    UpdateColors();
 }
 
 void TTKXNexus::SetEnableXPStyles(bool enable) {
@@ -218,7 +223,7 @@ void TTKXNexus::SetFlatMenuStyle(TFlatMenuStyle style) {
         return;
     }
     flatMenuStyle_ = style;
-    SelectTheme(themeName_);
+    ReselectAfterSystemChange();
 }
 
 const TThemeData* TTKXNexus::StyleHandle(TThemedElement element) const {
@@ -294,12 +299,9 @@ bool TTKXNexus::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTKXNexus::ReselectAfterSystemChange() {
-    const TTKXTheme* before = theme_.get();
-    SelectTheme(themeName_);
-    if (theme_.get() == before) {
-        // The theme could not be made again: the colours follow the system all the same.
-        UpdateColors();
-    }
+    // Made anew, and the colours follow the system even when the theme could not be made again.
+    CreateCurrentTheme(themeName_);
+    UpdateColors();
 }
 
 void TTKXNexus::UpdateScreenFlags() {
@@ -322,7 +324,8 @@ void TTKXNexus::CloseStyleHandles() {
     shared_.StylesOpen = false;
 }
 
-void TTKXNexus::UpdateColors() {
+void TTKXNexus::UpdateColors(bool onlyWhenChanged) {
+    const TTKXSharedColors before = shared_;
     shared_.ToolbarColor = clBtnFace;
     shared_.ToolbarTextColor = clBtnText;
     const TThemeData* toolbarStyle = StyleHandle(TThemedElement::teToolBar);
@@ -341,6 +344,9 @@ void TTKXNexus::UpdateColors() {
         shared_.FlatMenus = flatMenuStyle_ == fmsEnable;
         shared_.PopupColor = shared_.FlatMenus ? clWindow : clMenu;
         shared_.PopupTextColor = shared_.FlatMenus ? clWindowText : clMenuText;
+    }
+    if (onlyWhenChanged && shared_ == before) {
+        return;
     }
     DropDead(notifies_);
     SendToAll(notifies_, TKX_COLORSCHANGED);

@@ -66,6 +66,8 @@ struct TTKXSharedColors {
     TColor PopupTextColor = clMenuText;
     bool FlatMenus = false;
     bool StylesOpen = false; // the visual-style handles are open
+
+    bool operator==(const TTKXSharedColors&) const = default;
 };
 
 // One per process: the registered themes, the current theme, the shared colours and the lists of
@@ -126,7 +128,12 @@ private:
         QString name;
     };
 
-    void UpdateColors();
+    // Makes the named theme current and tells the toolbars and components; the shared colours are the
+    // caller's.
+    void CreateCurrentTheme(const QString& name);
+    // Recomputes the shared colours and tells every component; with `onlyWhenChanged` only when a colour
+    // or flag changed.
+    void UpdateColors(bool onlyWhenChanged = false);
     void UpdateScreenFlags();
     void OpenStyleHandles();
     void CloseStyleHandles();

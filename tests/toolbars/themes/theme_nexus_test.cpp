@@ -121,16 +121,17 @@ TEST_F(ThemeNexusTest, ToolbarsAndComponentsAreToldInRegistrationOrder) {
     }
     ThemeLog().clear();
     SelectCurrentTheme("OfficeXP");
-    EXPECT_EQ(ThemeLog(), (std::vector<std::string>{"make OfficeXP", "setup OfficeXP", "free Default",
-                                                    "1257 bar1", "1257 bar2", "1259 comp1", "1259 comp2",
-                                                    "1258 bar1", "1258 bar2", "1260 comp1", "1260 comp2"}));
+    EXPECT_EQ(ThemeLog(),
+              (std::vector<std::string>{"make OfficeXP", "setup OfficeXP", "free Default", "1257 bar1",
+                                        "1257 bar2", "1259 comp1", "1259 comp2", "1258 bar1", "1258 bar2"}))
+        << "the shared colours stayed as they were, so no colour notice";
 
     nexus.RemoveToolbar(&bar1);
     nexus.RemoveNotifies(&comp2);
     ThemeLog().clear();
     SelectCurrentTheme("Default");
     EXPECT_EQ(ThemeLog(), (std::vector<std::string>{"make Default", "setup Default", "free OfficeXP",
-                                                    "1257 bar2", "1259 comp1", "1258 bar2", "1260 comp1"}));
+                                                    "1257 bar2", "1259 comp1", "1258 bar2"}));
 }
 
 TEST_F(ThemeNexusTest, PaletteChangeRecreatesTheCurrentThemeAndTellsEveryone) {
@@ -243,8 +244,13 @@ TEST_F(ThemeNexusTest, ToolbarColoursComeFromTheStyleOnlyWhileStylesAreOnAndTheT
     nexus.SetFlatMenuStyle(fmsDisable);
     SelectCurrentTheme("OfficeXP");
     EXPECT_EQ(nexus.Shared().ToolbarColor, clBtnFace);
-    // Selecting a theme that paints with the styles brings their colours.
+    // Selecting a theme that paints with the styles brings their colours, and the components hear of it.
+    TNoticeRecorder component("comp");
+    nexus.AddNotifies(&component);
+    ThemeLog().clear();
     SelectCurrentTheme("Styled");
+    EXPECT_EQ(ThemeLog().back(), "1260 comp");
+    nexus.RemoveNotifies(&component);
     ASSERT_TRUE(nexus.Shared().StylesOpen);
     EXPECT_EQ(nexus.Shared().ToolbarColor, RGBColor(1, 2, 3));
     EXPECT_EQ(nexus.Shared().ToolbarTextColor, RGBColor(4, 5, 6));
