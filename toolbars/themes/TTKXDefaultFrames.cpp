@@ -57,19 +57,7 @@ void TTKXDefaultTheme::DrawToolbarNonClient(QPainter& canvas, const TTKXWindowIn
     const bool closeShown = (windowInfo.CloseButtonState & tcb::Shown) != 0;
     const QRect close = closeShown ? DockedCloseButtonRect(windowInfo) : QRect();
     if (windowInfo.AllowDrag && windowInfo.DragHandleStyle != dhNone) {
-        const int handle = HandleSize(windowInfo);
-        const int bx = windowInfo.BorderSize.x();
-        const int by = windowInfo.BorderSize.y();
-        // The strip along the leading edge, less the close button's square.
-        QRect strip = windowInfo.IsVertical ? QRect(bx, by, windowInfo.ClientWidth, handle)
-                                            : QRect(bx, by, handle, windowInfo.ClientHeight);
-        if (closeShown) {
-            if (windowInfo.IsVertical) {
-                strip.setRight(close.left() - 1);
-            } else {
-                strip.setTop(close.bottom() + 1);
-            }
-        }
+        const QRect strip = DockedHandleStrip(windowInfo);
         if (const TThemeData* rebar = StyleFor(TThemedElement::teRebar)) {
             const QRect gripper =
                 windowInfo.IsVertical

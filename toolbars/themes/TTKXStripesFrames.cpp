@@ -63,18 +63,7 @@ void TTKXStripesTheme::DrawToolbarNonClient(QPainter& canvas, const TTKXWindowIn
     const bool closeShown = (windowInfo.CloseButtonState & tcb::Shown) != 0;
     const QRect close = closeShown ? DockedCloseButtonRect(windowInfo) : QRect();
     if (windowInfo.AllowDrag && windowInfo.DragHandleStyle != dhNone) {
-        const int handle = HandleSize(windowInfo);
-        const int bx = windowInfo.BorderSize.x();
-        const int by = windowInfo.BorderSize.y();
-        QRect strip = windowInfo.IsVertical ? QRect(bx, by, windowInfo.ClientWidth, handle)
-                                            : QRect(bx, by, handle, windowInfo.ClientHeight);
-        if (closeShown) {
-            if (windowInfo.IsVertical) {
-                strip.setRight(close.left() - 1);
-            } else {
-                strip.setTop(close.bottom() + 1);
-            }
-        }
+        const QRect strip = DockedHandleStrip(windowInfo);
         // A line two pixels before the strip's inner end, the rest the view's colour with the dots.
         const TColor lineColor = WeightedMixNearest(clBtnShadow, clBtnFace, 128);
         QRect rest = strip;

@@ -52,6 +52,23 @@ QRect TTKXTheme::DockedCloseButtonRect(const TTKXWindowInfo& windowInfo) const {
     return {x, y, side, side};
 }
 
+QRect TTKXTheme::DockedHandleStrip(const TTKXWindowInfo& windowInfo) const {
+    const int handle = HandleSize(windowInfo);
+    const int bx = windowInfo.BorderSize.x();
+    const int by = windowInfo.BorderSize.y();
+    QRect strip = windowInfo.IsVertical ? QRect(bx, by, windowInfo.ClientWidth, handle)
+                                        : QRect(bx, by, handle, windowInfo.ClientHeight);
+    if ((windowInfo.CloseButtonState & tcb::Shown) != 0) {
+        const QRect close = DockedCloseButtonRect(windowInfo);
+        if (windowInfo.IsVertical) {
+            strip.setRight(close.left() - 1);
+        } else {
+            strip.setTop(close.bottom() + 1);
+        }
+    }
+    return strip;
+}
+
 int TTKXTheme::HandleSize(const TTKXWindowInfo& windowInfo) {
     return DragHandleWidth((windowInfo.CloseButtonState & tcb::Shown) != 0, windowInfo.DragHandleStyle);
 }

@@ -305,6 +305,8 @@ public:
     QRect FloatingCloseButtonRect(const TTKXFloatingWindowInfo& windowInfo, bool addBorder) const;
     // A square of the docked handle width less 1 at the window's leading corner.
     QRect DockedCloseButtonRect(const TTKXWindowInfo& windowInfo) const;
+    // The drag handle's strip along the leading edge inside the border, less the close button's square.
+    QRect DockedHandleStrip(const TTKXWindowInfo& windowInfo) const;
     // 9, 0, 6 without and 14, 14, 14 with a close button (dhDouble, dhNone, dhSingle).
     static int HandleSize(const TTKXWindowInfo& windowInfo);
 
