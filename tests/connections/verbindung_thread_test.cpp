@@ -148,6 +148,7 @@ TEST_F(VerbindungThreadTest, StubbornHandlerIsLeftRunningAndKeepsWhatItUses) {
     auto release = std::make_shared<Event>(EventReset::Manual, false);
     auto handlerEnded = std::make_shared<Event>(EventReset::Manual, false);
     std::weak_ptr<TVerbindung> watch;
+    const int liveBefore = TVerbindung::InstanceCount();
     TVerbindungThread::SetHandlerForTests(
         [release, handlerEnded](const std::shared_ptr<IVerbindungFuerModul>& connection) {
             release->Wait(kInfinite); // ignores the disconnect event and the queues
@@ -174,7 +175,9 @@ TEST_F(VerbindungThreadTest, StubbornHandlerIsLeftRunningAndKeepsWhatItUses) {
     EXPECT_FALSE(watch.expired()) << "the abandoned thread keeps its connection";
     release->Set();
     ASSERT_TRUE(handlerEnded->Wait(10000));
-    EXPECT_TRUE(PumpUntil([&] { return watch.expired(); }));
+    // The worker frees the connection as it leaves, releasing it at the device: the fixture's device must
+    // outlive that, so the test waits for the destructor's end, not only for the last reference to go.
+    EXPECT_TRUE(PumpUntil([&] { return watch.expired() && TVerbindung::InstanceCount() == liveBefore; }));
 }
 
 TEST_F(VerbindungThreadTest, GetrenntOnTheGuiThreadRunsTheHandlersGuiCalls) {
