@@ -380,23 +380,30 @@ void DrawScrollBarClass(QStyle& style, QPainter& painter, const TThemeData& them
     option.pageStep = 1;
     const int thickness = vertical ? rect.width() : rect.height();
     const int length = vertical ? rect.height() : rect.width();
-    // A bar long enough for its arrows and the piece; then moved so the piece lies on the rectangle.
+    // A bar long enough for its arrows and the piece, laid at the origin (styles place the pieces of a
+    // scroll bar from there); the painter then maps the piece onto the rectangle.
     const int barLength = length + 4 * thickness;
-    option.rect = vertical ? QRect(rect.left(), rect.top(), thickness, barLength)
-                           : QRect(rect.left(), rect.top(), barLength, thickness);
+    option.rect = vertical ? QRect(0, 0, thickness, barLength) : QRect(0, 0, barLength, thickness);
     QRect piece = style.subControlRect(QStyle::CC_ScrollBar, &option, anchor, theme.Window());
     if (anchor == QStyle::SC_ScrollBarGroove) {
-        // The track takes what the arrows leave: lengthen the bar by what it lacks.
-        const int lacking = length - (vertical ? piece.height() : piece.width());
+        // The track takes what the arrows leave: shorten the bar by what it has too much.
+        const int surplus = (vertical ? piece.height() : piece.width()) - length;
         option.rect =
-            vertical ? option.rect.adjusted(0, 0, 0, lacking) : option.rect.adjusted(0, 0, lacking, 0);
+            vertical ? option.rect.adjusted(0, 0, 0, -surplus) : option.rect.adjusted(0, 0, -surplus, 0);
         piece = style.subControlRect(QStyle::CC_ScrollBar, &option, anchor, theme.Window());
     }
-    option.rect.translate(rect.topLeft() - piece.topLeft());
     option.subControls = controls;
     option.activeSubControls =
         (option.state & (QStyle::State_MouseOver | QStyle::State_Sunken)) ? controls : QStyle::SC_None;
+    if (piece.isEmpty()) {
+        return;
+    }
     painter.setClipRect(rect, Qt::IntersectClip);
+    // The style's arrows keep its own length: they are stretched to the rectangle.
+    painter.translate(rect.topLeft());
+    painter.scale(static_cast<qreal>(rect.width()) / piece.width(),
+                  static_cast<qreal>(rect.height()) / piece.height());
+    painter.translate(-piece.topLeft());
     style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, theme.Window());
 }
 
