@@ -1,16 +1,21 @@
 #include "controls/UxTheme.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionSlider>
 #include <QStyleOptionTabWidgetFrame>
+#include <QStyleOptionTitleBar>
 #include <QStyleOptionToolBar>
 #include <QStyleOptionToolButton>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 #include <qdrawutil.h>
 
@@ -79,6 +84,10 @@ void InitOption(QStyleOption& option, const TThemeData& theme, int part, int sta
     const bool enabled = (mapped & QStyle::State_Enabled) && (window == nullptr || window->isEnabled());
     option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Sunken |
                       QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange | QStyle::State_Enabled);
+    // A window part is active or inactive by its state, not by the window it is drawn for.
+    if (theme.Class() == TThemeClass::Window) {
+        option.state &= ~QStyle::State_Active;
+    }
     option.state |= mapped & ~QStyle::State_Enabled;
     if (enabled) {
         option.state |= QStyle::State_Enabled;
@@ -222,6 +231,182 @@ void DrawEdit(QStyle& style, QPainter& painter, const TThemeData& theme, int sta
     style.drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, theme.Window());
 }
 
+// Caption buttons: the style's title-bar glyph on a tool-button face that shows when hot or pressed.
+void DrawCaptionButton(QStyle& style, QPainter& painter, const TThemeData& theme, int part, int state,
+                       const QRect& rect) {
+    QStyle::StandardPixmap glyph = QStyle::SP_TitleBarCloseButton;
+    switch (part) {
+    case WP_CLOSEBUTTON:
+    case WP_SMALLCLOSEBUTTON:
+    case WP_MDICLOSEBUTTON:
+        break;
+    case WP_MINBUTTON:
+    case WP_MDIMINBUTTON:
+        glyph = QStyle::SP_TitleBarMinButton;
+        break;
+    case WP_MAXBUTTON:
+        glyph = QStyle::SP_TitleBarMaxButton;
+        break;
+    case WP_RESTOREBUTTON:
+    case WP_MDIRESTOREBUTTON:
+        glyph = QStyle::SP_TitleBarNormalButton;
+        break;
+    default:
+        return;
+    }
+    QStyleOptionToolButton option;
+    InitOption(option, theme, part, state, rect);
+    option.state |= QStyle::State_AutoRaise | QStyle::State_Raised;
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_Sunken)) {
+        style.drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, theme.Window());
+    }
+    const int side = std::max(1, std::min(rect.width(), rect.height()) - 4);
+    QRect place(0, 0, side, side);
+    place.moveCenter(rect.center());
+    if (option.state & QStyle::State_Sunken) {
+        place.translate(1, 1);
+    }
+    const QIcon icon = style.standardIcon(glyph, &option, theme.Window());
+    icon.paint(&painter, place, Qt::AlignCenter,
+               (option.state & QStyle::State_Enabled) ? QIcon::Normal : QIcon::Disabled);
+}
+
+// The small caption's bar and the sides of a tool window's frame. A side is drawn as that side of the
+// style's window frame: the frame is laid round a rectangle reaching far inwards and clipped to the side.
+void DrawWindowClass(QStyle& style, QPainter& painter, const TThemeData& theme, int part, int state,
+                     const QRect& rect) {
+    if (part == WP_SMALLCAPTION) {
+        QStyleOptionTitleBar option;
+        InitOption(option, theme, part, state, rect);
+        option.subControls = QStyle::SC_TitleBarLabel;
+        option.activeSubControls = QStyle::SC_None;
+        option.titleBarFlags = Qt::Tool;
+        // Styles read the active state from the title bar's own state word, as a sub-window sets it.
+        option.titleBarState =
+            (option.state & QStyle::State_Active) ? int(Qt::WindowActive) | int(QStyle::State_Active) : 0;
+        style.drawComplexControl(QStyle::CC_TitleBar, &option, &painter, theme.Window());
+        return;
+    }
+    if (part == WP_SMALLFRAMELEFT || part == WP_SMALLFRAMERIGHT || part == WP_SMALLFRAMEBOTTOM) {
+        constexpr int kFar = 4096;
+        QStyleOptionFrame option;
+        // The sides run between caption and bottom: only the straight part of the frame falls on them.
+        const QRect frame = part == WP_SMALLFRAMELEFT    ? rect.adjusted(0, -kFar, kFar, kFar)
+                            : part == WP_SMALLFRAMERIGHT ? rect.adjusted(-kFar, -kFar, 0, kFar)
+                                                         : rect.adjusted(0, -kFar, 0, 0);
+        InitOption(option, theme, part, state, frame);
+        option.lineWidth = part == WP_SMALLFRAMEBOTTOM ? rect.height() : rect.width();
+        option.midLineWidth = 0;
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.fillRect(rect, option.palette.brush(QPalette::Window));
+        style.drawPrimitive(QStyle::PE_FrameWindow, &option, &painter, theme.Window());
+        return;
+    }
+    DrawCaptionButton(style, painter, theme, part, state, rect);
+}
+
+// Part 0 the box with its edit field, part 1 the drop-down button: a button face and the down arrow.
+void DrawComboBoxClass(QStyle& style, QPainter& painter, const TThemeData& theme, int part, int state,
+                       const QRect& rect) {
+    if (part == 0) {
+        QStyleOptionComboBox option;
+        InitOption(option, theme, part, state, rect);
+        option.editable = true;
+        option.frame = true;
+        option.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxEditField;
+        style.drawComplexControl(QStyle::CC_ComboBox, &option, &painter, theme.Window());
+        return;
+    }
+    if (part != CP_DROPDOWNBUTTON) {
+        return;
+    }
+    QStyleOptionButton face;
+    InitOption(face, theme, part, state, rect);
+    if (!(face.state & QStyle::State_Sunken)) {
+        face.state |= QStyle::State_Raised;
+    }
+    style.drawPrimitive(QStyle::PE_PanelButtonBevel, &face, &painter, theme.Window());
+    QStyleOption arrow = face;
+    const int side = std::max(1, std::min(rect.width(), rect.height()) / 2);
+    arrow.rect = QRect(0, 0, side, side);
+    arrow.rect.moveCenter(rect.center());
+    style.drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, theme.Window());
+}
+
+// Arrows (up, down, left, right in groups of four states), thumbs and the tracks before and after them,
+// each drawn as that piece of a whole scroll bar of the style: the bar is laid so that the piece falls on
+// the rectangle, and only the piece is painted.
+void DrawScrollBarClass(QStyle& style, QPainter& painter, const TThemeData& theme, int part, int state,
+                        const QRect& rect) {
+    QStyleOptionSlider option;
+    InitOption(option, theme, part, state, rect);
+    QStyle::SubControls controls = QStyle::SC_ScrollBarSlider;
+    QStyle::SubControl anchor = QStyle::SC_ScrollBarGroove;
+    bool vertical = true;
+    switch (part) {
+    case SBP_ARROWBTN: {
+        const int direction = (state - 1) / 4;
+        vertical = direction < 2;
+        anchor = direction == 0 || direction == 2 ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine;
+        controls = anchor;
+        break;
+    }
+    case SBP_THUMBBTNHORZ:
+    case SBP_THUMBBTNVERT:
+        vertical = part == SBP_THUMBBTNVERT;
+        break;
+    case SBP_LOWERTRACKHORZ:
+    case SBP_LOWERTRACKVERT:
+        vertical = part == SBP_LOWERTRACKVERT;
+        controls = QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarSubPage;
+        break;
+    case SBP_UPPERTRACKHORZ:
+    case SBP_UPPERTRACKVERT:
+        vertical = part == SBP_UPPERTRACKVERT;
+        controls = QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage;
+        break;
+    default:
+        return;
+    }
+    option.orientation = vertical ? Qt::Vertical : Qt::Horizontal;
+    if (vertical) {
+        option.state &= ~QStyle::State_Horizontal;
+    } else {
+        option.state |= QStyle::State_Horizontal;
+    }
+    // Nothing to scroll: the thumb fills the whole track.
+    option.minimum = 0;
+    option.maximum = 0;
+    option.pageStep = 1;
+    const int thickness = vertical ? rect.width() : rect.height();
+    const int length = vertical ? rect.height() : rect.width();
+    // A bar long enough for its arrows and the piece, laid at the origin (styles place the pieces of a
+    // scroll bar from there); the painter then maps the piece onto the rectangle.
+    const int barLength = length + 4 * thickness;
+    option.rect = vertical ? QRect(0, 0, thickness, barLength) : QRect(0, 0, barLength, thickness);
+    QRect piece = style.subControlRect(QStyle::CC_ScrollBar, &option, anchor, theme.Window());
+    if (anchor == QStyle::SC_ScrollBarGroove) {
+        // The track takes what the arrows leave: shorten the bar by what it has too much.
+        const int surplus = (vertical ? piece.height() : piece.width()) - length;
+        option.rect =
+            vertical ? option.rect.adjusted(0, 0, 0, -surplus) : option.rect.adjusted(0, 0, -surplus, 0);
+        piece = style.subControlRect(QStyle::CC_ScrollBar, &option, anchor, theme.Window());
+    }
+    option.subControls = controls;
+    option.activeSubControls =
+        (option.state & (QStyle::State_MouseOver | QStyle::State_Sunken)) ? controls : QStyle::SC_None;
+    if (piece.isEmpty()) {
+        return;
+    }
+    painter.setClipRect(rect, Qt::IntersectClip);
+    // The style's arrows keep its own length: they are stretched to the rectangle.
+    painter.translate(rect.topLeft());
+    painter.scale(static_cast<qreal>(rect.width()) / piece.width(),
+                  static_cast<qreal>(rect.height()) / piece.height());
+    painter.translate(-piece.topLeft());
+    style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, theme.Window());
+}
+
 } // namespace
 
 QStyle::State ThemeStyleState(TThemeClass themeClass, int part, int state) {
@@ -253,6 +438,17 @@ QStyle::State ThemeStyleState(TThemeClass themeClass, int part, int state) {
             return NormalHotSelectedDisabledFocused(state);
         }
         return QStyle::State_Enabled;
+    case TThemeClass::ComboBox:
+        return FourStates(state - 1);
+    case TThemeClass::ScrollBar:
+        return FourStates(part == SBP_ARROWBTN ? (state - 1) % 4 : state - 1);
+    case TThemeClass::Window:
+        if (part == WP_SMALLCAPTION || part == WP_SMALLFRAMELEFT || part == WP_SMALLFRAMERIGHT ||
+            part == WP_SMALLFRAMEBOTTOM) {
+            // Caption and frame: 1 active, 2 inactive.
+            return state == 2 ? QStyle::State_Enabled : QStyle::State_Enabled | QStyle::State_Active;
+        }
+        return FourStates(state - 1);
     case TThemeClass::Rebar:
     case TThemeClass::Status:
         return QStyle::State_Enabled;
@@ -271,8 +467,15 @@ HTHEME OpenThemeData(const QWidget* window, const QString& classList) {
     }
     for (const QString& name : classList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         static constexpr std::pair<const char*, TThemeClass> kDrawable[] = {
-            {"button", TThemeClass::Button}, {"edit", TThemeClass::Edit}, {"rebar", TThemeClass::Rebar},
-            {"status", TThemeClass::Status}, {"tab", TThemeClass::Tab},   {"toolbar", TThemeClass::Toolbar}};
+            {"button", TThemeClass::Button},
+            {"combobox", TThemeClass::ComboBox},
+            {"edit", TThemeClass::Edit},
+            {"rebar", TThemeClass::Rebar},
+            {"scrollbar", TThemeClass::ScrollBar},
+            {"status", TThemeClass::Status},
+            {"tab", TThemeClass::Tab},
+            {"toolbar", TThemeClass::Toolbar},
+            {"window", TThemeClass::Window}};
         const QString trimmed = name.trimmed();
         for (const auto& [className, themeClass] : kDrawable) {
             if (trimmed.compare(QLatin1String(className), Qt::CaseInsensitive) == 0) {
@@ -314,6 +517,15 @@ void DrawThemeBackground(const TThemeData& theme, QPainter& painter, int part, i
         break;
     case TThemeClass::Toolbar:
         DrawToolbarButton(style, painter, theme, state, rect);
+        break;
+    case TThemeClass::ComboBox:
+        DrawComboBoxClass(style, painter, theme, part, state, rect);
+        break;
+    case TThemeClass::ScrollBar:
+        DrawScrollBarClass(style, painter, theme, part, state, rect);
+        break;
+    case TThemeClass::Window:
+        DrawWindowClass(style, painter, theme, part, state, rect);
         break;
     }
     painter.restore();

@@ -11,8 +11,9 @@ class QWidget;
 namespace quarn {
 
 // Visual styles over the application's QStyle. A theme is active while the application style is not
-// Qt's classic "Windows" style; a theme handle stands for a class the style can draw ("button", "edit",
-// "rebar", "status", "tab", "toolbar") and is null for any other class. Handles belong to one widget; the
+// Qt's classic "Windows" style; a theme handle stands for a class the style can draw ("button",
+// "combobox", "edit", "rebar", "scrollbar", "status", "tab", "toolbar", "window") and is null for any
+// other class. Handles belong to one widget; the
 // widget drops them on QEvent::StyleChange (the theme-changed message) and opens them again on its next
 // paint.
 
@@ -23,8 +24,33 @@ inline constexpr int GBS_DISABLED = 2;
 inline constexpr int EDGE_RAISED = 5;
 inline constexpr int EDGE_SUNKEN = 10;
 
+// Parts of the "window" class: the small (tool-window) caption and frame sides, caption buttons.
+inline constexpr int WP_SMALLCAPTION = 2;
+inline constexpr int WP_SMALLFRAMELEFT = 10;
+inline constexpr int WP_SMALLFRAMERIGHT = 11;
+inline constexpr int WP_SMALLFRAMEBOTTOM = 12;
+inline constexpr int WP_MINBUTTON = 15;
+inline constexpr int WP_MDIMINBUTTON = 16;
+inline constexpr int WP_MAXBUTTON = 17;
+inline constexpr int WP_CLOSEBUTTON = 18;
+inline constexpr int WP_SMALLCLOSEBUTTON = 19;
+inline constexpr int WP_MDICLOSEBUTTON = 20;
+inline constexpr int WP_RESTOREBUTTON = 21;
+inline constexpr int WP_MDIRESTOREBUTTON = 22;
+// Part of the "combobox" class: its drop-down button; part 0 is the box itself.
+inline constexpr int CP_DROPDOWNBUTTON = 1;
+// Parts of the "scrollbar" class. The arrow states run up, down, left, right in groups of four (normal,
+// hot, pressed, disabled); thumbs and tracks have those four states.
+inline constexpr int SBP_ARROWBTN = 1;
+inline constexpr int SBP_THUMBBTNHORZ = 2;
+inline constexpr int SBP_THUMBBTNVERT = 3;
+inline constexpr int SBP_LOWERTRACKHORZ = 4;
+inline constexpr int SBP_UPPERTRACKHORZ = 5;
+inline constexpr int SBP_LOWERTRACKVERT = 6;
+inline constexpr int SBP_UPPERTRACKVERT = 7;
+
 // The classes a handle can stand for; a part and state are read within one of them.
-enum class TThemeClass { Button, Edit, Rebar, Status, Tab, Toolbar };
+enum class TThemeClass { Button, ComboBox, Edit, Rebar, ScrollBar, Status, Tab, Toolbar, Window };
 
 class TThemeData;
 struct TThemeDataClose {

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
@@ -38,6 +39,71 @@ TEST_P(ThemeTest, AThemeIsActiveUnderEveryStyleButTheClassicOne) {
     EXPECT_EQ(OpenThemeData(&widget, "Tab") != nullptr, Themed());
     EXPECT_EQ(OpenThemeData(&widget, "Clock;tab") != nullptr, Themed());
     EXPECT_EQ(OpenThemeData(&widget, "Clock"), nullptr);
+    for (const char* name : {"WINDOW", "ComboBox", "scrollbar"}) {
+        EXPECT_EQ(OpenThemeData(&widget, name) != nullptr, Themed()) << name;
+    }
+}
+
+// One part drawn into a blank picture.
+QImage PartPicture(const TThemeData& theme, int part, int state, QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    DrawThemeBackground(theme, painter, part, state, image.rect());
+    return image;
+}
+
+bool Blank(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST_P(ThemeTest, WindowComboBoxAndScrollBarPartsPaintOverTheStyleInTheirStates) {
+    if (!Themed()) {
+        GTEST_SKIP() << "no handles under the classic style";
+    }
+    QWidget widget;
+    const HTHEME window = OpenThemeData(&widget, "WINDOW");
+    const HTHEME combo = OpenThemeData(&widget, "COMBOBOX");
+    const HTHEME scroll = OpenThemeData(&widget, "SCROLLBAR");
+    ASSERT_TRUE(window && combo && scroll);
+    const struct {
+        const char* name;
+        const TThemeData& theme;
+        int part;
+        int plainState;
+        int otherState; // 0: only that it paints
+        QSize size;
+    } cases[] = {
+        {"small caption active/inactive", *window, WP_SMALLCAPTION, 1, 2, {120, 18}},
+        {"small frame left", *window, WP_SMALLFRAMELEFT, 1, 0, {4, 60}},
+        {"small frame right", *window, WP_SMALLFRAMERIGHT, 1, 0, {4, 60}},
+        {"small frame bottom", *window, WP_SMALLFRAMEBOTTOM, 1, 0, {80, 4}},
+        {"small close normal/hot", *window, WP_SMALLCLOSEBUTTON, 1, 2, {16, 16}},
+        {"MDI restore normal/pressed", *window, WP_MDIRESTOREBUTTON, 1, 3, {16, 16}},
+        {"combo box normal/hot", *combo, 0, 1, 0, {80, 22}},
+        {"combo button normal/pressed", *combo, CP_DROPDOWNBUTTON, 1, 3, {17, 20}},
+        {"arrow up/down", *scroll, SBP_ARROWBTN, 1, 5, {16, 16}},
+        {"arrow up normal/pressed", *scroll, SBP_ARROWBTN, 1, 3, {16, 16}},
+        {"vertical thumb", *scroll, SBP_THUMBBTNVERT, 1, 0, {16, 40}},
+        {"upper vertical track", *scroll, SBP_UPPERTRACKVERT, 1, 0, {16, 40}},
+        {"lower horizontal track", *scroll, SBP_LOWERTRACKHORZ, 1, 0, {40, 16}},
+    };
+    for (const auto& c : cases) {
+        const QImage plain = PartPicture(c.theme, c.part, c.plainState, c.size);
+        EXPECT_FALSE(Blank(plain)) << c.name;
+        if (c.otherState != 0) {
+            EXPECT_NE(plain, PartPicture(c.theme, c.part, c.otherState, c.size)) << c.name;
+        }
+    }
+    // Part 0 of the window class is no part: nothing is drawn.
+    EXPECT_TRUE(Blank(PartPicture(*window, 0, 1, {16, 16})));
 }
 
 // A column of the picture that runs through the caption's middle, from the top to below the frame line.

@@ -83,6 +83,12 @@ TEST(ThemeStyleState, StatesBecomeStyleFlags) {
         {TThemeClass::Button, 2, 6, S::State_Enabled | S::State_MouseOver | S::State_On},
         {TThemeClass::Toolbar, 1, 6, S::State_Enabled | S::State_On | S::State_MouseOver},
         {TThemeClass::Edit, 1, 4, S::State_None},
+        {TThemeClass::Window, WP_SMALLCAPTION, 1, S::State_Enabled | S::State_Active},
+        {TThemeClass::Window, WP_SMALLCAPTION, 2, S::State_Enabled},
+        {TThemeClass::Window, WP_SMALLCLOSEBUTTON, 3, S::State_Enabled | S::State_Sunken},
+        {TThemeClass::ComboBox, CP_DROPDOWNBUTTON, 4, S::State_None},
+        {TThemeClass::ScrollBar, SBP_ARROWBTN, 6, S::State_Enabled | S::State_MouseOver},
+        {TThemeClass::ScrollBar, SBP_THUMBBTNVERT, 3, S::State_Enabled | S::State_Sunken},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ThemeStyleState(c.themeClass, c.part, c.state), c.expected) << c.part << "/" << c.state;

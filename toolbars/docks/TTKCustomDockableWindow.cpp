@@ -14,10 +14,6 @@ namespace quarn {
 
 namespace {
 
-// The classic frame widths of a tool window; the floating form draws its frame itself, so they are ours.
-constexpr int kSizingFrame = 4;
-constexpr int kFixedFrame = 3;
-
 // Floating windows follow the application's activation and their forms' showing, hiding and moving.
 // They go with their form as its children, so a destroyed form needs no handling here.
 void FollowFormsHook(const THookEvent& event) {
@@ -430,7 +426,7 @@ void TTKCustomDockableWindow::FloatingMinMaxSize(QSize& minSize, QSize& maxSize)
 }
 
 QSize TTKCustomDockableWindow::FloatingBorderSize() const {
-    const int frame = resizable_ ? kSizingFrame : kFixedFrame;
+    const int frame = FloatingFrameWidth(resizable_);
     return {frame, frame};
 }
 

@@ -37,12 +37,13 @@ TTKCustomToolbar::TTKCustomToolbar(QWidget* parent)
           [](TTKCustomToolbar& toolbar, TTKCustomItem* root, QWidget* content) {
               return new TTKToolbarView(toolbar, root, content);
           },
-          [](TTKCustomToolbar& toolbar) { return std::make_unique<TTKChevronItem>(toolbar); }) {}
+          [](TTKCustomToolbar& toolbar) { return std::make_unique<TTKChevronItem>(toolbar); },
+          [](TTKCustomToolbar& toolbar) { return std::make_unique<TTKRootItem>(&toolbar); }) {}
 
 TTKCustomToolbar::TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass,
-                                   TTKChevronItemClass chevronClass)
+                                   TTKChevronItemClass chevronClass, TTKRootItemClass rootClass)
     : TTKCustomDockableWindow(parent) {
-    root_ = std::make_unique<TTKRootItem>(this);
+    root_ = rootClass(*this);
     chevron_ = chevronClass(*this);
     chevron_->SetLinkSubitems(root_.get());
     content_ = CreateToolbarContent(*this);

@@ -129,7 +129,10 @@ protected:
                                                     QWidget* content);
     // The maker of the toolbar's chevron likewise.
     using TTKChevronItemClass = std::unique_ptr<TTKChevronItem> (*)(TTKCustomToolbar& toolbar);
-    TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass, TTKChevronItemClass chevronClass);
+    // And of its root item, whose kind chooses the pop-ups its items open in.
+    using TTKRootItemClass = std::unique_ptr<TTKRootItem> (*)(TTKCustomToolbar& toolbar);
+    TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass, TTKChevronItemClass chevronClass,
+                     TTKRootItemClass rootClass);
 
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -29,6 +29,14 @@ enum TTKFloatingMode : std::uint8_t { fmOnTopOfParentForm = 0, fmOnTopOfAllForms
 enum TTKShrinkMode : std::uint8_t { tbsmNone = 0, tbsmWrap = 1, tbsmChevron = 2 };
 enum class TTKBorderStyle : std::uint8_t { bsNone = 0, bsSingle = 1 };
 
+// The classic frame widths of a floating tool window, sizing and fixed: the floating form draws its frame
+// itself, so docks and themes count with these.
+inline constexpr int kFloatingSizingFrame = 4;
+inline constexpr int kFloatingFixedFrame = 3;
+constexpr int FloatingFrameWidth(bool resizable) {
+    return resizable ? kFloatingSizingFrame : kFloatingFixedFrame;
+}
+
 // What a size is calculated for.
 enum TTKOrientationCode : std::uint8_t {
     ocNotDocked = 0,

@@ -104,7 +104,7 @@ public:
     // Whether the caption is shown in front of the box: in menus only.
     bool ShowsEditCaption() const;
     // The box, in the viewer's own coordinates.
-    QRect EditBoxRect() const;
+    virtual QRect EditBoxRect() const;
     // The line edit while editing, else none.
     QLineEdit* EditControl() const { return edit_.get(); }
     TTKEditEnd EndState() const { return endState_; }

@@ -18,6 +18,21 @@ namespace {
 constexpr QSize kInitialSize(320, 240);
 constexpr int kOpenAnimationMs = 150;
 
+const QEvent::Type kPopupShowingEvent =
+    static_cast<QEvent::Type>(QEvent::registerEventType(TTK_POPUPSHOWING));
+
+// What the window answers to the start of its open animation.
+bool RefusesAnimation(TTKPopupWindow& window) {
+    TTKPopupShowingEvent ask(TTKPopupShowing::AnimationStart);
+    QCoreApplication::sendEvent(&window, &ask);
+    return ask.Refused;
+}
+
+void TellShowing(TTKPopupWindow& window, TTKPopupShowing stage) {
+    TTKPopupShowingEvent notice(stage);
+    QCoreApplication::sendEvent(&window, &notice);
+}
+
 // The inside of the frame: the view's window, so that viewer rectangles are its own coordinates.
 class PopupContent : public QWidget {
 public:
@@ -53,6 +68,13 @@ private:
 };
 
 } // namespace
+
+QEvent::Type PopupShowingEventType() {
+    return kPopupShowingEvent;
+}
+
+TTKPopupShowingEvent::TTKPopupShowingEvent(TTKPopupShowing stage)
+    : QEvent(kPopupShowingEvent), Stage(stage) {}
 
 QFont TTKPopupView::ViewFont() const {
     const QWidget* window = Window();
@@ -136,6 +158,22 @@ void TTKPopupWindow::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+bool TTKPopupWindow::event(QEvent* event) {
+    if (event->type() == AnimationDoneEventType()) {
+        TellShowing(*this, TTKPopupShowing::AnimationEnded);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TTKPopupWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // An animated window is told when its animation ends instead.
+    const TTKPopupAnimation& animation = TTKPopupAnimation::Instance();
+    if (!animation.Running() || animation.Window() != this)
+        TellShowing(*this, TTKPopupShowing::ShownWithoutAnimation);
+}
+
 TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& request) {
     auto* parentView = qobject_cast<TTKView*>(request.parentView);
     std::unique_ptr<TTKPopupWindow> window = item.PopupWindowClass()(parentView, &item, request.customizing);
@@ -174,7 +212,7 @@ TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& 
     const bool fade = KitSettings().MenuFadeOn();
     const bool animationAllowed = !parentView || !parentView->NoOpenAnimation();
     if (animationAllowed && !window->View().Selected() && KitSettings().MenuAnimationOn() &&
-        (fade || place.direction != 0))
+        (fade || place.direction != 0) && !RefusesAnimation(*window))
         TTKPopupAnimation::Instance().Start(*window, kOpenAnimationMs, fade, place.direction);
     else
         window->show();

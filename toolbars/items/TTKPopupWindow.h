@@ -2,8 +2,10 @@
 
 #include "toolbars/items/TTKView.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 namespace quarn {
@@ -20,6 +22,22 @@ public:
 };
 
 class TTKPopupWindow;
+
+// 0x062A: what a pop-up window tells itself about its showing, registered with Qt under that number. To
+// the first stage the window may answer that it refuses the open animation; then it is shown at once.
+inline constexpr int TTK_POPUPSHOWING = 0x062A;
+enum class TTKPopupShowing : std::uint8_t {
+    AnimationStart = 1,
+    AnimationEnded = 2,
+    ShownWithoutAnimation = 3
+};
+QEvent::Type PopupShowingEventType();
+class TTKPopupShowingEvent : public QEvent {
+public:
+    explicit TTKPopupShowingEvent(TTKPopupShowing stage);
+    const TTKPopupShowing Stage;
+    bool Refused = false;
+};
 
 // The maker of a pop-up window's view: the window owns it and it draws into the window's Content().
 using TTKPopupViewClass = std::unique_ptr<TTKPopupView> (*)(TTKPopupWindow& window, TTKView* parentView,
@@ -53,6 +71,9 @@ protected:
                                                     TTKCustomItem* item, bool customizing);
 
     void paintEvent(QPaintEvent* event) override;
+    // Tells the window when it has been shown without animation and when an animation ended.
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* content_;

@@ -17,6 +17,7 @@ namespace quarn {
 namespace {
 
 constexpr int kWheelStep = 120;
+constexpr int kListMinWidth = 32;
 constexpr std::uint32_t kClWindow = 0x80000005U;
 
 } // namespace
@@ -45,7 +46,9 @@ int FirstRowRevealing(int row, int firstShown, int rowsShown, int rowCount) {
 
 // ---- TTKXCustomList
 
-TTKXCustomList::TTKXCustomList() = default;
+TTKXCustomList::TTKXCustomList() {
+    SetMinWidth(kListMinWidth);
+}
 
 TTKXCustomList::~TTKXCustomList() = default;
 
@@ -59,13 +62,6 @@ void TTKXCustomList::SetSelectedRow(int row) {
         }
     }
     DoChange();
-}
-
-void TTKXCustomList::SetMinWidth(int value) {
-    if (value == minWidth_)
-        return;
-    minWidth_ = value;
-    NotifyChange(true);
 }
 
 void TTKXCustomList::SetMaxWidth(int value) {

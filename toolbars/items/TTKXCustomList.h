@@ -37,9 +37,8 @@ public:
     int SelectedRow() const { return selectedRow_; }
     // Commits a row: negative values become -1; every viewer shows it, then the change event runs.
     void SetSelectedRow(int row);
-    int MinWidth() const { return minWidth_; }
-    void SetMinWidth(int value);
-    // 0: no limit.
+    // The least width is the themed item's MinWidth, 32 for a list. The greatest: 0 for no limit,
+    // and only one above the least counts.
     int MaxWidth() const { return maxWidth_; }
     void SetMaxWidth(int value);
     int VisibleRowLimit() const { return visibleRowLimit_; }
@@ -61,7 +60,6 @@ private:
     friend class TTKXCustomListViewer;
     std::unique_ptr<std::vector<TTKXCustomListViewer*>> viewers_;
     int selectedRow_ = -1;
-    int minWidth_ = 32;
     int maxWidth_ = 0;
     int visibleRowLimit_ = 8;
 };

@@ -1,6 +1,7 @@
 #include "toolbars/items/TTKXScrollBar.h"
 
 #include "platform/SystemColor.h"
+#include "toolbars/themes/TTKXNexus.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -284,10 +285,38 @@ void TTKXScrollBar::AutoElapsed() {
         SetAutoScroll(0, 0);
 }
 
+void TTKXScrollBar::PaintStyled(QPainter& painter, const TThemeData& style, bool enabled) const {
+    const bool vertical = kind_ == TTKScrollBarKind::Vertical;
+    // State within a group of four: normal, hot, pressed, disabled.
+    const auto within = [enabled](bool pressed) { return !enabled ? 4 : pressed ? 3 : 1; };
+    const auto arrow = [&](const QRect& rect, int group, TTKScrollZone zone) {
+        if (!rect.isEmpty())
+            DrawThemeBackground(style, painter, SBP_ARROWBTN, group * 4 + within(pressed_ == zone), rect);
+    };
+    arrow(zones_.prevArrow, vertical ? 0 : 2, TTKScrollZone::PrevArrow);
+    arrow(zones_.nextArrow, vertical ? 1 : 3, TTKScrollZone::NextArrow);
+    const int lower = vertical ? SBP_LOWERTRACKVERT : SBP_LOWERTRACKHORZ;
+    const int upper = vertical ? SBP_UPPERTRACKVERT : SBP_UPPERTRACKHORZ;
+    const auto track = [&](const QRect& rect, int part, TTKScrollZone zone) {
+        if (!rect.isEmpty())
+            DrawThemeBackground(style, painter, part, within(pressed_ == zone), rect);
+    };
+    track(zones_.pagePrev, lower, TTKScrollZone::PagePrev);
+    track(zones_.pageNext, upper, TTKScrollZone::PageNext);
+    track(zones_.emptyTrack, lower, TTKScrollZone::Track);
+    track(zones_.thumb, vertical ? SBP_THUMBBTNVERT : SBP_THUMBBTNHORZ, TTKScrollZone::Thumb);
+}
+
 void TTKXScrollBar::Paint(QPainter& painter) const {
     painter.save();
     painter.translate(bounds_.topLeft());
     const bool enabled = range_ > EffectiveWindow();
+    // With visual styles the style's own scroll-bar parts.
+    if (const TThemeData* style = TTKXNexus::Instance().StyleHandle(TThemedElement::teScrollBar)) {
+        PaintStyled(painter, *style, enabled);
+        painter.restore();
+        return;
+    }
     DrawArrow(painter, zones_.prevArrow, kind_, false, pressed_ == TTKScrollZone::PrevArrow, enabled);
     DrawArrow(painter, zones_.nextArrow, kind_, true, pressed_ == TTKScrollZone::NextArrow, enabled);
     const QColor light = ColorValueToQColor(kClBtnHighlight);

@@ -10,6 +10,8 @@ class QPainter;
 
 namespace quarn {
 
+class TThemeData;
+
 enum class TTKScrollBarKind : std::uint8_t { Horizontal, Vertical };
 
 // The parts of a scroll bar, in the order they lie along it.
@@ -84,6 +86,7 @@ public:
     int AutoScrollDirection() const { return autoDirection_; }
     int AutoScrollInterval() const { return autoInterval_; }
 
+    // The parts of the visual styles while they are open, else the classic look.
     void Paint(QPainter& painter) const;
 
     std::function<void()> OnChange;
@@ -92,6 +95,7 @@ public:
     std::function<void(int& direction, int& interval)> OnAutoScroll;
 
 private:
+    void PaintStyled(QPainter& painter, const TThemeData& style, bool enabled) const;
     int EffectiveWindow() const;
     void Relayout();
     void StepBy(int delta);

@@ -37,6 +37,50 @@ std::vector<TColor> GripLineColors(int size) {
     return colors;
 }
 
+// The "WINDOW" style's small frame round a floating window: its caption part covers the top edge too,
+// the sides and the bottom are the small frame's parts; then the caption text and the small close button.
+void DrawStyledFloatingCaption(QPainter& canvas, const QRect& rect, const TTKXFloatingWindowInfo& info,
+                               const TThemeData& window, const QRect& caption, const QRect& text,
+                               const QRect& close) {
+    const int state = info.Active ? 1 : 2;
+    const QPoint border = info.FloatingBorderSize;
+    const int top = info.ShowCaption ? BottomEdge(caption) : rect.top() + border.y();
+    if ((info.RedrawPart & tfp::Border) != 0) {
+        const int sideHeight = BottomEdge(rect) - border.y() - top;
+        DrawThemeBackground(window, canvas, WP_SMALLFRAMELEFT, state,
+                            QRect(rect.left(), top, border.x(), sideHeight));
+        DrawThemeBackground(window, canvas, WP_SMALLFRAMERIGHT, state,
+                            QRect(RightEdge(rect) - border.x(), top, border.x(), sideHeight));
+        DrawThemeBackground(window, canvas, WP_SMALLFRAMEBOTTOM, state,
+                            QRect(rect.left(), BottomEdge(rect) - border.y(), rect.width(), border.y()));
+        if (!info.ShowCaption) {
+            DrawThemeBackground(window, canvas, WP_SMALLFRAMEBOTTOM, state,
+                                QRect(rect.left(), rect.top(), rect.width(), border.y()));
+        }
+    }
+    if (!info.ShowCaption) {
+        return;
+    }
+    if ((info.RedrawPart & tfp::Caption) != 0) {
+        DrawThemeBackground(window, canvas, WP_SMALLCAPTION, state,
+                            QRect(rect.left(), rect.top(), rect.width(), top - rect.top()));
+        canvas.save();
+        canvas.setFont(SmallCaptionFont());
+        // The style's inactive caption is a face-coloured bar, where the classic inactive caption text
+        // (meant for a dark bar) would vanish: the face's text colour reads there.
+        canvas.setPen(ToQColor(info.Active ? clCaptionText : clBtnText));
+        DrawTextFormatted(canvas, text.adjusted(2, 0, -2, 0), info.Caption,
+                          DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_HIDEPREFIX);
+        canvas.restore();
+    }
+    if (!close.isEmpty() && (info.RedrawPart & (tfp::Caption | tfp::CloseButton)) != 0) {
+        const int closeState = (info.CloseButtonState & tcb::Pressed) != 0 ? 3
+                               : (info.CloseButtonState & tcb::Hot) != 0   ? 2
+                                                                           : 1;
+        DrawThemeBackground(window, canvas, WP_SMALLCLOSEBUTTON, closeState, close.adjusted(1, 1, -1, -1));
+    }
+}
+
 } // namespace
 
 void TTKXDefaultTheme::DrawCloseGlyph(QPainter& canvas, const QRect& rect, bool pushed) {
@@ -98,6 +142,13 @@ void TTKXDefaultTheme::DrawFloatingCaption(QPainter& canvas, const QRect& rect,
     const bool closeShown = (windowInfo.CloseButtonState & tcb::Shown) != 0;
     const bool captionShown = windowInfo.ShowCaption;
     const QRect caption = captionShown ? FloatingCaptionRect(windowInfo, true, false) : QRect();
+    if (const TThemeData* window = StyleFor(TThemedElement::teWindow)) {
+        DrawStyledFloatingCaption(canvas, rect, windowInfo, *window, caption,
+                                  captionShown ? FloatingCaptionRect(windowInfo, true, closeShown) : QRect(),
+                                  captionShown && closeShown ? FloatingCloseButtonRect(windowInfo, true)
+                                                             : QRect());
+        return;
+    }
     if ((windowInfo.RedrawPart & tfp::Border) != 0) {
         canvas.save();
         if (captionShown && (windowInfo.RedrawPart & tfp::Caption) == 0) {

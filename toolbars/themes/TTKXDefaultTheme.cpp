@@ -8,10 +8,6 @@
 namespace quarn {
 namespace {
 
-// The system's frame widths of floating tool windows, as the docks count them.
-constexpr int kSizingFrame = 4;
-constexpr int kFixedFrame = 3;
-
 // The distances between a 100 x 100 rectangle and the content rectangle the style leaves in it.
 TTKXMargins ContentMargins(const TThemeData& style, int part, int state) {
     const QRect bounds(0, 0, 100, 100);
@@ -68,7 +64,7 @@ TTKXMargins TTKXDefaultTheme::ElementMargins(int elementId) const {
 
 QPoint TTKXDefaultTheme::ViewBorder(std::uint32_t viewType) const {
     if ((viewType & tvt::Floating) != 0) {
-        const int frame = (viewType & tvt::Resizable) != 0 ? kSizingFrame : kFixedFrame;
+        const int frame = FloatingFrameWidth((viewType & tvt::Resizable) != 0);
         return {frame, frame};
     }
     if ((viewType & (tvt::Toolbar | tvt::Panel)) != 0) {

@@ -68,9 +68,10 @@ bool TTKXItemViewer::IsRotated() const {
            !HasOption(options, tboImageAboveCaption) && !HasOption(options, tboNoRotation);
 }
 
-QFont TTKXItemViewer::CaptionFont(int state) {
-    QFont font = View().ViewFont();
-    if (const TTKXCustomItem* item = ThemedItem(); item != nullptr && item->FontSize() != tbxfNormal) {
+QFont ThemedCaptionFont(TTKItemViewer& viewer, int state) {
+    QFont font = viewer.View().ViewFont();
+    const auto* item = qobject_cast<const TTKXCustomItem*>(&viewer.Item());
+    if (item != nullptr && item->FontSize() != tbxfNormal) {
         const int eighths = item->FontSize() == tbxfSmaller ? 7 : 9;
         if (font.pixelSize() > 0) {
             font.setPixelSize(std::max(1, font.pixelSize() * eighths / 8));
@@ -78,54 +79,69 @@ QFont TTKXItemViewer::CaptionFont(int state) {
             font.setPointSizeF(font.pointSizeF() * eighths / 8.0);
         }
     }
-    if (HasOption(Item().EffectiveOptions(), tboDefault)) {
+    if (HasOption(viewer.Item().EffectiveOptions(), tboDefault)) {
         font.setBold(true);
     }
-    if (const TTKXCustomItem* item = ThemedItem(); item != nullptr && item->OnAdjustFont) {
-        item->OnAdjustFont(&Item(), this, state, font);
+    if (item != nullptr && item->OnAdjustFont) {
+        item->OnAdjustFont(&viewer.Item(), &viewer, state, font);
     }
     return font;
 }
 
-int TTKXItemViewer::ImageColumnWidth(const QFontMetrics& metrics) const {
+QFont TTKXItemViewer::CaptionFont(int state) {
+    return ThemedCaptionFont(*this, state);
+}
+
+int ThemedImageColumnWidth(const TTKItemViewer& viewer, const QFontMetrics& metrics) {
     const int m = CurrentTheme().IntegerMetric(tim::ImageTextSpace);
-    const TTKCustomImageList* images = ImageList();
+    const TTKCustomImageList* images = viewer.ImageList();
     const int imageWidth = images != nullptr ? images->Width() : kMenuImageSize;
     const int imageHeight = images != nullptr ? images->Height() : kMenuImageSize;
     const int rowHeight = std::max(metrics.height() + 2 * m, imageHeight + 2 * m);
     return MulDiv(rowHeight, imageWidth + 2 * m, imageHeight + 2 * m);
 }
 
-TTKXItemInfo TTKXItemViewer::ItemInfo(bool selected, bool pushed) const {
+int TTKXItemViewer::ImageColumnWidth(const QFontMetrics& metrics) const {
+    return ThemedImageColumnWidth(*this, metrics);
+}
+
+TTKXItemInfo ThemedItemInfo(const TTKItemViewer& viewer, bool selected, bool pushed) {
+    const TTKView& view = viewer.View();
+    const TTKCustomItem& item = viewer.Item();
+    const bool split = viewer.HasSubmenu() && (item.StyleBits() & tbis::Combo) != 0;
     TTKXItemInfo info;
-    info.ViewType = ContainerViewType(View());
-    if (ButtonStyled()) {
+    info.ViewType = ContainerViewType(view);
+    if (viewer.ButtonStyled()) {
         info.ItemOptions |= tio::ToolbarStyle;
     }
-    if (HasSubmenu()) {
+    if (viewer.HasSubmenu()) {
         info.ItemOptions |= tio::HasSubmenu;
     }
-    if (IsSplit()) {
+    if (split) {
         info.ItemOptions |= tio::Combo;
     }
-    info.Enabled = Item().Enabled() ? 1 : 0;
+    info.Enabled = item.Enabled() ? 1 : 0;
     info.Pushed = pushed ? 1 : 0;
     if (selected) {
-        info.HoverKind = Item().Enabled() ? HoverEnabled : HoverDisabled;
+        info.HoverKind = item.Enabled() ? HoverEnabled : HoverDisabled;
     }
-    info.Selected = Item().Checked() ? 1 : 0;
-    const TTKCustomImageList* images = ImageList();
-    if (images != nullptr && ShowsImage() && images->Width() > 0 && images->Height() > 0) {
+    info.Selected = item.Checked() ? 1 : 0;
+    const TTKCustomImageList* images = viewer.ImageList();
+    if (images != nullptr && viewer.ShowsImage() && images->Width() > 0 && images->Height() > 0) {
         info.ImageShown = 1;
         info.ImageWidth = images->Width();
         info.ImageHeight = images->Height();
     }
-    info.IsVertical = View().Orientation() == TTKOrientation::Vertical && !IsSplit() ? 1 : 0;
-    info.IsPopupParent = View().OpenViewer() == this && View().OpenSubmenuWindow() != nullptr ? 1 : 0;
-    if (!ButtonStyled()) {
-        info.PopupMargin = ImageColumnWidth(QFontMetrics(View().ViewFont()));
+    info.IsVertical = view.Orientation() == TTKOrientation::Vertical && !split ? 1 : 0;
+    info.IsPopupParent = view.OpenViewer() == &viewer && view.OpenSubmenuWindow() != nullptr ? 1 : 0;
+    if (!viewer.ButtonStyled()) {
+        info.PopupMargin = ThemedImageColumnWidth(viewer, QFontMetrics(view.ViewFont()));
     }
     return info;
+}
+
+TTKXItemInfo TTKXItemViewer::ItemInfo(bool selected, bool pushed) const {
+    return ThemedItemInfo(*this, selected, pushed);
 }
 
 void TTKXItemViewer::MeasureSize(const QFontMetrics& /*viewMetrics*/, int& width, int& height) {

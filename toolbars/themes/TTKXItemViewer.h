@@ -13,6 +13,14 @@ class TTKXCustomItem;
 // window's parents that answers 1261 (0 when none does).
 std::uint32_t ContainerViewType(const TTKView& view);
 
+// What the theme is told about any viewer's item in its present state; viewers that are not themed
+// viewers themselves (the themed edit box) describe their item through these too.
+TTKXItemInfo ThemedItemInfo(const TTKItemViewer& viewer, bool selected, bool pushed);
+// The view's font scaled by a themed item's FontSize, bold for a default item, then OnAdjustFont.
+QFont ThemedCaptionFont(TTKItemViewer& viewer, int state);
+// The width of the image column of a pop-up item.
+int ThemedImageColumnWidth(const TTKItemViewer& viewer, const QFontMetrics& metrics);
+
 // A viewer that lets the current theme paint its item and measures it by the theme's metrics.
 class TTKXItemViewer : public TTKItemViewer {
 public:

@@ -1,6 +1,8 @@
 #include "toolbars/themes/TTKXNexus.h"
 
 #include "foundation/DebOutU.h"
+#include "toolbars/items/TTKCustomItem.h"
+#include "toolbars/items/TTKPopupWindow.h"
 #include "toolbars/items/TTKSettings.h"
 #include "toolbars/themes/TTKXPlainTheme.h"
 
@@ -42,6 +44,10 @@ int CurrentScreenDepth() {
 // The Qt event types of the kit's theme messages, registered under their own numbers so nothing else
 // takes them.
 QEvent::Type RegisteredType(int message) {
+    // The pop-up's showing notice belongs to the pop-up window, which registers it.
+    if (message == TKX_ANIMATIONREFUSED) {
+        return PopupShowingEventType();
+    }
     static std::map<int, QEvent::Type> types;
     const auto found = types.find(message);
     if (found != types.end()) {

@@ -23,12 +23,12 @@ inline constexpr int TKX_THEMESWITCHED = 1259;      // components: the theme cha
 inline constexpr int TKX_COLORSCHANGED = 1260;      // components: shared colours changed
 inline constexpr int TKX_GETVIEWTYPE = 1261;        // any themed container: answer the view-type flags
 inline constexpr int TKX_GETCOLOR = 1262;           // any themed container: answer the effective colour
-inline constexpr int TKX_ANIMATIONREFUSED = 0x062A; // a pop-up refusing its animation
+inline constexpr int TKX_ANIMATIONREFUSED = 0x062A; // a pop-up's showing (TTKPopupShowingEvent)
 
 // The Qt event type of one of the numbers above (registered with Qt under that number).
 QEvent::Type ThemeEventType(int message);
 
-// A notice without an answer (1257 to 1260, 0x062A).
+// A notice without an answer (1257 to 1260).
 class TTKXNotifyEvent : public QEvent {
 public:
     explicit TTKXNotifyEvent(int message);

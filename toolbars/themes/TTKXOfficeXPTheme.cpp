@@ -16,9 +16,6 @@ namespace quarn {
 namespace {
 
 constexpr const char* kThemeName = "OfficeXP";
-// The classic system frames of a floating window: sizing and fixed.
-constexpr int kSizingFrame = 4;
-constexpr int kFixedFrame = 3;
 
 int ScreenBitsPerPixel() {
     if (KitShared().LowColor) {
@@ -137,7 +134,7 @@ TTKXMargins TTKXOfficeXPTheme::ElementMargins(int elementId) const {
 }
 
 QPoint TTKXOfficeXPTheme::ViewBorder(std::uint32_t viewType) const {
-    const int frame = (viewType & tvt::Resizable) != 0 ? kSizingFrame : kFixedFrame;
+    const int frame = FloatingFrameWidth((viewType & tvt::Resizable) != 0);
     const QSize border = OfficeXPViewBorder(viewType, QSize(frame, frame));
     return {border.width(), border.height()};
 }

@@ -78,7 +78,22 @@ TTKXPopupInfo TTKXPopupWindow::PopupInfo() const {
     return info;
 }
 
+bool TTKXPopupWindow::RefusesOpenAnimation() const {
+    // A pop-up joined to its button would slide its joining edge away from the button.
+    return !ownerScreenRect_.isEmpty() && CurrentTheme().BooleanMetric(tbm::SubmenuOverlapsParent);
+}
+
 bool TTKXPopupWindow::event(QEvent* event) {
+    if (event->type() == PopupShowingEventType()) {
+        auto* showing = static_cast<TTKPopupShowingEvent*>(event);
+        if (showing->Stage == TTKPopupShowing::AnimationStart) {
+            showing->Refused = RefusesOpenAnimation();
+        } else {
+            // Shown at last, at once or at the end of its animation: now the shadow can follow it.
+            BuildShadow();
+        }
+        return true;
+    }
     if (event->type() == ThemeEventType(TKX_GETVIEWTYPE)) {
         static_cast<TTKXViewTypeEvent*>(event)->Result = viewType_;
         return true;
@@ -125,11 +140,6 @@ void TTKXPopupWindow::BuildShadow() {
     shadows_ = std::make_unique<TShadows>(frameGeometry(), owner, kPopupShadowSize, kPopupShadowOpacity,
                                           KitShared().LowColor);
     shadows_->ShowBehind(this);
-}
-
-void TTKXPopupWindow::showEvent(QShowEvent* event) {
-    TTKPopupWindow::showEvent(event);
-    BuildShadow();
 }
 
 void TTKXPopupWindow::hideEvent(QHideEvent* event) {

@@ -34,12 +34,13 @@ public:
     TTKXPopupInfo PopupInfo() const;
     // The shadow strips shown now (none for the window manager's shadow).
     const TShadows* Shadows() const { return shadows_.get(); }
+    // The answer to the start of the open animation.
+    bool RefusesOpenAnimation() const;
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 

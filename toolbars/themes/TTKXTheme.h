@@ -35,6 +35,7 @@ inline constexpr std::uint32_t ItemsOpaque = 0x0200;
 // ---- Item options of the item information ----
 namespace tio {
 inline constexpr std::uint32_t ToolbarStyle = 0x01;
+inline constexpr std::uint32_t EditItem = 0x02; // the item is an edit box
 inline constexpr std::uint32_t HasSubmenu = 0x04;
 inline constexpr std::uint32_t Combo = 0x08;
 inline constexpr std::uint32_t DesignMode = 0x10;

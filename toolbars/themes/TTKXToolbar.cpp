@@ -2,6 +2,7 @@
 
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/themes/TTKXChevron.h"
+#include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
 
 #include <QPaintEvent>
@@ -17,6 +18,9 @@ TTKXToolbar::TTKXToolbar(QWidget* parent)
           },
           [](TTKCustomToolbar& toolbar) -> std::unique_ptr<TTKChevronItem> {
               return std::make_unique<TTKXChevronItem>(toolbar);
+          },
+          [](TTKCustomToolbar& toolbar) -> std::unique_ptr<TTKRootItem> {
+              return std::make_unique<TTKXRootItem>(&toolbar);
           }) {
     SetColor(clNone);
     Content()->installEventFilter(this);

@@ -6,6 +6,7 @@
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKMenuLoop.h"
 #include "toolbars/items/TTKXEditItem.h"
+#include "toolbars/themes/TTKXItemViewer.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -250,7 +251,8 @@ TEST(EditItemViewer, KindFollowsTheViewAndTheVerticalOption) {
         {"vertical toolbar with the option", true, TTKOrientation::Vertical, true, false,
          &TTKEditItemViewer::Create},
         {"themed in a menu", false, TTKOrientation::Horizontal, false, true, &TTKXEditItemViewer::Create},
-        {"themed on a vertical toolbar", true, TTKOrientation::Vertical, false, true, &TTKItemViewer::Create},
+        {"themed on a vertical toolbar", true, TTKOrientation::Vertical, false, true,
+         &TTKXItemViewer::Create},
         {"themed, vertical, option", true, TTKOrientation::Vertical, true, true, &TTKXEditItemViewer::Create},
     };
     QWidget window;

@@ -100,7 +100,9 @@ TEST_F(ListItem, SizeFollowsRowsLimitsAndTheScrollBar) {
         TTKRootItem fresh;
         TextList* list = fresh.AddNew<TextList>(c.rows);
         list->SetVisibleRowLimit(c.limit);
-        list->SetMinWidth(c.minWidth);
+        EXPECT_EQ(list->MinWidth(), 32);
+        // The least width is the themed item's, whichever way it is set.
+        static_cast<TTKXCustomItem*>(list)->SetMinWidth(c.minWidth);
         list->SetMaxWidth(c.maxWidth);
         TTKView freshView(nullptr, nullptr, &fresh, &window, false, false, false);
         freshView.ValidatePositions();

@@ -201,6 +201,74 @@ TEST_F(PopupWindow, TheItemChoosesTheWindowClassItsSubmenuOpensIn) {
     EXPECT_EQ(&popup.View().Selected()->Item(), marked->Items(0));
 }
 
+// Records what it is told about its showing and refuses the open animation when asked to.
+class ShowingWindow : public TTKPopupWindow {
+public:
+    using TTKPopupWindow::TTKPopupWindow;
+    static std::unique_ptr<TTKPopupWindow> Create(TTKView* parentView, TTKCustomItem* item,
+                                                  bool customizing) {
+        return std::make_unique<ShowingWindow>(parentView, item, customizing);
+    }
+    static bool& Refuse() {
+        static bool refuse = false;
+        return refuse;
+    }
+    static std::vector<TTKPopupShowing>& Told() {
+        static std::vector<TTKPopupShowing> told;
+        return told;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == PopupShowingEventType()) {
+            auto* showing = static_cast<TTKPopupShowingEvent*>(event);
+            Told().push_back(showing->Stage);
+            showing->Refused = showing->Stage == TTKPopupShowing::AnimationStart && Refuse();
+            return true;
+        }
+        return TTKPopupWindow::event(event);
+    }
+};
+
+class ShowingSubmenuItem : public SubmenuItem {
+public:
+    using SubmenuItem::SubmenuItem;
+    TTKPopupWindowClass PopupWindowClass() const override { return &ShowingWindow::Create; }
+};
+
+TEST_F(PopupWindow, AWindowIsAskedBeforeItsAnimationAndToldWhenItHasBeenShown) {
+    settings->animation = true;
+    settings->fade = true;
+    QCursor::setPos(10, 10);
+    auto* asking = root.AddNew<ShowingSubmenuItem>(QStringLiteral("&Fragend"));
+    asking->AddNew<TTKItem>(QStringLiteral("&Eins"));
+    TTKPopupAnimation& animation = TTKPopupAnimation::Instance();
+    using S = TTKPopupShowing;
+
+    // Not refused: it animates and is told when the animation has ended.
+    ShowingWindow::Refuse() = false;
+    ShowingWindow::Told().clear();
+    auto menu = OpenMenuAt(QPoint(100, 100));
+    menu->View().SetSelection(menu->View().FindViewer(asking));
+    ASSERT_TRUE(menu->View().OpenSelectedSubmenu(false));
+    EXPECT_TRUE(animation.Running());
+    EXPECT_EQ(ShowingWindow::Told(), (std::vector<S>{S::AnimationStart}));
+    animation.Finish();
+    EXPECT_EQ(ShowingWindow::Told(), (std::vector<S>{S::AnimationStart, S::AnimationEnded}));
+    menu.reset();
+
+    // Refused: shown at once, and told so.
+    ShowingWindow::Refuse() = true;
+    ShowingWindow::Told().clear();
+    menu = OpenMenuAt(QPoint(100, 100));
+    animation.Finish();
+    menu->View().SetSelection(menu->View().FindViewer(asking));
+    ASSERT_TRUE(menu->View().OpenSelectedSubmenu(false));
+    EXPECT_FALSE(animation.Running());
+    EXPECT_TRUE(menu->View().OpenSubmenuWindow()->isVisible());
+    EXPECT_EQ(ShowingWindow::Told(), (std::vector<S>{S::AnimationStart, S::ShownWithoutAnimation}));
+}
+
 TEST_F(PopupWindow, AMenuTallerThanTheMonitorScrolls) {
     TTKRootItem tall;
     for (int i = 0; i < 60; ++i)

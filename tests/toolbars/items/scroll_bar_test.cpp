@@ -1,6 +1,7 @@
 // The painted scroll bar of list items: where its parts lie, how far a position may go, and what presses,
 // drags and auto-scrolling do to it.
 #include "toolbars/items/TTKXScrollBar.h"
+#include "toolbars/themes/TTKXNexus.h"
 
 #include <QImage>
 #include <QPainter>
@@ -162,17 +163,63 @@ TEST_F(ScrollBar, AutoScrollStepsUntilAnEndAndStops) {
 }
 
 TEST_F(ScrollBar, PaintsArrowsThumbAndTrackInsideItsBounds) {
-    QImage image(140, 160, QImage::Format_ARGB32);
-    image.fill(Qt::magenta);
-    {
-        QPainter painter(&image);
-        bar.Paint(painter);
+    for (const bool styles : {false, true}) {
+        TTKXNexus::Instance().SetEnableXPStyles(styles);
+        QImage image(140, 160, QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        {
+            QPainter painter(&image);
+            bar.Paint(painter);
+        }
+        // Nothing outside the bounds, every pixel inside painted.
+        EXPECT_EQ(image.pixelColor(99, 50), QColor(Qt::magenta)) << styles;
+        EXPECT_EQ(image.pixelColor(116, 50), QColor(Qt::magenta)) << styles;
+        for (int y = 10; y < 138; y += 7)
+            EXPECT_NE(image.pixelColor(108, y), QColor(Qt::magenta)) << y << " styles " << styles;
     }
-    // Nothing outside the bounds, every pixel inside painted.
-    EXPECT_EQ(image.pixelColor(99, 50), QColor(Qt::magenta));
-    EXPECT_EQ(image.pixelColor(116, 50), QColor(Qt::magenta));
-    for (int y = 10; y < 138; y += 7)
-        EXPECT_NE(image.pixelColor(108, y), QColor(Qt::magenta)) << y;
+    TTKXNexus::Destroy();
+}
+
+TEST_F(ScrollBar, WithVisualStylesItsPartsAreTheStylesScrollBarParts) {
+    TTKXNexus::Instance().SetEnableXPStyles(true);
+    const TThemeData* style = TTKXNexus::Instance().StyleHandle(TThemedElement::teScrollBar);
+    if (style == nullptr) {
+        TTKXNexus::Destroy();
+        GTEST_SKIP() << "the application style is the classic one";
+    }
+    bar.SetPosition(6);
+    const TTKScrollBarZones& zones = bar.Zones();
+    const auto painted = [](const std::function<void(QPainter&)>& paint) {
+        QImage image(16, 128, QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        paint(painter);
+        return image;
+    };
+    // The bar drawn at its bounds' origin, against the layer's parts at the zones.
+    bar.SetBounds(QRect(0, 0, 16, 128));
+    const QImage whole = painted([this](QPainter& painter) { bar.Paint(painter); });
+    const struct {
+        const char* name;
+        int part;
+        int state;
+        QRect rect;
+    } parts[] = {
+        {"up arrow", SBP_ARROWBTN, 1, zones.prevArrow},
+        {"down arrow", SBP_ARROWBTN, 5, zones.nextArrow},
+        {"track above the thumb", SBP_LOWERTRACKVERT, 1, zones.pagePrev},
+        {"thumb", SBP_THUMBBTNVERT, 1, zones.thumb},
+        {"track below the thumb", SBP_UPPERTRACKVERT, 1, zones.pageNext},
+    };
+    for (const auto& part : parts) {
+        ASSERT_FALSE(part.rect.isEmpty()) << part.name;
+        const QImage alone = painted([&](QPainter& painter) {
+            DrawThemeBackground(*style, painter, part.part, part.state, part.rect);
+        });
+        const QPoint probe = part.rect.center();
+        EXPECT_EQ(whole.pixel(probe), alone.pixel(probe)) << part.name;
+    }
+    TTKXNexus::Destroy();
 }
 
 } // namespace

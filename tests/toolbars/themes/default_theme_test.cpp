@@ -217,6 +217,58 @@ TEST_F(DefaultThemeTest, PageScrollTriangleWithStylesIsButtonTextWhateverPenTheC
     }
 }
 
+TEST_F(DefaultThemeTest, WithStylesFloatingCaptionsAndEditButtonsComeFromTheStyleLayer) {
+    SetStyles(true);
+    if (!KitShared().StylesOpen) {
+        GTEST_SKIP() << "the application style is the classic one";
+    }
+    const TThemeData* window = TTKXNexus::Instance().StyleHandle(TThemedElement::teWindow);
+    const TThemeData* combo = TTKXNexus::Instance().StyleHandle(TThemedElement::teComboBox);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(combo, nullptr);
+    TTKXDefaultTheme defaults;
+    const auto layer = [](const TThemeData& theme, int part, int state, const QRect& rect, QSize size) {
+        QImage image = BlankImage(size.width(), size.height());
+        QPainter painter(&image);
+        DrawThemeBackground(theme, painter, part, state, rect);
+        return image;
+    };
+
+    // A floating window 120 x 40 inside a 3-pixel border, with a 14-pixel caption and a close button.
+    TTKXFloatingWindowInfo info;
+    info.ClientWidth = 120;
+    info.ClientHeight = 40;
+    info.ShowCaption = true;
+    info.FloatingBorderSize = QPoint(3, 3);
+    info.CloseButtonState = tcb::Shown | tcb::Hot;
+    info.RedrawPart = tfp::Border | tfp::Caption | tfp::CloseButton;
+    const QRect rect(0, 0, 126, 3 + 14 + 40 + 3);
+    const QRect bar(0, 0, 126, 3 + 14);
+    const QRect close = defaults.FloatingCloseButtonRect(info, true).adjusted(1, 1, -1, -1);
+    for (const bool active : {true, false}) {
+        info.Active = active;
+        const QImage themed = Painted(rect.width(), rect.height(), [&](QPainter& painter) {
+            defaults.DrawFloatingCaption(painter, rect, info);
+        });
+        const QImage caption = layer(*window, WP_SMALLCAPTION, active ? 1 : 2, bar, rect.size());
+        const QImage button = layer(*window, WP_SMALLCLOSEBUTTON, 2, close, rect.size());
+        const QImage left =
+            layer(*window, WP_SMALLFRAMELEFT, active ? 1 : 2, QRect(0, 17, 3, 40), rect.size());
+        EXPECT_EQ(themed.pixel(60, 8), caption.pixel(60, 8)) << active;
+        EXPECT_EQ(themed.pixel(close.center().x(), close.center().y()),
+                  button.pixel(close.center().x(), close.center().y()))
+            << active;
+        EXPECT_EQ(themed.pixel(1, 30), left.pixel(1, 30)) << active;
+    }
+
+    // A hot edit button is the combo box's drop-down button, a pixel larger on each side.
+    const QRect buttonRect(2, 2, 14, 18);
+    const QImage themedButton = Painted(18, 22, [&](QPainter& painter) {
+        defaults.DrawEditButton(painter, buttonRect, 0, teb::Hot, ItemInfo(tvt::NormalToolbar, true));
+    });
+    EXPECT_EQ(themedButton, layer(*combo, CP_DROPDOWNBUTTON, 2, buttonRect.adjusted(-1, -1, 1, 1), {18, 22}));
+}
+
 TEST(DefaultThemeShapes, PageScrollTrianglesPointTheirWay) {
     // A 24 x 16 button: centre (12, 8), S = 3/4 of min(12, 8) = 6.
     const QRect rect(0, 0, 24, 16);

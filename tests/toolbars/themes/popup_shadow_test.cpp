@@ -2,11 +2,15 @@
 #include "RecordingTheme.h"
 
 #include "toolbars/TKXShadows.h"
+#include "toolbars/items/TTKPopupAnimation.h"
+#include "toolbars/items/TTKPopupSeam.h"
+#include "toolbars/items/TTKView.h"
 #include "toolbars/items/TTKXCustomList.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXPopupWindow.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <gtest/gtest.h>
 
 namespace quarn::test {
@@ -17,9 +21,17 @@ int& ShadowKind() {
     return kind;
 }
 
+bool& JoinsPopups() {
+    static bool joins = false;
+    return joins;
+}
+
 class TShadowTheme : public TTKXPlainTheme {
 public:
     int PopupShadowKind() const override { return ShadowKind(); }
+    bool BooleanMetric(int index) const override {
+        return index == tbm::SubmenuOverlapsParent && JoinsPopups();
+    }
 };
 
 class PopupShadowTest : public ::testing::Test {
@@ -30,7 +42,11 @@ protected:
         menu_.AddNew<TTKXItem>("Verbinden");
         menu_.AddNew<TTKXItem>("Trennen");
     }
-    void TearDown() override { TTKXNexus::Destroy(); }
+    void TearDown() override {
+        TTKPopupAnimation::Instance().Finish();
+        JoinsPopups() = false;
+        TTKXNexus::Destroy();
+    }
 
     ScopedFakeSettings settings_;
     TTKXSubmenuItem menu_{"Datei"};
@@ -61,6 +77,44 @@ TEST_F(PopupShadowTest, OwnShadowsFollowThePopupAndGoWithIt) {
 
     window.hide();
     EXPECT_EQ(window.Shadows(), nullptr);
+}
+
+TEST_F(PopupShadowTest, AnAnimatedPopupGetsItsShadowOnlyWhenItHasBeenShown) {
+    ShadowKind() = ShadowOwn;
+    settings_->animation = true;
+    settings_->fade = true;
+    QCursor::setPos(10, 10);
+    TTKSubmenuRequest request;
+    request.point = QPoint(200, 150);
+    std::unique_ptr<TTKPopupWindow> popup(ShowSubmenuWindow(menu_, request));
+    auto* themed = qobject_cast<TTKXPopupWindow*>(popup.get());
+    ASSERT_NE(themed, nullptr);
+    TTKPopupAnimation& animation = TTKPopupAnimation::Instance();
+    ASSERT_TRUE(animation.Running());
+    // While it fades in, a shadow would stand there fully before the pop-up does.
+    EXPECT_EQ(themed->Shadows(), nullptr);
+    animation.Finish();
+    EXPECT_NE(themed->Shadows(), nullptr);
+}
+
+TEST_F(PopupShadowTest, APopupJoinedToItsButtonRefusesTheOpenAnimation) {
+    TTKRootItem bar;
+    auto* button = bar.AddNew<TTKXSubmenuItem>("Datei");
+    button->AddNew<TTKXItem>("Beenden");
+    QWidget strip;
+    strip.setGeometry(100, 100, 300, 30);
+    strip.show();
+    TTKView toolbarView(nullptr, nullptr, &bar, &strip, true, false, false);
+    toolbarView.ValidatePositions();
+    toolbarView.SetSelection(toolbarView.FindViewer(button));
+    for (const bool joins : {false, true}) {
+        JoinsPopups() = joins;
+        TTKXPopupWindow fromButton(&toolbarView, button, false);
+        EXPECT_EQ(fromButton.RefusesOpenAnimation(), joins) << joins;
+        // Without a button to join there is nothing to keep together.
+        TTKXPopupWindow alone(nullptr, &menu_, false);
+        EXPECT_FALSE(alone.RefusesOpenAnimation()) << joins;
+    }
 }
 
 TEST_F(PopupShadowTest, ListPopupsGetNoShadow) {

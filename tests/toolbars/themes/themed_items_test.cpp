@@ -5,6 +5,7 @@
 #include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/items/TTKEditItem.h"
 #include "toolbars/items/TTKXCustomList.h"
+#include "toolbars/items/TTKXEditItem.h"
 #include "toolbars/themes/TTKXItemViewer.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXPopupWindow.h"
@@ -54,6 +55,9 @@ public:
     void DrawSeparator(QPainter&, const QRect& rect, bool, bool horizontal,
                        const TTKXItemInfo& info) override {
         Log(horizontal ? "separator horizontal" : "separator vertical", rect, info);
+    }
+    void DrawEditFrame(QPainter&, const QRect& rect, const TTKXItemInfo& info, const TTKXEditInfo&) override {
+        Log((info.ItemOptions & tio::EditItem) != 0 ? "edit frame" : "frame of no edit item", rect, info);
     }
 
 private:
@@ -265,6 +269,69 @@ TEST_F(ThemedItemsTest, ThemesThatAskForItDropPopupsOverlappingTheirButton) {
     placement.nx = 3;
     placement.ny = 3;
     EXPECT_EQ(item.PlacePopup(placement, PopupStartPosition(placement)).position, QPoint(137, 47));
+}
+
+TEST_F(ThemedItemsTest, ThemedEditBoxesSizeAndPaintThroughTheTheme) {
+    TMetricTheme::Metrics()[tim::EditFrameWidth] = 2;
+    TMetricTheme::Metrics()[tim::EditTextMarginHorz] = 3;
+    TMetricTheme::Metrics()[tim::EditTextMarginVert] = 1;
+    TMetricTheme::Metrics()[tim::EditButtonSpace] = 4;
+    const int th = QFontMetrics(QApplication::font()).height();
+    const int boxHeight = (2 + th + 4 + 1) / 2 * 2;
+
+    // On a toolbar the box only: EditWidth wide, the frame and the text margins round the text, even.
+    auto* onBar = toolbar_->Items()->AddNew<TTKXEditItem>();
+    onBar->SetEditCaption("Ruf:");
+    onBar->SetEditWidth(90);
+    EXPECT_EQ(Measure(onBar), QSize(90, boxHeight));
+
+    // In a menu: margin 31, image column and 32, 33, the caption, 64, the box, 34.
+    TTKXSubmenuItem menu("Suchen");
+    auto* inMenu = menu.AddNew<TTKXEditItem>();
+    inMenu->SetEditCaption("&Rufzeichen:");
+    inMenu->SetEditWidth(80);
+    inMenu->SetText("DB0ABC");
+    TTKXPopupWindow window(nullptr, &menu, false);
+    window.View().ValidatePositions();
+    auto* viewer = dynamic_cast<TTKXEditItemViewer*>(window.View().FindViewer(inMenu));
+    ASSERT_NE(viewer, nullptr);
+    const QFontMetrics metrics(window.View().ViewFont());
+    const int column = viewer == nullptr ? 0 : ThemedImageColumnWidth(*viewer, metrics);
+    const int captionPart = 0 + column + 1 + 2 + TextWidth("Rufzeichen:") + 4;
+    EXPECT_EQ(Measure(inMenu, window.View()), QSize(captionPart + 80 + 3, boxHeight));
+    EXPECT_EQ(viewer->EditBoxRect().left(), captionPart);
+    EXPECT_EQ(viewer->EditBoxRect().right(), viewer->BoundsRect().width() - 1 - 3);
+    // A theme without an image column space leaves the column out.
+    TMetricTheme::Metrics()[tim::MenuImageTextSpace] = -1;
+    EXPECT_EQ(Measure(inMenu, window.View()).width(), captionPart - column - 1 + 80 + 3);
+    TMetricTheme::Metrics().erase(tim::MenuImageTextSpace);
+    window.View().ValidatePositions();
+
+    // The caption, then the frame of the box, both told that this is an edit item.
+    QImage image(viewer->BoundsRect().size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ThemeLog().clear();
+    viewer->DrawViewer(painter, image.rect(), true, false, false);
+    painter.end();
+    const QRect box = viewer->EditBoxRect();
+    ASSERT_EQ(ThemeLog().size(), 2U);
+    EXPECT_EQ(ThemeLog()[0].rfind("caption &Rufzeichen: " + std::to_string(column + 3) + ",0", 0), 0U)
+        << ThemeLog()[0];
+    EXPECT_EQ(ThemeLog()[1], "edit frame " + std::to_string(box.x()) + ",0 " + std::to_string(box.width()) +
+                                 "x" + std::to_string(image.height()) + " part 0 hover 2");
+    // The text inside the frame and margins, in the window text colour.
+    const QRect text = TTKXEditItemViewer::TextRectIn(box);
+    EXPECT_EQ(text, box.adjusted(5, 3, -5, -3));
+    bool inked = false;
+    for (int x = text.left(); x <= text.right() && !inked; ++x) {
+        for (int y = text.top(); y <= text.bottom() && !inked; ++y) {
+            inked = image.pixelColor(x, y) == ToQColor(clWindowText);
+        }
+    }
+    EXPECT_TRUE(inked);
+
+    EXPECT_EQ(inMenu->PopupWindowClass(), &TTKXPopupWindow::Create);
 }
 
 class TOneRowList : public TTKXCustomList {

@@ -236,6 +236,20 @@ TEST_F(ThemedToolbarTest, TheChevronAndItsPopupAreThemed) {
     EXPECT_EQ(themed->mapToGlobal(themed->PopupInfo().ParentRect.topLeft()), chevronOnScreen.topLeft());
 }
 
+TEST_F(ThemedToolbarTest, TheRootItemIsThemedSoItsItemsOpenInThemedPopups) {
+    TTKXToolbar* toolbar = MakeToolbar(true);
+    auto* root = qobject_cast<TTKXRootItem*>(toolbar->Items());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->OwnerComponent(), toolbar);
+    TTKSubmenuRequest request;
+    request.point = QPoint(150, 150);
+    std::unique_ptr<TTKPopupWindow> popup(ShowSubmenuWindow(*root, request));
+    auto* themed = qobject_cast<TTKXPopupWindow*>(popup.get());
+    ASSERT_NE(themed, nullptr);
+    EXPECT_EQ(GetViewType(themed), 0x2001U);
+    EXPECT_EQ(themed->View().ViewerCount(), 2);
+}
+
 // The wiring with the plain stand-in theme: a menu bar with its pop-up open, a docked toolbar with a
 // split button and a floating toolbar, all painted through the theme.
 TEST_F(ThemedToolbarTest, ScreenshotOfTheStandInTheme) {
