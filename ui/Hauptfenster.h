@@ -36,6 +36,8 @@ class THauptPanele;
 class THauptProgramm;
 class THintManager;
 class TThemeManager;
+class TTKXStatusBar;
+class TTKXStatusPanel;
 class THilfeFenster;
 
 // The program's one main window: a plain top-level widget with its own dock hosts (top, both sides,
@@ -88,7 +90,8 @@ public:
     QMenuBar* Menue() const { return menue_; }
     // Top, left, right, bottom.
     QWidget* Dock(int index) const { return docks_.at(static_cast<std::size_t>(index)); }
-    const QLabel* StatusLabel(int index) const { return statusPanels_.at(static_cast<std::size_t>(index)); }
+    const TTKXStatusPanel* StatusLabel(int index) const;
+    const TTKXStatusBar* Statusbar() const { return statusbar_; }
     const QProgressBar* Fortschritt() const { return progressBar_; }
     const QLabel* FortschrittText() const { return progressLabel_; }
     // An action by its name ("ActionConnect", ...); null for a name the window has none of.
@@ -134,6 +137,7 @@ protected:
 private:
     void BuildDocks();
     void BuildStatusBar();
+    void FortschrittPlatzieren();
     void BuildActions();
     void BuildMenus();
     void BuildAccelerators();
@@ -164,8 +168,7 @@ private:
     QToolBar* kanalLeiste_ = nullptr;
     QActionGroup* kanalGruppe_ = nullptr;
     int kanalLeisteUpdates_ = 0;
-    QWidget* statusbar_ = nullptr;
-    std::array<QLabel*, kStatusPanels> statusPanels_{};
+    TTKXStatusBar* statusbar_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressLabel_ = nullptr;
     TButton97* geraeteStatusKnopf_ = nullptr;

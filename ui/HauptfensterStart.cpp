@@ -21,6 +21,7 @@
 #include "stations/KlaengeU.h"
 #include "stations/StationenDatenbankU.h"
 #include "stations/TexteU.h"
+#include "toolbars/themes/TTKXStatusBar.h"
 #include "ui/BefehlConnectU.h"
 #include "ui/BefehlU.h"
 #include "ui/DlgInfoU.h"
@@ -136,6 +137,12 @@ void THauptfenster::NebenfensterSchliessen() {
 bool THauptfenster::eventFilter(QObject* watched, QEvent* event) {
     if (watched == progressBar_ && event->type() == QEvent::MouseButtonRelease) {
         QApplication::beep();
+        return false;
+    }
+    if (watched == statusbar_ && event->type() == QEvent::Resize) {
+        // Seen before the bar's own handler: its panels are laid out for the new width first.
+        statusbar_->UpdateStatusBar();
+        FortschrittPlatzieren();
         return false;
     }
     if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget() &&

@@ -3,9 +3,9 @@
 #include "connections/automation/AutomationHub.h"
 #include "console/ConsoleU.h"
 #include "controls/Button97.h"
+#include "devices/GeraeteU.h"
 #include "devices/channel/KanaeleU.h"
 #include "devices/channel/KanalU.h"
-#include "devices/GeraeteU.h"
 #include "foundation/AutomationStartMode.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
@@ -14,6 +14,7 @@
 #include "foundation/LanguageDialogs.h"
 #include "platform/Registry.h"
 #include "stations/StationenDatenbankU.h"
+#include "toolbars/themes/TTKXStatusBar.h"
 #include "ui/BefehlConnectU.h"
 #include "ui/BefehlU.h"
 #include "ui/Hauptfenster.h"
@@ -462,10 +463,15 @@ TEST_F(HauptAktionenTest, TheDeviceLightOpensAndClosesTheDeviceStatusWindow) {
     TButton97* light = window_.GeraeteStatusKnopf();
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->objectName(), "StatusbarDeviceIcon");
-    EXPECT_EQ(light->parentWidget(), window_.StatusLabel(9)) << "on panel 9";
+    EXPECT_EQ(window_.StatusLabel(9)->Control(), light) << "on panel 9";
+    EXPECT_EQ(light->parentWidget(), window_.findChild<QWidget*>("Statusbar"));
     EXPECT_EQ(light->Action(), Action("ActionDeviceStatus"));
     EXPECT_EQ(light->DisplayMode(), TButtonDisplayMode::dmGlyphOnly);
     EXPECT_FALSE(light->Glyph().isNull());
+    // Wide enough for panel 9: the bar lays its panels out once it shows, the light takes its panel's place.
+    window_.resize(800, 600);
+    window_.show();
+    EXPECT_EQ(light->geometry(), window_.StatusLabel(9)->Rect());
     QTest::mouseClick(light, Qt::LeftButton);
     QPointer<QWidget> status = window_.GeraeteStatusFenster();
     ASSERT_TRUE(status);
