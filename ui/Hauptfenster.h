@@ -37,6 +37,7 @@ class THauptProgramm;
 class THintManager;
 class TThemeManager;
 class TTKXStatusBar;
+class TTKXSwitcher;
 class TTKXStatusPanel;
 class THilfeFenster;
 
@@ -107,7 +108,8 @@ public:
     QWidget* EinstellungenFenster() const;
     // The help page ActionHelpContents shows; the one beside the program unless set.
     void SetHilfeDatei(std::filesystem::path file) { hilfeDatei_ = std::move(file); }
-    const TStandInThemaSchalter& ThemaSchalter() const { return themaSchalter_; }
+    // The theme switch the theme actions set.
+    const TTKXSwitcher& ThemaSchalter() const { return *themaSchalter_; }
     // The toolbar's theme and text mode into the configuration, for the next start.
     void LeisteSpeichern(TConfig& config) const;
     int StopBild() const { return stopBild_; }
@@ -179,7 +181,7 @@ private:
     // The notice that the window cannot close while a connect waits; one at a time.
     QPointer<QDialog> schliessenHinweis_;
     std::filesystem::path hilfeDatei_;
-    TStandInThemaSchalter themaSchalter_;
+    TTKXSwitcher* themaSchalter_ = nullptr;
     TBilderListen bilder_ = TBilderListen::Laden(true);
     int stopBild_ = 10;
     std::optional<bool> geraeteNichtBereit_;

@@ -14,7 +14,9 @@
 #include "foundation/LanguageDialogs.h"
 #include "platform/Registry.h"
 #include "stations/StationenDatenbankU.h"
+#include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXStatusBar.h"
+#include "toolbars/themes/TTKXSwitcher.h"
 #include "ui/BefehlConnectU.h"
 #include "ui/BefehlU.h"
 #include "ui/Hauptfenster.h"
@@ -48,6 +50,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -618,6 +621,40 @@ TEST_F(HauptAktionenTest, TheProgramComingToTheFrontActivatesTheCurrentChannelAg
     EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
         return line.find("ApplicationActivate") != std::string::npos;
     }));
+}
+
+TEST_F(HauptAktionenTest, TheThemeActionsSwitchTheThemeTheStatusBarPaintsBy) {
+    const QString folder = QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window_.resize(800, 600);
+    window_.show();
+    window_.SetStatusPanel(0, "Verbunden");
+    window_.SetStatusPanel(1, "/home/quarn/mitschnitte/ein/sehr/langer/pfad/zum/mitschnitt.txt");
+    auto* statusbar = window_.findChild<QWidget*>("Statusbar");
+    ASSERT_NE(statusbar, nullptr);
+    const struct {
+        const char* action;
+        const char* theme;
+        const char* file;
+    } cases[] = {
+        {"ActionDesignOfficeXP", "OfficeXP", "hauptfenster-officexp.png"},
+        {"ActionDesignStripes", "Stripes", "hauptfenster-stripes.png"},
+        {"ActionDesignStandard", "Default", "hauptfenster-default.png"},
+    };
+    std::map<std::string, QImage> bars;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        Action(c.action)->trigger();
+        EXPECT_EQ(window_.ThemaSchalter().Theme(), c.theme);
+        EXPECT_EQ(TTKXNexus::Instance().CurrentThemeName(), c.theme);
+        QCoreApplication::processEvents();
+        const QImage bar = statusbar->grab().toImage();
+        // Right of the last panel only the bar's own face shows, in every theme.
+        EXPECT_EQ(bar.pixelColor(775, bar.height() / 2), statusbar->palette().color(QPalette::Window));
+        bars[c.theme] = bar;
+        EXPECT_TRUE(window_.grab().save(folder + c.file));
+    }
+    EXPECT_NE(bars["OfficeXP"], bars["Default"]) << "Office XP frames its panels its own way";
 }
 
 TEST(HauptAktionen, ToolbarThemeAndTextComeFromTheConfigurationAndGoBackAtTheEnd) {
