@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -233,6 +234,14 @@ TEST_F(HauptfensterFenster, TheStatusBarsElevenPanelsShareTheWidthByTheirSizesAn
         EXPECT_TRUE(bar.rect().contains(window_->Fortschritt()->geometry()) ||
                     window_->Fortschritt()->width() == 0);
     }
+    // A panel's hint shows over that panel.
+    auto* statusbar = window_->findChild<QWidget*>("Statusbar");
+    const QPoint ueber = window_->StatusLabel(3)->Rect().center();
+    QHelpEvent help(QEvent::ToolTip, ueber, statusbar->mapToGlobal(ueber));
+    QApplication::sendEvent(statusbar, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Tries");
+    QToolTip::hideText();
 }
 
 TEST_F(HauptfensterFenster, TheActiveChannelsActionStatesAndStopImageReachTheActions) {
