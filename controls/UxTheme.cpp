@@ -198,6 +198,13 @@ void DrawStatus(QStyle& style, QPainter& painter, const TThemeData& theme, int p
         style.drawControl(QStyle::CE_SizeGrip, &option, &painter, theme.Window());
         return;
     }
+    if (part == 1 || part == 2) {
+        // A pane: the style's frame of a status-bar item.
+        style.drawPrimitive(QStyle::PE_FrameStatusBarItem, &option, &painter, theme.Window());
+        return;
+    }
+    // The bar itself: styles draw at most its edge, so its face is filled first.
+    painter.fillRect(rect, option.palette.brush(QPalette::Window));
     style.drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, theme.Window());
 }
 

@@ -1,5 +1,6 @@
 // The main window's actions, its menu bar and its command toolbar, and the toolbar's shown form.
 #include "foundation/ConfigU.h"
+#include "toolbars/themes/TTKXSwitcher.h"
 #include "ui/Hauptfenster.h"
 #include "ui/StandInLeiste.h"
 #include "ui/ToolbarAccelerator.h"
@@ -82,6 +83,8 @@ const AktionForm kAktionen[] = {
 // The theme and toolbar-text actions in the order of their configuration values.
 constexpr std::array<const char*, 3> kThemaAktionen{"ActionDesignStandard", "ActionDesignOfficeXP",
                                                     "ActionDesignStripes"};
+// The themes the three theme actions choose, as registered at the start.
+constexpr std::array<const char*, 3> kThemaNamen{"Default", "OfficeXP", "Stripes"};
 constexpr std::array<const char*, 3> kTextAktionen{"ActionToolbarNoText", "ActionToolbarTextRight",
                                                    "ActionToolbarTextBottom"};
 
@@ -203,7 +206,7 @@ void THauptfenster::LeisteSpeichern(TConfig& config) const {
 void THauptfenster::ThemaUndTextVerbinden() {
     for (std::size_t index = 0; index < kThemaAktionen.size(); ++index) {
         connect(Action(kThemaAktionen[index]), &QAction::triggered, this,
-                [this, index] { themaSchalter_.SetTheme(QString::fromLatin1(kThemen[index])); });
+                [this, index] { themaSchalter_->SetTheme(QString::fromLatin1(kThemaNamen[index])); });
     }
     for (std::size_t index = 0; index < kTextAktionen.size(); ++index) {
         connect(Action(kTextAktionen[index]), &QAction::triggered, this, [this, index] {

@@ -9,6 +9,7 @@
 #include "foundation/ProgramGlobals.h"
 #include "foundation/QuarnException.h"
 #include "foundation/SingleInstance.h"
+#include "toolbars/themes/TTKXStatusBar.h"
 #include "ui/HauptPanele.h"
 #include "ui/HilfeU.h"
 #include "ui/StandInBilder.h"
@@ -31,26 +32,34 @@ namespace {
 
 constexpr const char* kClass = "THauptfenster";
 
-// Width, hint and whether framed, of each status-bar panel, left to right.
+// Size, hint, alignment and shortening of each status-bar panel, left to right.
 struct StatusPanelForm {
-    int width;
+    int size;
     const char* caption;
     const char* hint;
+    TTKXStatusAlignment alignment;
+    TTKXTextTruncation truncation;
     bool framed;
 };
+constexpr auto kLeft = TTKXStatusAlignment::Left;
+constexpr auto kCentre = TTKXStatusAlignment::Center;
+constexpr auto kWhole = TTKXTextTruncation::twNone;
 constexpr std::array<StatusPanelForm, THauptfenster::kStatusPanels> kStatusPanelForms{{
-    {102, "", "", true},
-    {135, "", "", true},
-    {70, "", QT_TRANSLATE_NOOP("THauptfenster", "eff. Baud"), true},
-    {27, "T", QT_TRANSLATE_NOOP("THauptfenster", "Tries"), true},
-    {27, "U", QT_TRANSLATE_NOOP("THauptfenster", "Unacked Frames"), true},
-    {33, "F", QT_TRANSLATE_NOOP("THauptfenster", "Frack [100ms]"), true},
-    {22, "M", QT_TRANSLATE_NOOP("THauptfenster", "MaxFrame"), true},
-    {67, "S", QT_TRANSLATE_NOOP("THauptfenster", "ax25-Status"), true},
-    {67, "MYCALL", QT_TRANSLATE_NOOP("THauptfenster", "Eigenes Rufzeichen"), true},
-    {19, "", "", false},
-    {67, "", "", false},
+    {102, "", "", kLeft, kWhole, true},
+    {135, "", "", kLeft, TTKXTextTruncation::twPathEllipsis, true},
+    {70, "", QT_TRANSLATE_NOOP("THauptfenster", "eff. Baud"), kCentre, kWhole, true},
+    {27, "T", QT_TRANSLATE_NOOP("THauptfenster", "Tries"), kCentre, kWhole, true},
+    {27, "U", QT_TRANSLATE_NOOP("THauptfenster", "Unacked Frames"), kCentre, kWhole, true},
+    {33, "F", QT_TRANSLATE_NOOP("THauptfenster", "Frack [100ms]"), kCentre, kWhole, true},
+    {22, "M", QT_TRANSLATE_NOOP("THauptfenster", "MaxFrame"), kCentre, kWhole, true},
+    {67, "S", QT_TRANSLATE_NOOP("THauptfenster", "ax25-Status"), kCentre, TTKXTextTruncation::twEndEllipsis,
+     true},
+    {67, "MYCALL", QT_TRANSLATE_NOOP("THauptfenster", "Eigenes Rufzeichen"), kCentre, kWhole, true},
+    {19, "", "", kLeft, kWhole, false},
+    {67, "", "", kLeft, kWhole, false},
 }};
+constexpr int kStatusPanel1Max = 270;
+constexpr int kFortschrittMaxBreite = 160;
 
 QWidget* MakeDock(const char* name, Qt::Orientation orientation, QWidget* parent) {
     auto* dock = new QWidget(parent);
@@ -100,41 +109,33 @@ void THauptfenster::BuildDocks() {
 }
 
 void THauptfenster::BuildStatusBar() {
-    statusbar_ = new QWidget(this);
+    statusbar_ = new TTKXStatusBar(this);
     statusbar_->setObjectName("Statusbar");
-    auto* bar = new QHBoxLayout(statusbar_);
-    bar->setContentsMargins(2, 1, 2, 1);
-    bar->setSpacing(2);
-    for (std::size_t index = 0; index < statusPanels_.size(); ++index) {
-        const StatusPanelForm& form = kStatusPanelForms[index];
-        auto* panel = new QLabel(QString::fromLatin1(form.caption), statusbar_);
-        panel->setObjectName(QString::asprintf("StatusPanel%zu", index));
-        panel->setMinimumWidth(form.width);
-        if (index == 1) {
-            panel->setMaximumWidth(270);
-        } else {
-            panel->setMaximumWidth(form.width);
-        }
-        panel->setAlignment(index >= 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        if (form.framed) {
-            panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        }
+    TTKXStatusPanels& panels = statusbar_->Panels();
+    panels.BeginUpdate();
+    for (const StatusPanelForm& form : kStatusPanelForms) {
+        TTKXStatusPanel& panel = panels.Add();
+        panel.SetSize(form.size);
+        panel.SetCaption(QString::fromLatin1(form.caption));
         if (*form.hint != '\0') {
-            panel->setToolTip(Tr(form.hint));
+            panel.SetHint(Tr(form.hint));
         }
-        bar->addWidget(panel, index == 1 ? 1 : 0);
-        statusPanels_[index] = panel;
+        panel.SetAlignment(form.alignment);
+        panel.SetTextTruncation(form.truncation);
+        panel.SetFramed(form.framed);
     }
+    panels.Items(1).SetMaxSize(kStatusPanel1Max);
+    panels.Items(1).SetStretchPriority(1);
     // The device light: a button on panel 9 that opens and closes the device-status window.
-    geraeteStatusKnopf_ = new TButton97(statusPanels_[9]);
+    geraeteStatusKnopf_ = new TButton97(statusbar_);
     geraeteStatusKnopf_->setObjectName("StatusbarDeviceIcon");
     geraeteStatusKnopf_->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
     geraeteStatusKnopf_->SetLayout(TButtonLayout::blGlyphTop);
     geraeteStatusKnopf_->SetOpaque(false);
     geraeteStatusKnopf_->SetSpacing(0);
-    auto* knopfPanel = new QHBoxLayout(statusPanels_[9]);
-    knopfPanel->setContentsMargins(0, 0, 0, 0);
-    knopfPanel->addWidget(geraeteStatusKnopf_);
+    panels.Items(9).SetControl(geraeteStatusKnopf_);
+    panels.EndUpdate();
+    // The transfer's label and bar sit on the bar without a panel of their own (FortschrittPlatzieren).
     progressLabel_ = new QLabel("0%", statusbar_);
     progressLabel_->setObjectName("ProgressLabel");
     progressLabel_->setAlignment(Qt::AlignCenter);
@@ -142,13 +143,37 @@ void THauptfenster::BuildStatusBar() {
     progressBar_->setObjectName("Progressbar");
     progressBar_->setRange(0, 100);
     progressBar_->setTextVisible(false);
-    progressBar_->setMaximumWidth(160);
-    bar->addStretch(1);
-    bar->addWidget(progressLabel_);
-    bar->addWidget(progressBar_);
     progressLabel_->hide();
     progressBar_->hide();
     layout()->addWidget(statusbar_);
+}
+
+void THauptfenster::FortschrittPlatzieren() {
+    // From the unused last panel on to the grip: the label as wide as its text, the bar the rest.
+    const TTKXStatusPanel& letztes = statusbar_->Panels().Items(kStatusPanels - 1);
+    int links = 0;
+    if (letztes.Shown()) {
+        links = letztes.Rect().left();
+    } else {
+        for (int index = 0; index < kStatusPanels - 1; ++index) {
+            const TTKXStatusPanel& panel = statusbar_->Panels().Items(index);
+            if (panel.Shown()) {
+                links = panel.Rect().right() + 1;
+            }
+        }
+    }
+    const int rechts = statusbar_->GripRect().left();
+    const QRect platz(links, kStatusPanelTop, std::max(0, rechts - links),
+                      statusbar_->height() - kStatusPanelTop);
+    const int textBreite = std::min(platz.width(), progressLabel_->sizeHint().width());
+    progressLabel_->setGeometry(platz.left(), platz.top(), textBreite, platz.height());
+    const int balkenBreite = std::min(kFortschrittMaxBreite, platz.width() - textBreite);
+    progressBar_->setGeometry(platz.left() + textBreite, platz.top() + 3, std::max(0, balkenBreite),
+                              platz.height() - 6);
+}
+
+const TTKXStatusPanel* THauptfenster::StatusLabel(int index) const {
+    return &statusbar_->Panels().Items(index);
 }
 
 QWidget* THauptfenster::Panel(TKanalPanel panel) const {
@@ -190,14 +215,14 @@ void THauptfenster::SetStatusPanel(int index, const QString& text) {
         DebOutObjFmt(kClass, "SetStatusPanel", "FEHLER: no panel %d", index);
         return;
     }
-    statusPanels_[static_cast<std::size_t>(index)]->setText(text);
+    statusbar_->Panels().Items(index).SetCaption(text);
 }
 
 QString THauptfenster::StatusPanel(int index) const {
     if (index < 0 || index >= kStatusPanels) {
         return {};
     }
-    return statusPanels_[static_cast<std::size_t>(index)]->text();
+    return statusbar_->Panels().Items(index).Caption();
 }
 
 void THauptfenster::SetFortschritt(bool visible, const QString& label, int percent) {
@@ -206,6 +231,7 @@ void THauptfenster::SetFortschritt(bool visible, const QString& label, int perce
     if (visible) {
         progressLabel_->setText(label);
         progressBar_->setValue(std::clamp(percent, 0, 100));
+        FortschrittPlatzieren();
     }
 }
 

@@ -36,6 +36,9 @@ class THauptPanele;
 class THauptProgramm;
 class THintManager;
 class TThemeManager;
+class TTKXStatusBar;
+class TTKXSwitcher;
+class TTKXStatusPanel;
 class THilfeFenster;
 
 // The program's one main window: a plain top-level widget with its own dock hosts (top, both sides,
@@ -88,7 +91,8 @@ public:
     QMenuBar* Menue() const { return menue_; }
     // Top, left, right, bottom.
     QWidget* Dock(int index) const { return docks_.at(static_cast<std::size_t>(index)); }
-    const QLabel* StatusLabel(int index) const { return statusPanels_.at(static_cast<std::size_t>(index)); }
+    const TTKXStatusPanel* StatusLabel(int index) const;
+    const TTKXStatusBar* Statusbar() const { return statusbar_; }
     const QProgressBar* Fortschritt() const { return progressBar_; }
     const QLabel* FortschrittText() const { return progressLabel_; }
     // An action by its name ("ActionConnect", ...); null for a name the window has none of.
@@ -104,7 +108,8 @@ public:
     QWidget* EinstellungenFenster() const;
     // The help page ActionHelpContents shows; the one beside the program unless set.
     void SetHilfeDatei(std::filesystem::path file) { hilfeDatei_ = std::move(file); }
-    const TStandInThemaSchalter& ThemaSchalter() const { return themaSchalter_; }
+    // The theme switch the theme actions set.
+    const TTKXSwitcher& ThemaSchalter() const { return *themaSchalter_; }
     // The toolbar's theme and text mode into the configuration, for the next start.
     void LeisteSpeichern(TConfig& config) const;
     int StopBild() const { return stopBild_; }
@@ -134,6 +139,7 @@ protected:
 private:
     void BuildDocks();
     void BuildStatusBar();
+    void FortschrittPlatzieren();
     void BuildActions();
     void BuildMenus();
     void BuildAccelerators();
@@ -164,8 +170,7 @@ private:
     QToolBar* kanalLeiste_ = nullptr;
     QActionGroup* kanalGruppe_ = nullptr;
     int kanalLeisteUpdates_ = 0;
-    QWidget* statusbar_ = nullptr;
-    std::array<QLabel*, kStatusPanels> statusPanels_{};
+    TTKXStatusBar* statusbar_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressLabel_ = nullptr;
     TButton97* geraeteStatusKnopf_ = nullptr;
@@ -176,7 +181,7 @@ private:
     // The notice that the window cannot close while a connect waits; one at a time.
     QPointer<QDialog> schliessenHinweis_;
     std::filesystem::path hilfeDatei_;
-    TStandInThemaSchalter themaSchalter_;
+    TTKXSwitcher* themaSchalter_ = nullptr;
     TBilderListen bilder_ = TBilderListen::Laden(true);
     int stopBild_ = 10;
     std::optional<bool> geraeteNichtBereit_;

@@ -21,6 +21,11 @@
 #include "stations/KlaengeU.h"
 #include "stations/StationenDatenbankU.h"
 #include "stations/TexteU.h"
+#include "toolbars/themes/TTKXDefaultTheme.h"
+#include "toolbars/themes/TTKXOfficeXPTheme.h"
+#include "toolbars/themes/TTKXStatusBar.h"
+#include "toolbars/themes/TTKXStripesTheme.h"
+#include "toolbars/themes/TTKXSwitcher.h"
 #include "ui/BefehlConnectU.h"
 #include "ui/BefehlU.h"
 #include "ui/DlgInfoU.h"
@@ -67,6 +72,12 @@ THauptfenster::THauptfenster(std::filesystem::path fontFile) {
     themeManager_ = new TThemeManager(this);
     themeManager_->setObjectName("ThemeManager");
     themeManager_->SetOptions(kThemeOptions);
+    // The three themes the window offers; the toolbars and the status bar paint by the one chosen.
+    RegisterDefaultTheme();
+    RegisterOfficeXPTheme();
+    RegisterStripesTheme();
+    themaSchalter_ = new TTKXSwitcher(this);
+    themaSchalter_->setObjectName("TKXSwitcher");
     setWindowTitle(kMainWindowTitle);
     setMinimumSize(kMinimum);
     resize(800, 700);
@@ -136,6 +147,12 @@ void THauptfenster::NebenfensterSchliessen() {
 bool THauptfenster::eventFilter(QObject* watched, QEvent* event) {
     if (watched == progressBar_ && event->type() == QEvent::MouseButtonRelease) {
         QApplication::beep();
+        return false;
+    }
+    if (watched == statusbar_ && event->type() == QEvent::Resize) {
+        // Seen before the bar's own handler: its panels are laid out for the new width first.
+        statusbar_->UpdateStatusBar();
+        FortschrittPlatzieren();
         return false;
     }
     if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget() &&

@@ -3,9 +3,9 @@
 #include "connections/automation/AutomationHub.h"
 #include "console/ConsoleU.h"
 #include "controls/Button97.h"
+#include "devices/GeraeteU.h"
 #include "devices/channel/KanaeleU.h"
 #include "devices/channel/KanalU.h"
-#include "devices/GeraeteU.h"
 #include "foundation/AutomationStartMode.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
@@ -14,6 +14,9 @@
 #include "foundation/LanguageDialogs.h"
 #include "platform/Registry.h"
 #include "stations/StationenDatenbankU.h"
+#include "toolbars/themes/TTKXNexus.h"
+#include "toolbars/themes/TTKXStatusBar.h"
+#include "toolbars/themes/TTKXSwitcher.h"
 #include "ui/BefehlConnectU.h"
 #include "ui/BefehlU.h"
 #include "ui/Hauptfenster.h"
@@ -47,6 +50,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -462,10 +466,15 @@ TEST_F(HauptAktionenTest, TheDeviceLightOpensAndClosesTheDeviceStatusWindow) {
     TButton97* light = window_.GeraeteStatusKnopf();
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->objectName(), "StatusbarDeviceIcon");
-    EXPECT_EQ(light->parentWidget(), window_.StatusLabel(9)) << "on panel 9";
+    EXPECT_EQ(window_.StatusLabel(9)->Control(), light) << "on panel 9";
+    EXPECT_EQ(light->parentWidget(), window_.findChild<QWidget*>("Statusbar"));
     EXPECT_EQ(light->Action(), Action("ActionDeviceStatus"));
     EXPECT_EQ(light->DisplayMode(), TButtonDisplayMode::dmGlyphOnly);
     EXPECT_FALSE(light->Glyph().isNull());
+    // Wide enough for panel 9: the bar lays its panels out once it shows, the light takes its panel's place.
+    window_.resize(800, 600);
+    window_.show();
+    EXPECT_EQ(light->geometry(), window_.StatusLabel(9)->Rect());
     QTest::mouseClick(light, Qt::LeftButton);
     QPointer<QWidget> status = window_.GeraeteStatusFenster();
     ASSERT_TRUE(status);
@@ -612,6 +621,40 @@ TEST_F(HauptAktionenTest, TheProgramComingToTheFrontActivatesTheCurrentChannelAg
     EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
         return line.find("ApplicationActivate") != std::string::npos;
     }));
+}
+
+TEST_F(HauptAktionenTest, TheThemeActionsSwitchTheThemeTheStatusBarPaintsBy) {
+    const QString folder = QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window_.resize(800, 600);
+    window_.show();
+    window_.SetStatusPanel(0, "Verbunden");
+    window_.SetStatusPanel(1, "/home/quarn/mitschnitte/ein/sehr/langer/pfad/zum/mitschnitt.txt");
+    auto* statusbar = window_.findChild<QWidget*>("Statusbar");
+    ASSERT_NE(statusbar, nullptr);
+    const struct {
+        const char* action;
+        const char* theme;
+        const char* file;
+    } cases[] = {
+        {"ActionDesignOfficeXP", "OfficeXP", "hauptfenster-officexp.png"},
+        {"ActionDesignStripes", "Stripes", "hauptfenster-stripes.png"},
+        {"ActionDesignStandard", "Default", "hauptfenster-default.png"},
+    };
+    std::map<std::string, QImage> bars;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        Action(c.action)->trigger();
+        EXPECT_EQ(window_.ThemaSchalter().Theme(), c.theme);
+        EXPECT_EQ(TTKXNexus::Instance().CurrentThemeName(), c.theme);
+        QCoreApplication::processEvents();
+        const QImage bar = statusbar->grab().toImage();
+        // Right of the last panel only the bar's own face shows, in every theme.
+        EXPECT_EQ(bar.pixelColor(775, bar.height() / 2), statusbar->palette().color(QPalette::Window));
+        bars[c.theme] = bar;
+        EXPECT_TRUE(window_.grab().save(folder + c.file));
+    }
+    EXPECT_NE(bars["OfficeXP"], bars["Default"]) << "Office XP frames its panels its own way";
 }
 
 TEST(HauptAktionen, ToolbarThemeAndTextComeFromTheConfigurationAndGoBackAtTheEnd) {

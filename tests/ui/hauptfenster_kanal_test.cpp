@@ -4,10 +4,10 @@
 #include "connections/remote/RemoteCommandManagerU.h"
 #include "controls/Button97.h"
 #include "devices/GeraeteU.h"
-#include "devices/channel/KanaeleU.h"
-#include "devices/channel/KanalU.h"
 #include "devices/MonitorFrameU.h"
 #include "devices/VerbindenLaeuft.h"
+#include "devices/channel/KanaeleU.h"
+#include "devices/channel/KanalU.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/DlgMessageU.h"
@@ -21,6 +21,7 @@
 #include "stations/MyCallsU.h"
 #include "stations/StationenDatenbankU.h"
 #include "stations/TexteU.h"
+#include "toolbars/themes/TTKXStatusBar.h"
 #include "ui/Hauptfenster.h"
 #include "ui/StandInKanalKnopf.h"
 
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -163,10 +165,10 @@ TEST_F(HauptfensterFenster, StatusPanelsAndProgressShowWhatTheChannelSets) {
         {"state text", [&] { fenster.SetStatusPanel(0, "Verbunden"); },
          [&] {
              EXPECT_EQ(fenster.StatusPanel(0), "Verbunden");
-             EXPECT_EQ(window_->StatusLabel(0)->text(), "Verbunden");
+             EXPECT_EQ(window_->StatusLabel(0)->Caption(), "Verbunden");
          }},
         {"own call, the last channel panel", [&] { fenster.SetStatusPanel(8, "DL1XYZ-3"); },
-         [&] { EXPECT_EQ(window_->StatusLabel(8)->text(), "DL1XYZ-3"); }},
+         [&] { EXPECT_EQ(window_->StatusLabel(8)->Caption(), "DL1XYZ-3"); }},
         {"a panel beyond the bar is ignored", [&] { fenster.SetStatusPanel(11, "x"); },
          [&] { EXPECT_EQ(fenster.StatusPanel(11), ""); }},
         {"a negative panel is ignored", [&] { fenster.SetStatusPanel(-1, "x"); },
@@ -193,7 +195,53 @@ TEST_F(HauptfensterFenster, StatusPanelsAndProgressShowWhatTheChannelSets) {
         one.call();
         one.check();
     }
-    EXPECT_EQ(window_->StatusLabel(3)->toolTip(), "Tries");
+    EXPECT_EQ(window_->StatusLabel(3)->Hint(), "Tries");
+}
+
+TEST_F(HauptfensterFenster, TheStatusBarsElevenPanelsShareTheWidthByTheirSizesAndLimits) {
+    const TTKXStatusBar& bar = *window_->Statusbar();
+    ASSERT_EQ(bar.Panels().Count(), THauptfenster::kStatusPanels);
+    const TTKXStatusPanel& pfad = *window_->StatusLabel(1);
+    EXPECT_EQ(pfad.StretchPriority(), 1);
+    EXPECT_EQ(pfad.TextTruncation(), TTKXTextTruncation::twPathEllipsis);
+    EXPECT_EQ(window_->StatusLabel(7)->TextTruncation(), TTKXTextTruncation::twEndEllipsis);
+    EXPECT_EQ(window_->StatusLabel(8)->Alignment(), TTKXStatusAlignment::Center);
+    EXPECT_EQ(window_->StatusLabel(0)->Alignment(), TTKXStatusAlignment::Left);
+    for (int index = 0; index < THauptfenster::kStatusPanels; ++index) {
+        EXPECT_EQ(window_->StatusLabel(index)->Framed(), index < 9) << "panel " << index;
+    }
+
+    window_->show();
+    window_->SetFortschritt(true, "12.5%", 12);
+    struct Case {
+        int width;
+        int panel1;
+        bool lastShown;
+        bool lastAtEnd;
+    };
+    // The eleven panels need 636 pixels; panel 1 takes spare width up to 270.
+    for (const Case& c : {Case{800, 270, true, false}, Case{636, 135, true, true}, Case{700, 199, true, true},
+                          Case{560, 135, false, false}}) {
+        SCOPED_TRACE(c.width);
+        window_->resize(c.width, 600);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(bar.width(), c.width);
+        EXPECT_EQ(pfad.Width(), c.panel1);
+        EXPECT_EQ(window_->StatusLabel(10)->Shown(), c.lastShown);
+        EXPECT_EQ(window_->StatusLabel(10)->AtEnd(), c.lastAtEnd);
+        // The device light stays in its panel, the transfer's bar inside the status bar.
+        EXPECT_EQ(window_->GeraeteStatusKnopf()->geometry(), window_->StatusLabel(9)->Rect());
+        EXPECT_TRUE(bar.rect().contains(window_->Fortschritt()->geometry()) ||
+                    window_->Fortschritt()->width() == 0);
+    }
+    // A panel's hint shows over that panel.
+    auto* statusbar = window_->findChild<QWidget*>("Statusbar");
+    const QPoint ueber = window_->StatusLabel(3)->Rect().center();
+    QHelpEvent help(QEvent::ToolTip, ueber, statusbar->mapToGlobal(ueber));
+    QApplication::sendEvent(statusbar, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Tries");
+    QToolTip::hideText();
 }
 
 TEST_F(HauptfensterFenster, TheActiveChannelsActionStatesAndStopImageReachTheActions) {
