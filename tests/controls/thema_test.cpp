@@ -65,13 +65,14 @@ bool Blank(const QImage& image) {
 }
 
 TEST_P(ThemeTest, WindowComboBoxAndScrollBarPartsPaintOverTheStyleInTheirStates) {
-    if (!Themed()) {
-        GTEST_SKIP() << "no handles under the classic style";
-    }
     QWidget widget;
     const HTHEME window = OpenThemeData(&widget, "WINDOW");
     const HTHEME combo = OpenThemeData(&widget, "COMBOBOX");
     const HTHEME scroll = OpenThemeData(&widget, "SCROLLBAR");
+    if (!Themed()) {
+        EXPECT_FALSE(window || combo || scroll) << "the classic style opens no handles";
+        return;
+    }
     ASSERT_TRUE(window && combo && scroll);
     const struct {
         const char* name;
