@@ -1,13 +1,14 @@
 #include "ui/HauptPanele.h"
 
 #include "foundation/ProgramGlobals.h"
+#include "toolbars/docks/TTKDock.h"
+#include "toolbars/themes/TTKXToolbar.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -18,14 +19,23 @@ namespace quarn {
 // moves.
 class THauptSplitter : public QFrame {
 public:
-    THauptSplitter(const char* name, THauptPanele& panele) : QFrame(&panele), panele_(panele) {
+    THauptSplitter(const char* name, const char* dockName, THauptPanele& panele)
+        : QFrame(&panele), panele_(panele) {
         setObjectName(name);
         setCursor(Qt::SizeVerCursor);
         setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 2, 0, 2);
         layout->setSpacing(0);
+        dock_ = new TTKDock(this, dpTop);
+        dock_->setObjectName(dockName);
+        dock_->SetBackgroundOnToolbars(false);
+        // A wrapped toolbar's new row makes the dock thicker; the splitter follows.
+        dock_->OnResize = [this](TTKDock*) { panele_.SplitterHoeheGeaendert(); };
+        layout->addWidget(dock_);
     }
+
+    TTKDock* Dock() const { return dock_; }
 
     // At least the splitter minimum; else what its toolbar needs.
     int Hoehe() const { return std::max(THauptLayout::kSplitterMin, layout()->sizeHint().height()); }
@@ -73,6 +83,7 @@ protected:
 
 private:
     THauptPanele& panele_;
+    TTKDock* dock_ = nullptr;
     int anker_ = 0;
     bool ziehen_ = false;
 };
@@ -105,7 +116,7 @@ THauptPanele::THauptPanele(QWidget* parent) : TPanelKio(parent) {
     setObjectName("ClientPanel");
     SetBevelOuter(TBevelCut::bvNone);
     ausgabe_ = MakePanel("AusgabePanel", this);
-    splitter1_ = new THauptSplitter("ResizePanel1", *this);
+    splitter1_ = new THauptSplitter("ResizePanel1", "ResizeDock1", *this);
     eingabe_ = new TPanelKio(this);
     eingabe_->setObjectName("EingabePanel");
     eingabe_->SetBevelOuter(TBevelCut::bvNone);
@@ -141,7 +152,7 @@ THauptPanele::THauptPanele(QWidget* parent) : TPanelKio(parent) {
     eingabeLayout->addWidget(gutter);
     eingabeInhalt_ = MakePanel("EingabeInhalt", eingabe_);
     eingabeLayout->addWidget(eingabeInhalt_, 1);
-    splitter2_ = new THauptSplitter("ResizePanel2", *this);
+    splitter2_ = new THauptSplitter("ResizePanel2", "ResizeDock2", *this);
     monitor_ = MakePanel("MonitorPanel", this);
 
     layout_.splitter1 = splitter1_->Hoehe();
@@ -158,8 +169,16 @@ QWidget* THauptPanele::Splitter2() const {
     return splitter2_;
 }
 
-void THauptPanele::SetKanalLeiste(QToolBar* leiste) {
-    splitter2_->layout()->addWidget(leiste);
+TTKDock* THauptPanele::ResizeDock1() const {
+    return splitter1_->Dock();
+}
+
+TTKDock* THauptPanele::ResizeDock2() const {
+    return splitter2_->Dock();
+}
+
+void THauptPanele::SetKanalLeiste(TTKXToolbar& leiste) {
+    leiste.SetParent(splitter2_->Dock());
     SplitterHoeheGeaendert();
 }
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <utility>
 
-class QToolBar;
-
 namespace quarn {
 
 class THauptSplitter;
+class TTKDock;
+class TTKXToolbar;
 
 // The main window's client area: output, splitter 1, input (with its gutter), splitter 2 (with the
 // channel toolbar) and monitor, placed by hand from a THauptLayout. A change of height goes to the output
@@ -26,8 +26,11 @@ public:
     QWidget* Monitor() const { return monitor_; }
     QWidget* Splitter1() const;
     QWidget* Splitter2() const;
-    // Splitter 2's dock for the channel toolbar.
-    void SetKanalLeiste(QToolBar* leiste);
+    // The docks in the splitters, "ResizeDock1" and "ResizeDock2".
+    TTKDock* ResizeDock1() const;
+    TTKDock* ResizeDock2() const;
+    // Docks the channel toolbar in splitter 2.
+    void SetKanalLeiste(TTKXToolbar& leiste);
 
     const THauptLayout& Layout() const { return layout_; }
     // Saved heights, applied once the panels have their first real height.

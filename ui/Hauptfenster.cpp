@@ -9,14 +9,15 @@
 #include "foundation/ProgramGlobals.h"
 #include "foundation/QuarnException.h"
 #include "foundation/SingleInstance.h"
+#include "toolbars/items/TTKItems.h"
 #include "toolbars/themes/TTKXStatusBar.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include "ui/HauptPanele.h"
 #include "ui/HilfeU.h"
+#include "ui/KanalKnopf.h"
 #include "ui/StandInBilder.h"
-#include "ui/StandInKanalKnopf.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -99,13 +100,14 @@ void THauptfenster::BuildDocks() {
     fenster->addLayout(mitte, 1);
     fenster->addWidget(docks_[3]);
 
-    kanalLeiste_ = new QToolBar(Tr("Kanäle"));
+    kanalLeiste_ = new TTKXToolbar(this);
     kanalLeiste_->setObjectName("ChannelToolbar");
-    kanalLeiste_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    kanalLeiste_->setIconSize(QSize(10, 13));
-    kanalGruppe_ = new QActionGroup(kanalLeiste_);
-    kanalGruppe_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    panele_->SetKanalLeiste(kanalLeiste_);
+    kanalLeiste_->SetCaption(Tr("Kanäle"));
+    kanalLeiste_->SetImages(bildStreifen_.channelStateImages.get());
+    kanalLeiste_->SetShrinkMode(tbsmWrap);
+    kanalLeiste_->SetCloseButton(false);
+    kanalLeiste_->SetHideWhenInactive(false);
+    panele_->SetKanalLeiste(*kanalLeiste_);
 }
 
 void THauptfenster::BuildStatusBar() {
@@ -195,19 +197,15 @@ void THauptfenster::Einbetten(TKanalPanel panel, QWidget* widget) {
 }
 
 void THauptfenster::KanalLeisteBeginUpdate() {
-    if (kanalLeisteUpdates_++ == 0) {
-        kanalLeiste_->setUpdatesEnabled(false);
-    }
+    kanalLeiste_->BeginUpdate();
 }
 
 void THauptfenster::KanalLeisteEndUpdate() {
-    if (kanalLeisteUpdates_ > 0 && --kanalLeisteUpdates_ == 0) {
-        kanalLeiste_->setUpdatesEnabled(true);
-    }
+    kanalLeiste_->EndUpdate();
 }
 
 std::unique_ptr<IKanalKnopf> THauptfenster::KanalKnopfErzeugen(int number, std::function<void()> onClick) {
-    return std::make_unique<TStandInKanalKnopf>(*kanalLeiste_, *kanalGruppe_, number, std::move(onClick));
+    return std::make_unique<TKanalKnopf>(*kanalLeiste_, number, std::move(onClick));
 }
 
 void THauptfenster::SetStatusPanel(int index, const QString& text) {
@@ -272,6 +270,7 @@ void THauptfenster::BilderLaden() {
     const TConfig* config = Config();
     const bool highColor = config != nullptr && config->GetHighColor();
     bilder_ = TBilderListen::Laden(EchtfarbenBilder(ColorCapability(), highColor));
+    ReloadImageStrips(bildStreifen_, EchtfarbenBilder(ColorCapability(), highColor));
     for (QAction* action : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
         const QVariant index = action->property("ImageIndex");
         if (index.isValid() && index.toInt() >= 0) {

@@ -3,6 +3,7 @@
 #include "devices/channel/KanalFenster.h"
 #include "foundation/DesignTexts.h"
 #include "platform/FontFile.h"
+#include "ui/BildStreifen.h"
 #include "ui/BilderListen.h"
 #include "ui/DropTargetU.h"
 #include "ui/HauptAblauf.h"
@@ -18,7 +19,6 @@
 
 class QAction;
 class QDialog;
-class QActionGroup;
 class QKeyEvent;
 class QLabel;
 class QMenuBar;
@@ -37,6 +37,7 @@ class THauptProgramm;
 class THintManager;
 class TThemeManager;
 class TTKXStatusBar;
+class TTKXToolbar;
 class TTKXSwitcher;
 class TTKXStatusPanel;
 class THilfeFenster;
@@ -86,7 +87,7 @@ public:
     // The parts, for a look from outside.
     QWidget* Panel(TKanalPanel panel) const;
     THauptPanele& Panele() const { return *panele_; }
-    QToolBar* KanalLeiste() const { return kanalLeiste_; }
+    TTKXToolbar* KanalLeiste() const { return kanalLeiste_; }
     QToolBar* Befehlsleiste() const { return befehlsleiste_; }
     QMenuBar* Menue() const { return menue_; }
     // Top, left, right, bottom.
@@ -167,9 +168,7 @@ private:
     std::array<QWidget*, 4> docks_{};
     QMenuBar* menue_ = nullptr;
     QToolBar* befehlsleiste_ = nullptr;
-    QToolBar* kanalLeiste_ = nullptr;
-    QActionGroup* kanalGruppe_ = nullptr;
-    int kanalLeisteUpdates_ = 0;
+    TTKXToolbar* kanalLeiste_ = nullptr;
     TTKXStatusBar* statusbar_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressLabel_ = nullptr;
@@ -183,6 +182,7 @@ private:
     std::filesystem::path hilfeDatei_;
     TTKXSwitcher* themaSchalter_ = nullptr;
     TBilderListen bilder_ = TBilderListen::Laden(true);
+    TBildStreifen bildStreifen_ = LoadImageStrips(true);
     int stopBild_ = 10;
     std::optional<bool> geraeteNichtBereit_;
     bool gestartet_ = false;

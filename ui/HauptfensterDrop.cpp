@@ -1,32 +1,33 @@
 // The main window's channel toolbar as the drop target sees it during a drag.
 #include "ui/Hauptfenster.h"
 
-#include <QAction>
-#include <QActionGroup>
-#include <QToolBar>
+#include "toolbars/docks/TTKToolbarView.h"
+#include "toolbars/items/TTKItems.h"
+#include "toolbars/themes/TTKXToolbar.h"
+#include "ui/KanalKnopf.h"
 
 namespace quarn {
 
 std::optional<int> THauptfenster::KanalKnopfBei(const QPoint& global) const {
-    if (!kanalLeiste_->isVisible()) {
+    const TTKToolbarView* view = kanalLeiste_->View();
+    if (!kanalLeiste_->isVisible() || view == nullptr || view->Window() == nullptr) {
         return std::nullopt;
     }
-    const QPoint local = kanalLeiste_->mapFromGlobal(global);
-    if (!kanalLeiste_->rect().contains(local)) {
-        return std::nullopt;
-    }
-    const QAction* action = kanalLeiste_->actionAt(local);
+    const TTKItemViewer* viewer = view->ViewerAtPoint(view->Window()->mapFromGlobal(global));
     // The toolbar's other items are no channel's.
-    if (action == nullptr || action->actionGroup() != kanalGruppe_ || !action->data().isValid()) {
+    const auto* knopf = viewer ? dynamic_cast<const TKanalKnopfItem*>(&viewer->Item()) : nullptr;
+    if (knopf == nullptr) {
         return std::nullopt;
     }
-    return action->data().toInt();
+    return knopf->Tag();
 }
 
 void THauptfenster::KanalKnopfKlicken(int number) {
-    for (QAction* action : kanalGruppe_->actions()) {
-        if (action->data().isValid() && action->data().toInt() == number) {
-            action->trigger();
+    const TTKRootItem* items = kanalLeiste_->Items();
+    for (int index = 0; index < items->Count(); ++index) {
+        auto* knopf = dynamic_cast<TKanalKnopfItem*>(items->Items(index));
+        if (knopf != nullptr && knopf->Tag() == number) {
+            knopf->Click();
             return;
         }
     }

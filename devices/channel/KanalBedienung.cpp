@@ -397,11 +397,11 @@ void TKanal::HintZeigen() {
         return;
     }
     const QString text = KurzerHinweis(button_->Hint());
-    QWidget* widget = button_->Widget();
-    if (text.isEmpty() || widget == nullptr) {
+    const QRect knopf = button_->Widget();
+    if (text.isEmpty() || knopf.isEmpty()) {
         return;
     }
-    ShowChannelHint(widget->mapToGlobal(QPoint(0, widget->height() + 3)), text, 640);
+    ShowChannelHint(QPoint(knopf.left(), knopf.top() + knopf.height() + 3), text, 640);
 }
 
 } // namespace quarn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -64,8 +65,8 @@ public:
     // The button of the shown channel is down; one button of the toolbar at a time.
     virtual void SetChecked(bool checked) = 0;
     virtual bool Checked() const = 0;
-    // The widget the button is shown as, for placing the button's hint below it; null when there is none.
-    virtual QWidget* Widget() const { return nullptr; }
+    // The button's rectangle on the screen, for placing its hint below it; empty while it is not shown.
+    virtual QRect Widget() const { return {}; }
 };
 
 class IKanalFenster {

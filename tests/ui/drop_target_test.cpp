@@ -168,11 +168,11 @@ protected:
 
     QWidget* Child(const QString& name) const { return window_.findChild<QWidget*>(name); }
     QPoint Mitte(const QWidget* widget) const { return widget->mapTo(&window_, widget->rect().center()); }
+    // The middle of a channel's button on the channel toolbar, in the window.
     QPoint Knopf(int number) const {
-        const QWidget* button =
-            window_.KanalLeiste()->findChild<QWidget*>(QString::asprintf("ChannelButton%2.2d", number));
-        EXPECT_TRUE(button && button->isVisible()) << number;
-        return button ? Mitte(button) : QPoint();
+        const QRect rect = TKanaele::Instance()->GetTKanal(number)->GetKnopf()->Widget();
+        EXPECT_FALSE(rect.isEmpty()) << number;
+        return window_.mapFromGlobal(rect.center());
     }
     QPoint Konsole() const { return Mitte(Child("Console01")); }
 

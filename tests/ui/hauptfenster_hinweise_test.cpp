@@ -13,6 +13,8 @@
 #include "platform/Registry.h"
 #include "platform/SerialPort.h"
 #include "support/RunEvents.h"
+#include "toolbars/docks/TTKToolbarView.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include "tools/tncsim/PtySim.h"
 #include "tools/tncsim/SimAir.h"
 #include "tools/tncsim/TncSimCore.h"
@@ -32,6 +34,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,10 +153,15 @@ TEST_F(HauptfensterHinweise, CompletionInTheConnectDialogAndHintsInTheProgramsOw
     ConnectDialogCompletes();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    auto* channelButton = window_->findChild<QToolButton*>("ChannelButton01");
-    ASSERT_NE(channelButton, nullptr);
-    ASSERT_FALSE(channelButton->toolTip().isEmpty());
-    EXPECT_TRUE(HintAfterRest(channelButton, HintLines(channelButton->toolTip())));
+    // Resting over channel 1's button: the channel toolbar shows the button's short hint.
+    const IKanalKnopf* knopf = TKanaele::Instance()->GetTKanal(1)->GetKnopf();
+    const QString kurz = knopf->Hint().section('|', 0, 0);
+    ASSERT_FALSE(kurz.isEmpty());
+    QWidget* kanalLeiste = window_->KanalLeiste()->View()->Window();
+    QTest::mouseMove(kanalLeiste, kanalLeiste->mapFromGlobal(knopf->Widget().center()));
+    EXPECT_TRUE(
+        test::RunEventsUntil([&] { return QToolTip::isVisible() && QToolTip::text() == kurz; }, 3000));
+    QToolTip::hideText();
 
     auto* toolbar = window_->findChild<QToolBar*>("ToolBar");
     ASSERT_NE(toolbar, nullptr);
@@ -170,8 +178,9 @@ TEST_F(HauptfensterHinweise, CompletionInTheConnectDialogAndHintsInTheProgramsOw
     QTest::keyClick(window_.get(), Qt::Key_H, Qt::ControlModifier);
     ASSERT_NE(ChannelHint(), nullptr);
     EXPECT_TRUE(ChannelHint()->HintShown());
-    QWidget* current = window_->findChild<QToolButton*>("ChannelButton01");
-    const QPoint below = current->mapToGlobal(QPoint(0, current->height() + 3));
+    const QRect current = TKanaele::Instance()->GetTKanal(1)->GetKnopf()->Widget();
+    ASSERT_FALSE(current.isEmpty());
+    const QPoint below(current.left(), current.top() + current.height() + 3);
     const auto windows = ShownHintWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->pos(), below);

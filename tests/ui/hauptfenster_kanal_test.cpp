@@ -21,14 +21,17 @@
 #include "stations/MyCallsU.h"
 #include "stations/StationenDatenbankU.h"
 #include "stations/TexteU.h"
+#include "toolbars/docks/TTKDock.h"
+#include "toolbars/docks/TTKToolbarView.h"
+#include "toolbars/items/TTKItems.h"
 #include "toolbars/themes/TTKXStatusBar.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include "ui/Hauptfenster.h"
-#include "ui/StandInKanalKnopf.h"
+#include "ui/KanalKnopf.h"
 
 #include "stations/fake_verbindung.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,12 +100,23 @@ private:
     }};
 };
 
-std::vector<QString> Captions(const QToolBar& toolbar) {
+std::vector<QString> Captions(const TTKCustomToolbar& toolbar) {
     std::vector<QString> captions;
-    for (const QAction* action : toolbar.actions()) {
-        captions.push_back(action->text());
+    for (int index = 0; index < toolbar.Items()->Count(); ++index) {
+        captions.push_back(toolbar.Items()->Items(index)->Caption());
     }
     return captions;
+}
+
+// A channel's item on the window's channel toolbar, by its name.
+TKanalKnopfItem* KanalItem(const TTKCustomToolbar& toolbar, int number) {
+    const QString name = QString::asprintf("ChannelButton%2.2d", number);
+    for (int index = 0; index < toolbar.Items()->Count(); ++index) {
+        if (toolbar.Items()->Items(index)->objectName() == name) {
+            return dynamic_cast<TKanalKnopfItem*>(toolbar.Items()->Items(index));
+        }
+    }
+    return nullptr;
 }
 
 // The window's widgets alone, without the program's singletons and channels.
@@ -111,20 +125,30 @@ protected:
     std::unique_ptr<THauptfenster> window_ = std::make_unique<THauptfenster>(kFontFile);
 };
 
-// The channel buttons on a toolbar of their own, as the window's channel toolbar holds them.
+// The channel buttons on a docked toolbar of their own, as the window's channel toolbar holds them.
 TEST(KanalKnopf, ChannelButtonsLineUpWithTheMonitorLastAndOneCheckedAtATime) {
-    QToolBar toolbar;
-    QActionGroup group(&toolbar);
-    group.setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    QWidget form;
+    form.resize(600, 100);
+    auto* dock = new TTKDock(&form, dpTop);
+    dock->setGeometry(0, 0, 600, 0);
+    auto* toolbar = new TTKXToolbar(&form);
+    toolbar->SetShrinkMode(tbsmWrap);
+    toolbar->SetHideWhenInactive(false);
+    toolbar->SetParent(dock);
     std::vector<int> clicked;
     std::vector<std::unique_ptr<IKanalKnopf>> buttons;
     for (int number = 0; number <= 3; ++number) {
-        buttons.push_back(std::make_unique<TStandInKanalKnopf>(
-            toolbar, group, number, [&clicked, number] { clicked.push_back(number); }));
-        buttons.back()->SetCaption(number == 0 ? "Monitor" : QString::number(number));
+        buttons.push_back(std::make_unique<TKanalKnopf>(*toolbar, number,
+                                                        [&clicked, number] { clicked.push_back(number); }));
     }
-    EXPECT_EQ(Captions(toolbar), (std::vector<QString>{"1", "2", "3", "Monitor"}));
-    EXPECT_NE(toolbar.findChild<QWidget*>("ChannelButton02"), nullptr);
+    EXPECT_EQ(Captions(*toolbar), (std::vector<QString>{"         ", "         ", "         ", "Monitor"}));
+    TKanalKnopfItem* item2 = KanalItem(*toolbar, 2);
+    ASSERT_NE(item2, nullptr);
+    EXPECT_EQ(toolbar->Items()->IndexOf(item2), 1);
+    EXPECT_EQ(item2->Tag(), 2);
+    EXPECT_EQ(item2->GroupIndex(), 9);
+    EXPECT_EQ(item2->DisplayMode(), TTKItemDisplayMode::nbdmImageAndText);
+    EXPECT_FALSE(HasOption(item2->Options(), tboDefault));
 
     buttons[2]->SetChecked(true);
     buttons[3]->SetChecked(true);
@@ -134,24 +158,31 @@ TEST(KanalKnopf, ChannelButtonsLineUpWithTheMonitorLastAndOneCheckedAtATime) {
     buttons[3]->SetChecked(false);
     EXPECT_FALSE(buttons[3]->Checked());
 
-    auto* button1 = qobject_cast<QToolButton*>(toolbar.findChild<QWidget*>("ChannelButton01"));
-    ASSERT_NE(button1, nullptr);
-    button1->click();
+    KanalItem(*toolbar, 1)->Click();
     EXPECT_EQ(clicked, std::vector<int>{1});
 
     buttons[1]->SetHint("DL1ABC|verbunden mit DL1ABC");
     EXPECT_EQ(buttons[1]->Hint(), "DL1ABC|verbunden mit DL1ABC");
-    EXPECT_EQ(button1->toolTip(), "DL1ABC");
     buttons[1]->SetImage(2);
-    EXPECT_EQ(buttons[1]->Image(), 2);
+    EXPECT_EQ(KanalItem(*toolbar, 1)->ImageIndex(), 2);
+    buttons[1]->SetCaption("DL1ABC");
+    EXPECT_EQ(buttons[1]->Caption(), "DL1ABC");
 
-    // A channel without a connection has a blank caption; its button shows its number.
-    buttons[1]->SetCaption("         ");
-    EXPECT_EQ(buttons[1]->Caption(), "         ");
-    EXPECT_EQ(button1->text(), "    1    ");
+    // The rectangle the hint is placed below: the button's on the screen, nothing while it is hidden.
+    EXPECT_TRUE(buttons[1]->Widget().isEmpty()) << "the form is not shown yet";
+    form.show();
+    QApplication::processEvents();
+    const QRect rect = buttons[1]->Widget();
+    ASSERT_FALSE(rect.isEmpty());
+    const TTKItemViewer* viewer = toolbar->View()->FindViewer(KanalItem(*toolbar, 1));
+    EXPECT_EQ(rect, QRect(toolbar->View()->Window()->mapToGlobal(viewer->BoundsRect().topLeft()),
+                          viewer->BoundsRect().size()));
+    toolbar->hide();
+    EXPECT_TRUE(buttons[1]->Widget().isEmpty());
 
     buttons.erase(buttons.begin() + 2);
-    EXPECT_EQ(Captions(toolbar), (std::vector<QString>{"    1    ", "3", "Monitor"}));
+    EXPECT_EQ(Captions(*toolbar), (std::vector<QString>{"DL1ABC", "         ", "Monitor"}));
+    EXPECT_EQ(KanalItem(*toolbar, 2), nullptr);
 }
 
 TEST_F(HauptfensterFenster, StatusPanelsAndProgressShowWhatTheChannelSets) {
@@ -399,8 +430,9 @@ TEST_F(HauptfensterKanaleTest, TheMonitorIsAtTheBottomAndChannelOnesConsoleAndEd
     ASSERT_NE(TKanaele::Instance(), nullptr);
     EXPECT_EQ(TKanaele::Instance()->GetAnzahl(), 8);
     EXPECT_EQ(Captions(*window_.KanalLeiste()),
-              (std::vector<QString>{"    1    ", "    2    ", "    3    ", "    4    ", "    5    ",
-                                    "    6    ", "    7    ", "    8    ", "Monitor"}));
+              (std::vector<QString>{"         ", "         ", "         ", "         ", "         ",
+                                    "         ", "         ", "         ", "Monitor"}));
+    EXPECT_EQ(window_.KanalLeiste()->Items()->IndexOf(KanalItem(*window_.KanalLeiste(), 8)), 7);
 
     QWidget* monitor = Child("Console00");
     QWidget* console1 = Child("Console01");
@@ -419,12 +451,14 @@ TEST_F(HauptfensterKanaleTest, TheMonitorIsAtTheBottomAndChannelOnesConsoleAndEd
 }
 
 TEST_F(HauptfensterKanaleTest, AChannelButtonShowsItsChannelWhoseEditorTakesTypedText) {
-    auto* button3 = qobject_cast<QToolButton*>(window_.KanalLeiste()->findChild<QWidget*>("ChannelButton03"));
+    TKanalKnopfItem* button3 = KanalItem(*window_.KanalLeiste(), 3);
     ASSERT_NE(button3, nullptr);
-    button3->click();
+    button3->Click();
     QApplication::processEvents();
     EXPECT_EQ(TKanaele::Instance()->GetAktuellNr(), 3);
-    EXPECT_TRUE(button3->isChecked());
+    // One channel button down at a time.
+    EXPECT_TRUE(button3->Checked());
+    EXPECT_FALSE(KanalItem(*window_.KanalLeiste(), 1)->Checked());
     EXPECT_FALSE(Child("Console01")->isVisible());
     EXPECT_TRUE(Child("Console03")->isVisible());
 

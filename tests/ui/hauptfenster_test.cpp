@@ -10,6 +10,9 @@
 #include "platform/Registry.h"
 #include "stations/KlaengeU.h"
 #include "stations/StationenDatenbankU.h"
+#include "toolbars/docks/TTKDock.h"
+#include "toolbars/docks/TTKToolbarView.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include "ui/HauptPanele.h"
 #include "ui/Hauptfenster.h"
 
@@ -132,6 +135,43 @@ protected:
     THauptfenster window_{kFontFile};
 };
 
+// A narrow window wraps the channel buttons into rows; splitter 2 grows with them and shrinks back.
+TEST_F(HauptfensterKanaele, ANarrowWindowWrapsTheChannelToolbarAndSplitterTwoGrowsWithIt) {
+    const TTKXToolbar& leiste = *window_.KanalLeiste();
+    const THauptPanele& panele = window_.Panele();
+    const auto passt = [&] {
+        const int dock = panele.ResizeDock2()->height();
+        EXPECT_EQ(dock, leiste.View()->TotalSize().height() + leiste.NonClientSize().height());
+        EXPECT_EQ(panele.Layout().splitter2, dock + 4) << "the dock and the splitter's two edges";
+        EXPECT_EQ(panele.Splitter2()->height(), panele.Layout().splitter2);
+        EXPECT_EQ(panele.Layout().Summe(), panele.height());
+        EXPECT_LE(leiste.geometry().right(), panele.width() - 1) << "no button off the edge";
+    };
+    window_.resize(1400, 700);
+    QApplication::processEvents();
+    ASSERT_EQ(leiste.View()->RowCount(), 1);
+    passt();
+    const int eineReihe = panele.Layout().splitter2;
+    const int monitor = panele.Layout().monitor;
+
+    window_.resize(THauptfenster::kMinimum.width(), 700);
+    QApplication::processEvents();
+    EXPECT_GE(leiste.View()->RowCount(), 2);
+    passt();
+    EXPECT_GT(panele.Layout().splitter2, eineReihe);
+    EXPECT_EQ(panele.Layout().monitor, monitor) << "the room comes from the output";
+    for (int i = 0; i < leiste.View()->ViewerCount(); ++i) {
+        EXPECT_FALSE(leiste.View()->Viewers(i)->OffEdge());
+    }
+    EXPECT_EQ(panele.ResizeDock1()->objectName(), "ResizeDock1");
+    EXPECT_EQ(panele.ResizeDock1()->parentWidget(), panele.Splitter1());
+
+    window_.resize(1400, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(leiste.View()->RowCount(), 1);
+    EXPECT_EQ(panele.Layout().splitter2, eineReihe);
+}
+
 TEST_F(HauptfensterKanaele, OwnsTheMainThemeManagerWhichHasTakenInTheWindow) {
     auto* manager = dynamic_cast<TThemeManager*>(window_.findChild<QObject*>("ThemeManager"));
     ASSERT_NE(manager, nullptr);
@@ -153,8 +193,12 @@ TEST_F(HauptfensterKanaele, OutputInputAndMonitorStackWithTheChannelButtonsAbove
     EXPECT_LT(Y(console1), Y(editor1));
     EXPECT_LT(Y(editor1), Y(window_.KanalLeiste()));
     EXPECT_LT(Y(window_.KanalLeiste()), Y(monitor));
-    EXPECT_EQ(window_.KanalLeiste()->parentWidget(), window_.Panele().Splitter2());
-    EXPECT_GE(window_.Panele().Layout().splitter2, window_.KanalLeiste()->sizeHint().height());
+    TTKDock* dock = window_.Panele().ResizeDock2();
+    EXPECT_EQ(dock->objectName(), "ResizeDock2");
+    EXPECT_EQ(window_.KanalLeiste()->parentWidget(), dock);
+    EXPECT_EQ(dock->parentWidget(), window_.Panele().Splitter2());
+    EXPECT_FALSE(dock->BackgroundOnToolbars());
+    EXPECT_GE(window_.Panele().Layout().splitter2, window_.KanalLeiste()->height());
     const THauptPanele& panele = window_.Panele();
     EXPECT_EQ(panele.Layout().Summe(), panele.height()) << "the panels fill the client area";
     EXPECT_EQ(Child("MenueBar")->parentWidget(), window_.Dock(0));

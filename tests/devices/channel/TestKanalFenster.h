@@ -31,7 +31,9 @@ public:
     int Image() const override { return image_; }
     void SetChecked(bool checked) override { button_->setChecked(checked); }
     bool Checked() const override { return button_->isChecked(); }
-    QWidget* Widget() const override { return button_; }
+    QRect Widget() const override {
+        return button_->isVisible() ? QRect(button_->mapToGlobal(QPoint()), button_->size()) : QRect();
+    }
     QToolButton* Button() const { return button_; }
 
 private:

@@ -13,6 +13,8 @@
 #include "platform/SerialPort.h"
 #include "stations/MyCallsU.h"
 #include "support/RunEvents.h"
+#include "toolbars/items/TTKItems.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include "tools/tncsim/PtySim.h"
 #include "tools/tncsim/SimAir.h"
 #include "tools/tncsim/TncSimCore.h"
@@ -118,7 +120,7 @@ TEST_F(EinstellungenTncSim, ABaudRateSetInTheDevicesOwnDialogRestartsItOnTheSame
 TEST_F(EinstellungenTncSim, FewerChannelsAndASecondOwnCallReachTheChannelsAndTheTnc) {
     Bereit();
     TKanaele::Instance()->SetAnzahl(8);
-    const int knoepfeVorher = static_cast<int>(window_->KanalLeiste()->actions().size());
+    const int knoepfeVorher = static_cast<int>(window_->KanalLeiste()->Items()->Count());
     TEinstellungenForm& form = Oeffnen();
     auto& seite = dynamic_cast<TEinstellungenAllgemein&>(*form.Seite(0));
     seite.KanaeleEdit().setText("4");
@@ -135,7 +137,7 @@ TEST_F(EinstellungenTncSim, FewerChannelsAndASecondOwnCallReachTheChannelsAndThe
     form.OkButton().click();
 
     EXPECT_EQ(TKanaele::Instance()->GetAnzahl(), 4);
-    EXPECT_EQ(static_cast<int>(window_->KanalLeiste()->actions().size()), knoepfeVorher - 4);
+    EXPECT_EQ(static_cast<int>(window_->KanalLeiste()->Items()->Count()), knoepfeVorher - 4);
     EXPECT_TRUE(test::RunEventsUntil([this] { return HatBefehl("DL2QRN"); }))
         << "the TNC gets the new calls without a restart";
     ASSERT_EQ(MyCalls()->GetCount(), 2);
