@@ -201,6 +201,8 @@ TEST_F(KlaengeTest, StationOverrideGlobalAndFlagsDecide) {
         TearDown();
         Close();
         std::filesystem::remove_all(folder);
+        // The store writes in the background: what it still has goes out before its folder does.
+        store.Flush();
         std::filesystem::remove_all(dir / "registry");
         Open();
         SetGlobal(kMarker, 2);
