@@ -13,6 +13,9 @@
 #include "platform/Registry.h"
 #include "platform/SerialPort.h"
 #include "support/RunEvents.h"
+#include "toolbars/items/TTKItemViewer.h"
+#include "toolbars/items/TTKView.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include "tools/tncsim/PtySim.h"
 #include "tools/tncsim/SimAir.h"
 #include "tools/tncsim/TncSimCore.h"
@@ -81,7 +84,10 @@ protected:
 
     // Rests the pointer over `widget` and waits for the hint window to show `text`.
     ::testing::AssertionResult HintAfterRest(QWidget* widget, const QString& text) {
-        QTest::mouseMove(widget, widget->rect().center());
+        return HintAfterRest(widget, widget->rect().center(), text);
+    }
+    ::testing::AssertionResult HintAfterRest(QWidget* widget, const QPoint& point, const QString& text) {
+        QTest::mouseMove(widget, point);
         const bool shown = test::RunEventsUntil(
             [&] {
                 const auto windows = ShownHintWindows();
@@ -155,16 +161,16 @@ TEST_F(HauptfensterHinweise, CompletionInTheConnectDialogAndHintsInTheProgramsOw
     ASSERT_FALSE(channelButton->toolTip().isEmpty());
     EXPECT_TRUE(HintAfterRest(channelButton, HintLines(channelButton->toolTip())));
 
-    auto* toolbar = window_->findChild<QToolBar*>("ToolBar");
-    ASSERT_NE(toolbar, nullptr);
-    QToolButton* connectButton = nullptr;
-    for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
-        if (button->defaultAction() != nullptr && button->defaultAction()->objectName() == "ActionConnect") {
-            connectButton = button;
+    TTKXToolbar* toolbar = window_->Befehlsleiste();
+    const TTKItemViewer* connect = nullptr;
+    for (int index = 0; index < toolbar->View()->ViewerCount(); ++index) {
+        const TTKItemViewer* viewer = toolbar->View()->Viewers(index);
+        if (viewer->Item().Action() == window_->Action("ActionConnect")) {
+            connect = viewer;
         }
     }
-    ASSERT_NE(connectButton, nullptr);
-    EXPECT_TRUE(HintAfterRest(connectButton, connectButton->toolTip()));
+    ASSERT_NE(connect, nullptr);
+    EXPECT_TRUE(HintAfterRest(toolbar->Content(), connect->BoundsRect().center(), "Verbinden (Alt+V)"));
 
     // Ctrl+H: the hint of the current channel below its button, in the same kind of window.
     QTest::keyClick(window_.get(), Qt::Key_H, Qt::ControlModifier);
