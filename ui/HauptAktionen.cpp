@@ -1,17 +1,22 @@
 // The main window's actions, its menu bar and its command toolbar, and the toolbar's shown form.
 #include "foundation/ConfigU.h"
+#include "foundation/DebOutU.h"
+#include "toolbars/docks/TTKDock.h"
+#include "toolbars/docks/TTKRegPositions.h"
+#include "toolbars/items/TTKCustomImageList.h"
+#include "toolbars/items/TTKMenuLoop.h"
+#include "toolbars/items/TTKPopupSeam.h"
+#include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXSwitcher.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include "ui/Hauptfenster.h"
-#include "ui/StandInLeiste.h"
 #include "ui/ToolbarAccelerator.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QMenu>
-#include <QMenuBar>
-#include <QShortcut>
-#include <QToolBar>
+#include <algorithm>
 #include <array>
+#include <exception>
 
 namespace quarn {
 namespace {
@@ -87,6 +92,9 @@ constexpr std::array<const char*, 3> kThemaAktionen{"ActionDesignStandard", "Act
 constexpr std::array<const char*, 3> kThemaNamen{"Default", "OfficeXP", "Stripes"};
 constexpr std::array<const char*, 3> kTextAktionen{"ActionToolbarNoText", "ActionToolbarTextRight",
                                                    "ActionToolbarTextBottom"};
+// Where the toolbars' places are kept between runs.
+constexpr const char* kLeistenSchluessel = "\\Software\\Velmoor\\Quarn\\Toolbar";
+constexpr int kBildGroesse = 16;
 
 // The index of the checked action, 0 when none is.
 int Gewaehlt(const THauptfenster& fenster, const std::array<const char*, 3>& names) {
@@ -132,75 +140,127 @@ void THauptfenster::BuildActions() {
     }
 }
 
+void THauptfenster::BuildToolbars() {
+    // The menus open in the kit's own pop-up windows.
+    SetPopupFactory(&KitPopupFactory());
+    befehlsBilder_ = new TTKCustomImageList(kBildGroesse, kBildGroesse);
+    befehlsBilder_->setParent(this);
+    befehlsBilder_->setObjectName("ImageList");
+    BefehlsBilderLaden();
+    const auto leiste = [this](const char* name, const QString& caption, int row) {
+        auto* toolbar = new TTKXToolbar(this);
+        toolbar->setObjectName(name);
+        toolbar->SetCaption(caption);
+        toolbar->SetDockRow(row);
+        toolbar->SetCloseButton(false);
+        toolbar->SetHideWhenInactive(false);
+        toolbar->SetImages(befehlsBilder_);
+        toolbar->SetParent(docks_[0]);
+        return toolbar;
+    };
+    menue_ = leiste("MenueBar", Tr("Menü"), 0);
+    menue_->SetMenuBar(true);
+    menue_->SetStretch(true);
+    menue_->SetShrinkMode(tbsmWrap);
+    befehlsleiste_ = leiste("ToolBar", Tr("Befehlsleiste"), 1);
+    befehlsleiste_->SetOptions(OptionBit(tboShowHint));
+}
+
+void THauptfenster::BefehlsBilderLaden() {
+    if (befehlsBilder_ == nullptr) {
+        return;
+    }
+    befehlsBilder_->Clear();
+    int last = -1;
+    for (const AktionForm& form : kAktionen) {
+        last = std::max(last, form.image);
+    }
+    for (int index = 0; index <= last; ++index) {
+        const QIcon icon = bilder_.Befehl(index);
+        befehlsBilder_->Add(icon.isNull() ? QPixmap() : icon.pixmap(kBildGroesse, kBildGroesse));
+    }
+}
+
 void THauptfenster::BuildMenus() {
-    const auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+    const auto add = [this](TTKCustomItem* parent, std::initializer_list<const char*> names) {
         for (const char* name : names) {
             if (*name == '-') {
-                menu->addSeparator();
+                parent->AddNew<TTKXSeparatorItem>();
             } else {
-                menu->addAction(Action(name));
+                parent->AddNew<TTKXItem>()->SetAction(Action(name));
             }
         }
     };
-    add(menue_->addMenu(Tr("&Datei")), {"ActionSend", "ActionSave", "ActionStop", "-", "ActionEnd"});
-    QMenu* verbindung = menue_->addMenu(Tr("Verbind&ung"));
+    const auto menu = [this](TTKCustomItem* parent, const char* caption) {
+        return parent->AddNew<TTKXSubmenuItem>(Tr(caption));
+    };
+    TTKCustomItem* root = menue_->Items();
+    add(menu(root, "&Datei"), {"ActionSend", "ActionSave", "ActionStop", "-", "ActionEnd"});
+    TTKXSubmenuItem* verbindung = menu(root, "Verbind&ung");
     add(verbindung, {"ActionConnect", "ActionDisconnect", "-", "ActionLocalEcho", "-"});
-    QMenu* pactor = verbindung->addMenu(Tr("&Pactor"));
+    TTKXSubmenuItem* pactor = menu(verbindung, "&Pactor");
     pactor->setObjectName("MenuConnectPactor");
     add(pactor, {"ActionPactorChangeover", "ActionPactorBreakin"});
-    add(menue_->addMenu(Tr("&Bearbeiten")), {"ActionEditCut", "ActionEditCopy", "ActionEditPaste",
-                                             "ActionEditDelete", "-", "ActionClearConsole"});
-    QMenu* ansicht = menue_->addMenu(Tr("&Ansicht"));
+    add(menu(root, "&Bearbeiten"), {"ActionEditCut", "ActionEditCopy", "ActionEditPaste", "ActionEditDelete",
+                                    "-", "ActionClearConsole"});
+    TTKXSubmenuItem* ansicht = menu(root, "&Ansicht");
     add(ansicht, {"ActionDeviceStatus"});
-    add(ansicht->addMenu(Tr("&Befehlsleiste")), {kTextAktionen[0], kTextAktionen[1], kTextAktionen[2]});
-    add(ansicht->addMenu(Tr("&Schema")), {kThemaAktionen[0], kThemaAktionen[1], kThemaAktionen[2]});
-    add(menue_->addMenu(Tr("E&xtras")), {"ActionSettings", "ActionLanguage"});
-    add(menue_->addMenu(Tr("Stati&onen")),
-        {"ActionStationenDatenbank", "ActionStationenDatenbankReparieren"});
-    add(menue_->addMenu(Tr("&Hilfe")), {"ActionHelpContents", "ActionHelpFirstSteps", "-", "ActionHelpInfo"});
+    add(menu(ansicht, "&Befehlsleiste"), {kTextAktionen[0], kTextAktionen[1], kTextAktionen[2]});
+    add(menu(ansicht, "&Schema"), {kThemaAktionen[0], kThemaAktionen[1], kThemaAktionen[2]});
+    add(menu(root, "E&xtras"), {"ActionSettings", "ActionLanguage"});
+    add(menu(root, "Stati&onen"), {"ActionStationenDatenbank", "ActionStationenDatenbankReparieren"});
+    add(menu(root, "&Hilfe"), {"ActionHelpContents", "ActionHelpFirstSteps", "-", "ActionHelpInfo"});
 
-    befehlsleiste_->setIconSize(QSize(16, 16));
     for (const char* name : {"ActionConnect", "ActionDisconnect", "-", "ActionSend", "ActionSave",
                              "ActionStop", "-", "ActionSettings", "ActionStationenDatenbank"}) {
         if (*name == '-') {
-            befehlsleiste_->addSeparator();
-        } else {
-            befehlsleiste_->addAction(Action(name));
+            befehlsleiste_->Items()->AddNew<TTKXSeparatorItem>();
+            continue;
         }
+        QAction* action = Action(name);
+        auto* item = befehlsleiste_->Items()->AddNew<TTKXItem>();
+        item->setObjectName(QStringLiteral("Item") + action->objectName());
+        item->SetAction(action);
+        // The toolbar shows the caption proper, without the menu's dots.
+        item->SetCaption(action->property("Caption").toString());
     }
 }
 
 void THauptfenster::BuildAccelerators() {
-    for (QAction* action : befehlsleiste_->actions()) {
-        const QKeySequence shortcut = ToolbarAccelerator(action->property("Caption").toString());
-        if (action->isSeparator() || shortcut.isEmpty()) {
+    TTKCustomItem* items = befehlsleiste_->Items();
+    for (int index = 0; index < items->Count(); ++index) {
+        TTKCustomItem* item = items->Items(index);
+        const QKeySequence shortcut = ToolbarAccelerator(item->Caption());
+        if (shortcut.isEmpty()) {
             continue;
         }
-        // The toolbar's own key, live only while the window is the active one.
-        auto* accelerator = new QShortcut(shortcut, befehlsleiste_);
-        accelerator->setObjectName(QStringLiteral("Accelerator") + action->objectName());
-        accelerator->setContext(Qt::WindowShortcut);
-        connect(accelerator, &QShortcut::activated, action, [action] {
-            if (action->isEnabled()) {
-                action->trigger();
-            }
-        });
-        action->setToolTip(ToolbarAcceleratorHint(action->iconText(), shortcut));
+        item->SetShortCut(shortcut);
+        item->SetHint(ToolbarAcceleratorHint(item->Hint(), shortcut));
     }
 }
 
-void THauptfenster::LeisteLaden(const TConfig& config) {
+void THauptfenster::LeisteLaden(const TConfig* config) {
+    try {
+        tbRegLoadPositions(*this, Hive::CurrentUser, kLeistenSchluessel);
+    } catch (const std::exception& error) {
+        // A damaged key leaves the toolbars where the window put them.
+        DebOutObj("THauptfenster", "Create", std::string("FEHLER: Toolbar: ") + error.what());
+    }
+    if (config == nullptr) {
+        return;
+    }
     const auto choose = [this](const std::array<const char*, 3>& names, int value) {
         // A value outside the three choices takes the first, as a missing one does.
         Action(names[value >= 0 && value < 3 ? static_cast<std::size_t>(value) : 0])->trigger();
     };
-    choose(kThemaAktionen, config.GetToolbarTheme());
-    choose(kTextAktionen, config.GetToolbarText());
+    choose(kThemaAktionen, config->GetToolbarTheme());
+    choose(kTextAktionen, config->GetToolbarText());
 }
 
-void THauptfenster::LeisteSpeichern(TConfig& config) const {
+void THauptfenster::LeisteSpeichern(TConfig& config) {
     config.SetToolbarTheme(Gewaehlt(*this, kThemaAktionen));
     config.SetToolbarText(Gewaehlt(*this, kTextAktionen));
+    tbRegSavePositions(*this, Hive::CurrentUser, kLeistenSchluessel);
 }
 
 void THauptfenster::ThemaUndTextVerbinden() {
@@ -210,9 +270,18 @@ void THauptfenster::ThemaUndTextVerbinden() {
     }
     for (std::size_t index = 0; index < kTextAktionen.size(); ++index) {
         connect(Action(kTextAktionen[index]), &QAction::triggered, this, [this, index] {
-            befehlsleiste_->setUpdatesEnabled(false);
-            LeistenTextSetzen(*befehlsleiste_, static_cast<TLeistenText>(index));
-            befehlsleiste_->setUpdatesEnabled(true);
+            // Icons only, text beside the icon, or text below it.
+            const TTKItemOptions textUnten = OptionBit(tboImageAboveCaption);
+            const TTKItemDisplayMode mode =
+                index == 0 ? TTKItemDisplayMode::nbdmDefault : TTKItemDisplayMode::nbdmImageAndText;
+            befehlsleiste_->BeginUpdate();
+            befehlsleiste_->SetOptions(index == 2 ? befehlsleiste_->Options() | textUnten
+                                                  : befehlsleiste_->Options() & ~textUnten);
+            TTKCustomItem* items = befehlsleiste_->Items();
+            for (int item = 0; item < items->Count(); ++item) {
+                items->Items(item)->SetDisplayMode(mode);
+            }
+            befehlsleiste_->EndUpdate();
         });
     }
 }

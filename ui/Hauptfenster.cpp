@@ -9,6 +9,7 @@
 #include "foundation/ProgramGlobals.h"
 #include "foundation/QuarnException.h"
 #include "foundation/SingleInstance.h"
+#include "toolbars/docks/TTKDock.h"
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/themes/TTKXStatusBar.h"
 #include "toolbars/themes/TTKXToolbar.h"
@@ -22,9 +23,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
 #include <QProgressBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -62,13 +61,10 @@ constexpr std::array<StatusPanelForm, THauptfenster::kStatusPanels> kStatusPanel
 constexpr int kStatusPanel1Max = 270;
 constexpr int kFortschrittMaxBreite = 160;
 
-QWidget* MakeDock(const char* name, Qt::Orientation orientation, QWidget* parent) {
-    auto* dock = new QWidget(parent);
+TTKDock* MakeDock(const char* name, TTKDockPosition position, QWidget* parent) {
+    auto* dock = new TTKDock(parent, position);
     dock->setObjectName(name);
-    QBoxLayout* layout = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(dock))
-                                                     : static_cast<QBoxLayout*>(new QHBoxLayout(dock));
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    dock->SetBackgroundOnToolbars(false);
     return dock;
 }
 
@@ -78,17 +74,11 @@ void THauptfenster::BuildDocks() {
     auto* fenster = new QVBoxLayout(this);
     fenster->setContentsMargins(0, 0, 0, 0);
     fenster->setSpacing(0);
-    docks_[0] = MakeDock("TKDock1", Qt::Vertical, this);
-    docks_[1] = MakeDock("TKDock2", Qt::Horizontal, this);
-    docks_[2] = MakeDock("TKDock3", Qt::Horizontal, this);
-    docks_[3] = MakeDock("TKDock4", Qt::Vertical, this);
-    menue_ = new QMenuBar(docks_[0]);
-    menue_->setObjectName("MenueBar");
-    menue_->setWindowTitle(Tr("Menü"));
-    docks_[0]->layout()->addWidget(menue_);
-    befehlsleiste_ = new QToolBar(Tr("Befehlsleiste"), docks_[0]);
-    befehlsleiste_->setObjectName("ToolBar");
-    docks_[0]->layout()->addWidget(befehlsleiste_);
+    docks_[0] = MakeDock("TKDock1", dpTop, this);
+    docks_[1] = MakeDock("TKDock2", dpLeft, this);
+    docks_[2] = MakeDock("TKDock3", dpRight, this);
+    docks_[3] = MakeDock("TKDock4", dpBottom, this);
+    BuildToolbars();
     fenster->addWidget(docks_[0]);
 
     auto* mitte = new QHBoxLayout;
@@ -277,6 +267,7 @@ void THauptfenster::BilderLaden() {
             action->setIcon(bilder_.Befehl(index.toInt()));
         }
     }
+    BefehlsBilderLaden();
 }
 
 bool THauptfenster::IsSichtbar() const {
@@ -313,6 +304,11 @@ bool THauptfenster::event(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         // Minimised or maximised through the window's own menu: the channel's hint has no place left.
         CloseChannelHint();
+    }
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
+        befehlsleiste_ != nullptr) {
+        // The command toolbar's Alt keys belong to this window only while it is the active one.
+        befehlsleiste_->SetProcessShortCuts(event->type() == QEvent::WindowActivate);
     }
     return QWidget::event(event);
 }

@@ -8,7 +8,6 @@
 #include "ui/DropTargetU.h"
 #include "ui/HauptAblauf.h"
 #include "ui/HauptTasten.h"
-#include "ui/StandInLeiste.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,9 +20,7 @@ class QAction;
 class QDialog;
 class QKeyEvent;
 class QLabel;
-class QMenuBar;
 class QProgressBar;
-class QToolBar;
 
 namespace quarn {
 
@@ -36,6 +33,8 @@ class THauptPanele;
 class THauptProgramm;
 class THintManager;
 class TThemeManager;
+class TTKCustomImageList;
+class TTKDock;
 class TTKXStatusBar;
 class TTKXToolbar;
 class TTKXSwitcher;
@@ -88,10 +87,10 @@ public:
     QWidget* Panel(TKanalPanel panel) const;
     THauptPanele& Panele() const { return *panele_; }
     TTKXToolbar* KanalLeiste() const { return kanalLeiste_; }
-    QToolBar* Befehlsleiste() const { return befehlsleiste_; }
-    QMenuBar* Menue() const { return menue_; }
+    TTKXToolbar* Befehlsleiste() const { return befehlsleiste_; }
+    TTKXToolbar* Menue() const { return menue_; }
     // Top, left, right, bottom.
-    QWidget* Dock(int index) const { return docks_.at(static_cast<std::size_t>(index)); }
+    TTKDock* Dock(int index) const { return docks_.at(static_cast<std::size_t>(index)); }
     const TTKXStatusPanel* StatusLabel(int index) const;
     const TTKXStatusBar* Statusbar() const { return statusbar_; }
     const QProgressBar* Fortschritt() const { return progressBar_; }
@@ -111,8 +110,9 @@ public:
     void SetHilfeDatei(std::filesystem::path file) { hilfeDatei_ = std::move(file); }
     // The theme switch the theme actions set.
     const TTKXSwitcher& ThemaSchalter() const { return *themaSchalter_; }
-    // The toolbar's theme and text mode into the configuration, for the next start.
-    void LeisteSpeichern(TConfig& config) const;
+    // The toolbar's theme and text mode into the configuration and the toolbars' positions into the
+    // registry, for the next start.
+    void LeisteSpeichern(TConfig& config);
     int StopBild() const { return stopBild_; }
     // The picture lists, true-colour or sixteen colours as the screen and HighColor say; loaded at the
     // start and again when the operator changes HighColor. Consoles made later take the new gutter marks.
@@ -142,11 +142,13 @@ private:
     void BuildStatusBar();
     void FortschrittPlatzieren();
     void BuildActions();
+    void BuildToolbars();
     void BuildMenus();
     void BuildAccelerators();
+    void BefehlsBilderLaden();
     void BindActions();
     void ThemaUndTextVerbinden();
-    void LeisteLaden(const TConfig& config);
+    void LeisteLaden(const TConfig* config);
     void Activate();
     void BefehlAufrufen();
     // A function key the current channel left: the channel it chooses becomes current.
@@ -165,9 +167,11 @@ private:
     std::unique_ptr<THauptProgramm> programm_;
     std::unique_ptr<THauptAblauf> ablauf_;
     THauptPanele* panele_ = nullptr;
-    std::array<QWidget*, 4> docks_{};
-    QMenuBar* menue_ = nullptr;
-    QToolBar* befehlsleiste_ = nullptr;
+    std::array<TTKDock*, 4> docks_{};
+    TTKXToolbar* menue_ = nullptr;
+    TTKXToolbar* befehlsleiste_ = nullptr;
+    // The menus' and command toolbar's pictures, from bilder_.
+    TTKCustomImageList* befehlsBilder_ = nullptr;
     TTKXToolbar* kanalLeiste_ = nullptr;
     TTKXStatusBar* statusbar_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

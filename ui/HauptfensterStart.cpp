@@ -91,10 +91,11 @@ THauptfenster::THauptfenster(std::filesystem::path fontFile) {
     ablauf_->Start(true);
     BindActions();
     ThemaUndTextVerbinden();
-    if (const TConfig* config = Config()) {
+    const TConfig* config = Config();
+    if (config != nullptr) {
         panele_->GespeicherteHoehen(config->GetMonitorHeight(), config->GetInputHeight());
-        LeisteLaden(*config);
     }
+    LeisteLaden(config);
     BuildAccelerators();
     // The window is complete: the theme takes in every form there is.
     themeManager_->CollectForms();

@@ -12,6 +12,7 @@
 #include "support/RunEvents.h"
 #include "support/TempDir.h"
 
+#include "toolbars/themes/TTKXToolbar.h"
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>

@@ -7,11 +7,13 @@
 #include "ui/Hauptfenster.h"
 #include "ui/InfoSlogans.h"
 
+#include "toolbars/items/TTKCustomItem.h"
+#include "toolbars/items/TTKItems.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -160,11 +162,12 @@ TEST_F(ErsteSchritteHauptfensterTest, TheEndClosesItAndClearsThePointerWhetherSe
 TEST_F(ErsteSchritteHauptfensterTest, TheHelpMenusInfoShowsTheNextSloganAtEveryOpening) {
     const THauptfenster window(kFontFile);
     QAction* info = nullptr;
-    for (QAction* top : window.Menue()->actions()) {
-        if (top->text() == "&Hilfe") {
-            for (QAction* item : top->menu()->actions()) {
-                if (item->text() == "I&nfo...") {
-                    info = item;
+    const TTKCustomItem& bar = *window.Menue()->Items();
+    for (int top = 0; top < bar.Count(); ++top) {
+        if (bar.Items(top)->Caption() == "&Hilfe") {
+            for (int index = 0; index < bar.Items(top)->Count(); ++index) {
+                if (bar.Items(top)->Items(index)->Caption() == "I&nfo...") {
+                    info = bar.Items(top)->Items(index)->Action();
                 }
             }
         }

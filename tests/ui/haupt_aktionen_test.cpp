@@ -14,17 +14,22 @@
 #include "foundation/LanguageDialogs.h"
 #include "platform/Registry.h"
 #include "stations/StationenDatenbankU.h"
+#include "toolbars/items/TTKCustomItem.h"
+#include "toolbars/items/TTKItems.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXStatusBar.h"
 #include "toolbars/themes/TTKXSwitcher.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include "ui/BefehlConnectU.h"
 #include "ui/BefehlU.h"
 #include "ui/Hauptfenster.h"
 #include "ui/HilfeU.h"
 #include "ui/ToolbarAccelerator.h"
 
+#include "../toolbars/items/LoopDriver.h"
 #include "support/RunEvents.h"
 #include "support/TempDir.h"
+#include "toolbars/items/TTKMenuLoop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,16 +38,12 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QToolBar>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <filesystem>
@@ -113,22 +114,52 @@ std::uint32_t ToolbarWert(const char* name) {
         .value_or(99);
 }
 
-// The object names of a menu's items, "-" for a separator and "name>" before a submenu's items.
-std::vector<std::string> Eintraege(const QMenu& menu) {
+// The object names of an item's children (their actions'), "-" for a separator and "caption>" before a
+// submenu's items.
+std::vector<std::string> Eintraege(const TTKCustomItem& parent) {
     std::vector<std::string> names;
-    for (const QAction* action : menu.actions()) {
-        if (action->isSeparator()) {
+    for (int index = 0; index < parent.Count(); ++index) {
+        const TTKCustomItem& item = *parent.Items(index);
+        if ((item.StyleBits() & tbis::Separator) != 0) {
             names.emplace_back("-");
-        } else if (const QMenu* sub = action->menu()) {
-            names.push_back(sub->title().toStdString() + ">");
-            for (const std::string& name : Eintraege(*sub)) {
+        } else if (item.Count() > 0 || item.Action() == nullptr) {
+            names.push_back(item.Caption().toStdString() + ">");
+            for (const std::string& name : Eintraege(item)) {
                 names.push_back("  " + name);
             }
         } else {
-            names.push_back(action->objectName().toStdString());
+            names.push_back(item.Action()->objectName().toStdString());
         }
     }
     return names;
+}
+
+// The command toolbar's item for an action.
+TTKCustomItem* LeistenEintrag(const THauptfenster& window, const char* action) {
+    TTKCustomItem* items = window.Befehlsleiste()->Items();
+    for (int index = 0; index < items->Count(); ++index) {
+        if (items->Items(index)->Action() == window.Action(action)) {
+            return items->Items(index);
+        }
+    }
+    return nullptr;
+}
+
+// The toolbar's text mode as the configuration keeps it: 0 icons only, 1 text right, 2 text below; -1 when
+// the items do not agree.
+int TextModus(const TTKXToolbar& toolbar) {
+    const bool unten = HasOption(toolbar.Options(), tboImageAboveCaption);
+    const TTKCustomItem* items = toolbar.Items();
+    const TTKItemDisplayMode mode = items->Items(0)->DisplayMode();
+    for (int index = 0; index < items->Count(); ++index) {
+        if (items->Items(index)->DisplayMode() != mode) {
+            return -1;
+        }
+    }
+    if (mode == TTKItemDisplayMode::nbdmDefault) {
+        return unten ? -1 : 0;
+    }
+    return mode == TTKItemDisplayMode::nbdmImageAndText ? (unten ? 2 : 1) : -1;
 }
 
 TEST(ToolbarAccelerator, TheLetterAfterTheAmpersandWithAltUnlessTheAmpersandEndsTheCaption) {
@@ -215,16 +246,16 @@ TEST_F(HauptAktionenTest, TheActionsCarryTheirCaptionsShortcutsImagesAndFirstSta
         EXPECT_EQ(action->isEnabled(), c.enabled);
     }
     // The toolbar shows the caption proper: "Verbinden", not the menu's "Verbinden...".
-    EXPECT_EQ(window_.Befehlsleiste()->widgetForAction(Action("ActionConnect"))->property("text").toString(),
-              "Verbinden");
+    EXPECT_EQ(LeistenEintrag(window_, "ActionConnect")->Caption(), "&Verbinden");
 }
 
 TEST_F(HauptAktionenTest, TheMenuBarAndTheCommandToolbarHoldTheirActionsInOrder) {
     std::vector<std::string> titles;
     std::vector<std::vector<std::string>> menus;
-    for (const QAction* top : window_.Menue()->actions()) {
-        titles.push_back(top->text().toStdString());
-        menus.push_back(Eintraege(*top->menu()));
+    const TTKCustomItem& bar = *window_.Menue()->Items();
+    for (int index = 0; index < bar.Count(); ++index) {
+        titles.push_back(bar.Items(index)->Caption().toStdString());
+        menus.push_back(Eintraege(*bar.Items(index)));
     }
     using Names = std::vector<std::string>;
     EXPECT_EQ(titles,
@@ -241,14 +272,11 @@ TEST_F(HauptAktionenTest, TheMenuBarAndTheCommandToolbarHoldTheirActionsInOrder)
     EXPECT_EQ(menus[4], (Names{"ActionSettings", "ActionLanguage"}));
     EXPECT_EQ(menus[5], (Names{"ActionStationenDatenbank", "ActionStationenDatenbankReparieren"}));
     EXPECT_EQ(menus[6], (Names{"ActionHelpContents", "ActionHelpFirstSteps", "-", "ActionHelpInfo"}));
-    EXPECT_NE(window_.findChild<QMenu*>("MenuConnectPactor"), nullptr);
+    EXPECT_EQ(window_.Menue()->Items()->Items(1)->Items(5)->objectName(), "MenuConnectPactor");
 
-    Names toolbar;
-    for (const QAction* action : window_.Befehlsleiste()->actions()) {
-        toolbar.push_back(action->isSeparator() ? "-" : action->objectName().toStdString());
-    }
-    EXPECT_EQ(toolbar, (Names{"ActionConnect", "ActionDisconnect", "-", "ActionSend", "ActionSave",
-                              "ActionStop", "-", "ActionSettings", "ActionStationenDatenbank"}));
+    EXPECT_EQ(Eintraege(*window_.Befehlsleiste()->Items()),
+              (Names{"ActionConnect", "ActionDisconnect", "-", "ActionSend", "ActionSave", "ActionStop", "-",
+                     "ActionSettings", "ActionStationenDatenbank"}));
 }
 
 TEST_F(HauptAktionenTest, ToolbarItemsTakeAltAndTheirMarkedLetterWithTheKeyInTheirHint) {
@@ -267,22 +295,20 @@ TEST_F(HauptAktionenTest, ToolbarItemsTakeAltAndTheirMarkedLetterWithTheKeyInThe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto* accelerator =
-            window_.Befehlsleiste()->findChild<QShortcut*>(QString("Accelerator") + c.name);
-        ASSERT_NE(accelerator, nullptr);
-        EXPECT_EQ(accelerator->key().toString(QKeySequence::PortableText), c.key);
-        EXPECT_EQ(accelerator->context(), Qt::WindowShortcut) << "only while the window is active";
-        EXPECT_EQ(window_.Befehlsleiste()->widgetForAction(Action(c.name))->toolTip(), c.hint);
+        const TTKCustomItem* item = LeistenEintrag(window_, c.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->ShortCut().toString(QKeySequence::PortableText), c.key);
+        EXPECT_EQ(item->Hint(), c.hint);
         EXPECT_TRUE(Action(c.name)->shortcut().isEmpty()) << "the menu shows no toolbar key";
     }
     // The key runs its action, but not while the action is disabled.
     int sent = 0;
     QObject::connect(Action("ActionSend"), &QAction::triggered, [&sent] { ++sent; });
-    auto* send = window_.Befehlsleiste()->findChild<QShortcut*>("AcceleratorActionSend");
-    emit send->activated();
+    const QKeyCombination altN(Qt::AltModifier, Qt::Key_N);
+    EXPECT_TRUE(window_.Befehlsleiste()->HandleShortCutKey(altN));
     EXPECT_EQ(sent, 1);
     Action("ActionSend")->setEnabled(false);
-    emit send->activated();
+    window_.Befehlsleiste()->HandleShortCutKey(altN);
     EXPECT_EQ(sent, 1);
 }
 
@@ -652,7 +678,35 @@ TEST_F(HauptAktionenTest, TheThemeActionsSwitchTheThemeTheStatusBarPaintsBy) {
         // Right of the last panel only the bar's own face shows, in every theme.
         EXPECT_EQ(bar.pixelColor(775, bar.height() / 2), statusbar->palette().color(QPalette::Window));
         bars[c.theme] = bar;
-        EXPECT_TRUE(window_.grab().save(folder + c.file));
+        // "Verbindung" and its "Pactor" submenu open, drawn over the window where they stand.
+        bool shot = false;
+        QTimer offen;
+        QObject::connect(&offen, &QTimer::timeout, [&] {
+            if (LoopCaptureDepth() == 0) {
+                return;
+            }
+            offen.stop();
+            QTest::keyClick(window_.windowHandle(), Qt::Key_P);
+            QCoreApplication::processEvents();
+            const auto popups = test::OpenPopups();
+            EXPECT_EQ(popups.size(), 2u);
+            QPixmap bild = window_.grab();
+            {
+                QPainter painter(&bild);
+                for (TTKPopupWindow* popup : popups) {
+                    painter.drawPixmap(popup->mapToGlobal(QPoint()) - window_.mapToGlobal(QPoint()),
+                                       popup->grab());
+                }
+            }
+            shot = bild.save(folder + c.file);
+            for (int i = 0; i < 5 && LoopCaptureDepth() > 0; ++i) {
+                QTest::keyClick(window_.windowHandle(), Qt::Key_Escape);
+            }
+        });
+        offen.start(0);
+        window_.Menue()->OpenByKeyboard(QLatin1Char('u'), false);
+        EXPECT_TRUE(shot);
+        EXPECT_TRUE(test::OpenPopups().empty());
     }
     EXPECT_NE(bars["OfficeXP"], bars["Default"]) << "Office XP frames its panels its own way";
 }
@@ -661,18 +715,16 @@ TEST(HauptAktionen, ToolbarThemeAndTextComeFromTheConfigurationAndGoBackAtTheEnd
     const struct {
         std::uint32_t theme, text;
         const char* themeName;
-        Qt::ToolButtonStyle style;
+        int textModus;
         const char* themeAction;
         const char* textAction;
         std::uint32_t savedTheme, savedText;
     } cases[] = {
-        {0, 0, "Default", Qt::ToolButtonIconOnly, "ActionDesignStandard", "ActionToolbarNoText", 0, 0},
-        {1, 1, "OfficeXP", Qt::ToolButtonTextBesideIcon, "ActionDesignOfficeXP", "ActionToolbarTextRight", 1,
-         1},
-        {2, 2, "Stripes", Qt::ToolButtonTextUnderIcon, "ActionDesignStripes", "ActionToolbarTextBottom", 2,
-         2},
+        {0, 0, "Default", 0, "ActionDesignStandard", "ActionToolbarNoText", 0, 0},
+        {1, 1, "OfficeXP", 1, "ActionDesignOfficeXP", "ActionToolbarTextRight", 1, 1},
+        {2, 2, "Stripes", 2, "ActionDesignStripes", "ActionToolbarTextBottom", 2, 2},
         // A value no action stands for takes the first choice.
-        {7, 9, "Default", Qt::ToolButtonIconOnly, "ActionDesignStandard", "ActionToolbarNoText", 0, 0},
+        {7, 9, "Default", 0, "ActionDesignStandard", "ActionToolbarNoText", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.themeName + std::to_string(c.theme));
@@ -681,7 +733,7 @@ TEST(HauptAktionen, ToolbarThemeAndTextComeFromTheConfigurationAndGoBackAtTheEnd
         {
             const THauptfenster window(kFontFile);
             EXPECT_EQ(window.ThemaSchalter().Theme(), c.themeName);
-            EXPECT_EQ(window.Befehlsleiste()->toolButtonStyle(), c.style);
+            EXPECT_EQ(TextModus(*window.Befehlsleiste()), c.textModus);
             EXPECT_TRUE(window.Action(c.themeAction)->isChecked());
             EXPECT_TRUE(window.Action(c.textAction)->isChecked());
             SetToolbarWert("Theme", 99);
@@ -697,7 +749,7 @@ TEST(HauptAktionen, ToolbarThemeAndTextComeFromTheConfigurationAndGoBackAtTheEnd
         window.Action("ActionToolbarTextBottom")->trigger();
         EXPECT_FALSE(window.Action("ActionDesignStandard")->isChecked()) << "one theme at a time";
         EXPECT_EQ(window.ThemaSchalter().Theme(), "Stripes");
-        EXPECT_EQ(window.Befehlsleiste()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        EXPECT_EQ(TextModus(*window.Befehlsleiste()), 2);
     }
     EXPECT_EQ(ToolbarWert("Theme"), 2u);
     EXPECT_EQ(ToolbarWert("Text"), 2u);

@@ -14,6 +14,8 @@
 #include "platform/SerialPort.h"
 #include "support/RunEvents.h"
 #include "toolbars/docks/TTKToolbarView.h"
+#include "toolbars/items/TTKItemViewer.h"
+#include "toolbars/items/TTKView.h"
 #include "toolbars/themes/TTKXToolbar.h"
 #include "tools/tncsim/PtySim.h"
 #include "tools/tncsim/SimAir.h"
@@ -34,7 +36,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,7 +85,10 @@ protected:
 
     // Rests the pointer over `widget` and waits for the hint window to show `text`.
     ::testing::AssertionResult HintAfterRest(QWidget* widget, const QString& text) {
-        QTest::mouseMove(widget, widget->rect().center());
+        return HintAfterRest(widget, widget->rect().center(), text);
+    }
+    ::testing::AssertionResult HintAfterRest(QWidget* widget, const QPoint& point, const QString& text) {
+        QTest::mouseMove(widget, point);
         const bool shown = test::RunEventsUntil(
             [&] {
                 const auto windows = ShownHintWindows();
@@ -95,8 +99,11 @@ protected:
             return ::testing::AssertionFailure() << "no hint over " << widget->objectName().toStdString();
         }
         const auto* hint = dynamic_cast<const THintWindowKio*>(ShownHintWindows()[0]);
-        if (hint == nullptr || hint->Text() != text) {
-            return ::testing::AssertionFailure() << "the hint shows another text";
+        // A hint's lines may be broken by CR, as a channel's button has them, or by LF.
+        const auto lines = [](QString shown) { return shown.replace(QLatin1Char('\r'), QLatin1Char('\n')); };
+        if (hint == nullptr || lines(hint->Text()) != lines(text)) {
+            return ::testing::AssertionFailure()
+                   << "the hint shows another text: " << (hint ? hint->Text().toStdString() : std::string());
         }
         return ::testing::AssertionSuccess();
     }
@@ -157,22 +164,21 @@ TEST_F(HauptfensterHinweise, CompletionInTheConnectDialogAndHintsInTheProgramsOw
     const IKanalKnopf* knopf = TKanaele::Instance()->GetTKanal(1)->GetKnopf();
     const QString kurz = knopf->Hint().section('|', 0, 0);
     ASSERT_FALSE(kurz.isEmpty());
-    QWidget* kanalLeiste = window_->KanalLeiste()->View()->Window();
-    QTest::mouseMove(kanalLeiste, kanalLeiste->mapFromGlobal(knopf->Widget().center()));
-    EXPECT_TRUE(
-        test::RunEventsUntil([&] { return QToolTip::isVisible() && QToolTip::text() == kurz; }, 3000));
-    QToolTip::hideText();
+    QWidget* kanalLeiste = window_->KanalLeiste()->Content();
+    EXPECT_TRUE(HintAfterRest(kanalLeiste, kanalLeiste->mapFromGlobal(knopf->Widget().center()), kurz));
+    QTest::mouseMove(window_->Panel(TKanalPanel::Ausgabe));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return ShownHintWindows().empty(); }, 3000));
 
-    auto* toolbar = window_->findChild<QToolBar*>("ToolBar");
-    ASSERT_NE(toolbar, nullptr);
-    QToolButton* connectButton = nullptr;
-    for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
-        if (button->defaultAction() != nullptr && button->defaultAction()->objectName() == "ActionConnect") {
-            connectButton = button;
+    TTKXToolbar* toolbar = window_->Befehlsleiste();
+    const TTKItemViewer* connect = nullptr;
+    for (int index = 0; index < toolbar->View()->ViewerCount(); ++index) {
+        const TTKItemViewer* viewer = toolbar->View()->Viewers(index);
+        if (viewer->Item().Action() == window_->Action("ActionConnect")) {
+            connect = viewer;
         }
     }
-    ASSERT_NE(connectButton, nullptr);
-    EXPECT_TRUE(HintAfterRest(connectButton, connectButton->toolTip()));
+    ASSERT_NE(connect, nullptr);
+    EXPECT_TRUE(HintAfterRest(toolbar->Content(), connect->BoundsRect().center(), "Verbinden (Alt+V)"));
 
     // Ctrl+H: the hint of the current channel below its button, in the same kind of window.
     QTest::keyClick(window_.get(), Qt::Key_H, Qt::ControlModifier);

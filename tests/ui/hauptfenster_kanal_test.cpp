@@ -31,6 +31,10 @@
 
 #include "stations/fake_verbindung.h"
 
+#include "toolbars/items/TTKItemViewer.h"
+#include "toolbars/items/TTKItems.h"
+#include "toolbars/items/TTKView.h"
+#include "toolbars/themes/TTKXToolbar.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -585,15 +589,19 @@ TEST_F(HauptfensterKanaleTest, ScreenshotOfTheWindowWithAConnectedChannel) {
     EXPECT_EQ(window_.StatusPanel(8), "DL1XYZ") << "the channel wrote its own call";
     EXPECT_NE(window_.StatusPanel(0), "");
     // Every menu title and every toolbar button in full, the buttons with their captions.
-    EXPECT_EQ(window_.Befehlsleiste()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    const QList<QAction*> menus = window_.Menue()->actions();
-    ASSERT_EQ(menus.size(), 7);
-    EXPECT_LE(window_.Menue()->actionGeometry(menus.last()).right(), window_.Menue()->width());
-    for (QAction* action : window_.Befehlsleiste()->actions()) {
-        const QWidget* button = window_.Befehlsleiste()->widgetForAction(action);
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString();
-        EXPECT_LE(button->geometry().right(), window_.Befehlsleiste()->width());
+    for (const TTKXToolbar* toolbar : {window_.Menue(), window_.Befehlsleiste()}) {
+        const TTKCustomItem& items = *toolbar->Items();
+        for (int index = 0; index < items.Count(); ++index) {
+            const TTKItemViewer* viewer = toolbar->View()->FindViewer(items.Items(index));
+            ASSERT_NE(viewer, nullptr);
+            SCOPED_TRACE(items.Items(index)->Caption().toStdString());
+            EXPECT_TRUE(viewer->Shown());
+            EXPECT_LE(viewer->BoundsRect().right(), toolbar->Content()->width());
+            if ((items.Items(index)->StyleBits() & tbis::Separator) == 0 &&
+                toolbar == window_.Befehlsleiste()) {
+                EXPECT_TRUE(viewer->ShowsCaption());
+            }
+        }
     }
     const QString folder = QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/");
     ASSERT_TRUE(QDir().mkpath(folder));

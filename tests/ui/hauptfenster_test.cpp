@@ -16,6 +16,7 @@
 #include "ui/HauptPanele.h"
 #include "ui/Hauptfenster.h"
 
+#include "toolbars/docks/TTKDock.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,5 @@
 // The toolbar's keyboard activation, its mouse and the content widget its items live in.
+#include "foundation/HintWindowU.h"
 #include "toolbars/docks/TTKChevronItem.h"
 #include "toolbars/docks/TTKCustomToolbar.h"
 #include "toolbars/docks/TTKToolbarView.h"
@@ -13,8 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
-#include <QToolTip>
+#include <memory>
 
 namespace quarn {
 
@@ -61,12 +63,17 @@ protected:
             auto* help = static_cast<QHelpEvent*>(event);
             const TTKItemViewer* viewer = toolbar_->View()->ViewerAtPoint(help->pos());
             const QString hint = viewer ? viewer->Item().HintWithShortCut() : QString();
-            if (hint.isEmpty())
-                QToolTip::hideText();
-            else
-                QToolTip::showText(help->globalPos(), hint, this, viewer->BoundsRect());
+            ReleaseHint();
+            if (!hint.isEmpty())
+                ShowHint(*viewer, help->globalPos(), hint);
             return true;
         }
+        if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::Hide)
+            ReleaseHint();
+        if (event->type() == QEvent::MouseMove &&
+            !hintRect_.contains(static_cast<QMouseEvent*>(event)->pos()))
+            ReleaseHint();
         return QWidget::event(event);
     }
     void childEvent(QChildEvent* event) override {
@@ -81,6 +88,40 @@ protected:
     }
 
 private:
+    // The item's hint in the application's hint window, below the pointer, until the pointer leaves the item.
+    void ShowHint(const TTKItemViewer& viewer, const QPoint& global, const QString& hint) {
+        if (!hint_)
+            hint_ = CreateHintWindow();
+        const int cursorHeight = QCursor(Qt::ArrowCursor).pixmap().height();
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        hint_->ActivateHint(global + QPoint(0, cursorHeight > 0 ? cursorHeight : 16), hint,
+                            screen.isValid() ? screen.width() : 1024);
+        hintRect_ = viewer.BoundsRect();
+        // A key, click or wheel anywhere ends the hint, as it ends every other hint of the program.
+        qApp->installEventFilter(this);
+    }
+    void ReleaseHint() {
+        if (hint_ && !hintRect_.isNull()) {
+            hint_->ReleaseHint();
+            qApp->removeEventFilter(this);
+        }
+        hintRect_ = QRect();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ApplicationDeactivate:
+            ReleaseHint();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     static void SyncControlItems(TTKCustomToolbar& toolbar) {
         TTKRootItem& root = *toolbar.Items();
         std::vector<QWidget*> hosted;
@@ -104,6 +145,8 @@ private:
     }
 
     QPointer<TTKCustomToolbar> toolbar_;
+    std::unique_ptr<IHintWindow> hint_;
+    QRect hintRect_;
 };
 
 } // namespace
