@@ -44,8 +44,11 @@ QImage LoadBitmapResource(const QString& name) {
 TBildStreifen LoadImageStrips(bool highColor) {
     TBildStreifen lists;
     lists.imageList = Load(kToolbar, highColor);
+    lists.imageList->setObjectName(QStringLiteral("ImageList"));
     lists.gutterImages = Load(kConsole, highColor);
+    lists.gutterImages->setObjectName(QStringLiteral("GutterImages"));
     lists.channelStateImages = Load(kChannelState, highColor);
+    lists.channelStateImages->setObjectName(QStringLiteral("ChannelStateImages"));
     return lists;
 }
 
@@ -53,6 +56,18 @@ void ReloadImageStrips(TBildStreifen& lists, bool highColor) {
     Fill(*lists.imageList, kToolbar, highColor);
     Fill(*lists.gutterImages, kConsole, highColor);
     Fill(*lists.channelStateImages, kChannelState, highColor);
+}
+
+bool EchtfarbenBilder(int colorCapability, bool highColor) {
+    return colorCapability == 2 && highColor;
+}
+
+std::vector<QPixmap> GutterPixmaps(const TTKCustomImageList& gutterImages) {
+    std::vector<QPixmap> pixmaps{QPixmap()};
+    for (int index = 1; index < gutterImages.Count(); ++index) {
+        pixmaps.push_back(gutterImages.Image(index));
+    }
+    return pixmaps;
 }
 
 QImage LoadDeviceLight(bool notReady) {

@@ -3,8 +3,10 @@
 #include "toolbars/items/TTKCustomImageList.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace quarn {
 
@@ -32,8 +34,14 @@ inline constexpr int kKanalZustandBilder = 3;
 // from the screen's colour capability and the HighColor setting (EchtfarbenBilder).
 TBildStreifen LoadImageStrips(bool highColor);
 
+// The high-colour set only on a high-colour screen and while the operator wants it.
+bool EchtfarbenBilder(int colorCapability, bool highColor);
+
 // Refills the lists in place from the other set, so that whatever holds them follows through Changed.
 void ReloadImageStrips(TBildStreifen& lists, bool highColor);
+
+// The gutter marks as a console takes them; mark 0 (none) stays a null pixmap so nothing is drawn for it.
+std::vector<QPixmap> GutterPixmaps(const TTKCustomImageList& gutterImages);
 
 // The status bar's device light, "GeraeteStatus2" while a device is not ready, else "GeraeteStatus1";
 // 12 x 12, its fuchsia parts (the bottom-left pixel among them) are the button's transparent colour.

@@ -94,7 +94,6 @@ constexpr std::array<const char*, 3> kTextAktionen{"ActionToolbarNoText", "Actio
                                                    "ActionToolbarTextBottom"};
 // Where the toolbars' places are kept between runs.
 constexpr const char* kLeistenSchluessel = "\\Software\\Velmoor\\Quarn\\Toolbar";
-constexpr int kBildGroesse = 16;
 
 // The index of the checked action, 0 when none is.
 int Gewaehlt(const THauptfenster& fenster, const std::array<const char*, 3>& names) {
@@ -123,7 +122,7 @@ void THauptfenster::BuildActions() {
         action->setProperty("Caption", caption);
         action->setProperty("ImageIndex", form.image);
         if (form.image >= 0) {
-            action->setIcon(bilder_.Befehl(form.image));
+            action->setIcon(QIcon(bildStreifen_.imageList->Image(form.image)));
         }
         if (form.shortcut != kKeine) {
             action->setShortcut(QKeySequence(form.shortcut));
@@ -143,10 +142,10 @@ void THauptfenster::BuildActions() {
 void THauptfenster::BuildToolbars() {
     // The menus open in the kit's own pop-up windows.
     SetPopupFactory(&KitPopupFactory());
-    befehlsBilder_ = new TTKCustomImageList(kBildGroesse, kBildGroesse);
-    befehlsBilder_->setParent(this);
-    befehlsBilder_->setObjectName("ImageList");
-    BefehlsBilderLaden();
+    connect(bildStreifen_.imageList.get(), &TTKCustomImageList::Changed, this,
+            &THauptfenster::AktionsBilderSetzen);
+    connect(bildStreifen_.gutterImages.get(), &TTKCustomImageList::Changed, this,
+            &THauptfenster::GutterBilderVerteilen);
     const auto leiste = [this](const char* name, const QString& caption, int row) {
         auto* toolbar = new TTKXToolbar(this);
         toolbar->setObjectName(name);
@@ -154,7 +153,7 @@ void THauptfenster::BuildToolbars() {
         toolbar->SetDockRow(row);
         toolbar->SetCloseButton(false);
         toolbar->SetHideWhenInactive(false);
-        toolbar->SetImages(befehlsBilder_);
+        toolbar->SetImages(bildStreifen_.imageList.get());
         toolbar->SetParent(docks_[0]);
         return toolbar;
     };
@@ -164,21 +163,6 @@ void THauptfenster::BuildToolbars() {
     menue_->SetShrinkMode(tbsmWrap);
     befehlsleiste_ = leiste("ToolBar", Tr("Befehlsleiste"), 1);
     befehlsleiste_->SetOptions(OptionBit(tboShowHint));
-}
-
-void THauptfenster::BefehlsBilderLaden() {
-    if (befehlsBilder_ == nullptr) {
-        return;
-    }
-    befehlsBilder_->Clear();
-    int last = -1;
-    for (const AktionForm& form : kAktionen) {
-        last = std::max(last, form.image);
-    }
-    for (int index = 0; index <= last; ++index) {
-        const QIcon icon = bilder_.Befehl(index);
-        befehlsBilder_->Add(icon.isNull() ? QPixmap() : icon.pixmap(kBildGroesse, kBildGroesse));
-    }
 }
 
 void THauptfenster::BuildMenus() {

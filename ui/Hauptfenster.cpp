@@ -1,6 +1,7 @@
 // The main window's widgets and the seam the channels reach them through.
 #include "ui/Hauptfenster.h"
 
+#include "console/ConsoleU.h"
 #include "controls/Button97.h"
 #include "devices/GeraeteStatusU.h"
 #include "foundation/ConfigU.h"
@@ -16,7 +17,6 @@
 #include "ui/HauptPanele.h"
 #include "ui/HilfeU.h"
 #include "ui/KanalKnopf.h"
-#include "ui/StandInBilder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -247,27 +247,40 @@ void THauptfenster::SetStopBild(int image) {
     stopBild_ = image;
     QAction* stop = Action("ActionStop");
     stop->setProperty("ImageIndex", image);
-    stop->setIcon(bilder_.Befehl(image));
+    stop->setIcon(QIcon(bildStreifen_.imageList->Image(image)));
     // 9 while a transfer module runs: only then is there something to stop.
     stop->setEnabled(image == 9);
 }
 
 std::vector<QPixmap> THauptfenster::GutterBilder() const {
-    return bilder_.Konsole();
+    return GutterPixmaps(*bildStreifen_.gutterImages);
 }
 
 void THauptfenster::BilderLaden() {
     const TConfig* config = Config();
     const bool highColor = config != nullptr && config->GetHighColor();
-    bilder_ = TBilderListen::Laden(EchtfarbenBilder(ColorCapability(), highColor));
-    ReloadImageStrips(bildStreifen_, EchtfarbenBilder(ColorCapability(), highColor));
+    const bool echtfarben = EchtfarbenBilder(ColorCapability(), highColor);
+    if (echtfarben == echtfarben_) {
+        return;
+    }
+    echtfarben_ = echtfarben;
+    ReloadImageStrips(bildStreifen_, echtfarben);
+}
+
+void THauptfenster::AktionsBilderSetzen() {
     for (QAction* action : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QVariant index = action->property("ImageIndex");
-        if (index.isValid() && index.toInt() >= 0) {
-            action->setIcon(bilder_.Befehl(index.toInt()));
+        const int index = action->property("ImageIndex").toInt();
+        if (action->property("ImageIndex").isValid() && index >= 0) {
+            action->setIcon(QIcon(bildStreifen_.imageList->Image(index)));
         }
     }
-    BefehlsBilderLaden();
+}
+
+void THauptfenster::GutterBilderVerteilen() {
+    const std::vector<QPixmap> images = GutterBilder();
+    for (TConsole* console : findChildren<TConsole*>()) {
+        console->SetGutterImages(images);
+    }
 }
 
 bool THauptfenster::IsSichtbar() const {
@@ -283,7 +296,7 @@ void THauptfenster::SetGeraeteStatus(bool notReady) {
         return;
     }
     geraeteNichtBereit_ = notReady;
-    geraeteStatusKnopf_->SetGlyph(GeraeteStatusBild(notReady).toImage());
+    geraeteStatusKnopf_->SetGlyph(LoadDeviceLight(notReady));
     geraeteStatusKnopf_->SetHint(notReady ? Tr("Ein Gerät ist nicht bereit|")
                                           : Tr("Alle Geräte sind bereit|"));
 }

@@ -4,7 +4,6 @@
 #include "foundation/DesignTexts.h"
 #include "platform/FontFile.h"
 #include "ui/BildStreifen.h"
-#include "ui/BilderListen.h"
 #include "ui/DropTargetU.h"
 #include "ui/HauptAblauf.h"
 #include "ui/HauptTasten.h"
@@ -114,10 +113,12 @@ public:
     // registry, for the next start.
     void LeisteSpeichern(TConfig& config);
     int StopBild() const { return stopBild_; }
-    // The picture lists, true-colour or sixteen colours as the screen and HighColor say; loaded at the
-    // start and again when the operator changes HighColor. Consoles made later take the new gutter marks.
+    // The image lists, the high-colour or the plain set as the screen and HighColor say; refilled in
+    // place at the start and when the operator changes HighColor, and the menus, toolbars and consoles
+    // follow through the lists' Changed.
     void BilderLaden();
-    const TBilderListen& Bilder() const { return bilder_; }
+    const TBildStreifen& BildStreifen() const { return bildStreifen_; }
+    bool Echtfarben() const { return echtfarben_; }
     const THauptAblauf& Ablauf() const { return *ablauf_; }
 
     // The first-steps window while it is shown; it may close and free itself before the end.
@@ -145,7 +146,9 @@ private:
     void BuildToolbars();
     void BuildMenus();
     void BuildAccelerators();
-    void BefehlsBilderLaden();
+    // The actions' icons from ImageList, for what shows an action outside the kit.
+    void AktionsBilderSetzen();
+    void GutterBilderVerteilen();
     void BindActions();
     void ThemaUndTextVerbinden();
     void LeisteLaden(const TConfig* config);
@@ -170,8 +173,6 @@ private:
     std::array<TTKDock*, 4> docks_{};
     TTKXToolbar* menue_ = nullptr;
     TTKXToolbar* befehlsleiste_ = nullptr;
-    // The menus' and command toolbar's pictures, from bilder_.
-    TTKCustomImageList* befehlsBilder_ = nullptr;
     TTKXToolbar* kanalLeiste_ = nullptr;
     TTKXStatusBar* statusbar_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
@@ -185,8 +186,8 @@ private:
     QPointer<QDialog> schliessenHinweis_;
     std::filesystem::path hilfeDatei_;
     TTKXSwitcher* themaSchalter_ = nullptr;
-    TBilderListen bilder_ = TBilderListen::Laden(true);
     TBildStreifen bildStreifen_ = LoadImageStrips(true);
+    bool echtfarben_ = true;
     int stopBild_ = 10;
     std::optional<bool> geraeteNichtBereit_;
     bool gestartet_ = false;

@@ -2,6 +2,7 @@
 // and the program's singletons it builds and frees.
 #include "connections/ConnectionsListU.h"
 #include "connections/remote/RemoteCommandManagerU.h"
+#include "console/ConsoleU.h"
 #include "controls/Button97.h"
 #include "devices/GeraeteU.h"
 #include "devices/MonitorFrameU.h"
@@ -26,6 +27,7 @@
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/themes/TTKXStatusBar.h"
 #include "toolbars/themes/TTKXToolbar.h"
+#include "ui/BildStreifen.h"
 #include "ui/Hauptfenster.h"
 #include "ui/KanalKnopf.h"
 
@@ -545,6 +547,53 @@ TEST_F(HauptfensterKanaleTest, TheWindowStaysOpenWhileAConnectWaitsForItsDeviceA
     }
     EXPECT_TRUE(RunEventsUntil([&] { return hinweise().empty(); }));
     EXPECT_TRUE(window_.close());
+}
+
+QImage Bild(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// HighColor switched in the running window: the command toolbar paints the other set and the channels'
+// consoles hold the other gutter marks, both through the lists the window keeps, not new ones.
+TEST_F(HauptfensterKanaleTest, HighColorSwitchesTheCommandToolbarsAndTheGuttersPicturesInPlace) {
+    window_.resize(800, 700);
+    QApplication::processEvents();
+    TTKXToolbar& toolbar = *window_.Befehlsleiste();
+    const TTKCustomImageList* held = window_.BildStreifen().imageList.get();
+    ASSERT_EQ(toolbar.Images(), held);
+    const TTKCustomItem* connect = nullptr;
+    for (int index = 0; index < toolbar.Items()->Count(); ++index) {
+        if (toolbar.Items()->Items(index)->Action() == window_.Action("ActionConnect")) {
+            connect = toolbar.Items()->Items(index);
+        }
+    }
+    ASSERT_NE(connect, nullptr);
+    const TTKItemViewer* viewer = toolbar.View()->FindViewer(connect);
+    ASSERT_NE(viewer, nullptr);
+    const auto button = [&] { return toolbar.Content()->grab(viewer->BoundsRect()).toImage(); };
+    auto* console = window_.findChild<TConsole*>("Console01");
+    ASSERT_NE(console, nullptr);
+
+    const bool before = window_.Echtfarben();
+    const QImage buttonBefore = button();
+    for (const bool highColor : {!before, before}) {
+        SCOPED_TRACE(highColor);
+        Config()->SetHighColor(highColor);
+        window_.BilderLaden();
+        QApplication::processEvents();
+        ASSERT_EQ(window_.Echtfarben(), highColor);
+        EXPECT_EQ(toolbar.Images(), held) << "the toolbar keeps the window's list";
+        EXPECT_EQ(button() == buttonBefore, highColor == before);
+        const TBildStreifen expected = LoadImageStrips(highColor);
+        EXPECT_EQ(Bild(held->Image(0)), Bild(expected.imageList->Image(0)));
+        const std::vector<QPixmap>& marks = console->GutterImages();
+        ASSERT_EQ(marks.size(), static_cast<std::size_t>(kGutterBilder));
+        EXPECT_TRUE(marks[0].isNull());
+        for (int index = 1; index < kGutterBilder; ++index) {
+            EXPECT_EQ(Bild(marks[static_cast<std::size_t>(index)]), Bild(expected.gutterImages->Image(index)))
+                << index;
+        }
+    }
 }
 
 // Pictures for a person to look at: the window with the monitor, eight channels and channel 1 connected

@@ -2,7 +2,9 @@
 
 #include "console/ConsoleU.h"
 #include "platform/SystemColor.h"
-#include "ui/StandInBilder.h"
+#include "ui/BildStreifen.h"
+#include "ui/Hauptfenster.h"
+#include "ui/einstellungen/SeitenHauptfenster.h"
 
 #include <cstdint>
 #include <utility>
@@ -14,7 +16,10 @@ TConsole* VorschauKonsoleErzeugen(QWidget* parent) {
     console->SetCols(80);
     console->SetRows(24);
     console->SetLineBreak(TConsoleLineBreak::CR);
-    console->SetGutterImages(GutterBilderMalen());
+    // The same marks as the channels' consoles show.
+    const THauptfenster* hauptfenster = parent != nullptr ? HauptfensterVon(*parent) : nullptr;
+    console->SetGutterImages(hauptfenster != nullptr ? hauptfenster->GutterBilder()
+                                                     : GutterPixmaps(*LoadImageStrips(true).gutterImages));
     console->SetTabStop(false);
     console->SetActive(true);
     return console;

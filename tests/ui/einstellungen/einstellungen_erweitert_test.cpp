@@ -6,12 +6,11 @@
 #include "foundation/ConfigU.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
-#include "ui/BilderListen.h"
+#include "ui/BildStreifen.h"
 #include "ui/einstellungen/EinstellungenErweitert.h"
 
 #include <QAction>
 #include <QImage>
-#include <set>
 
 namespace quarn {
 namespace {
@@ -84,40 +83,19 @@ TEST_F(ErweitertWerteTest, WritingKeepsHighColorWhileItsBoxIsDisabled) {
     EXPECT_EQ(Stored("\\PGP", "DetailedOutput"), "0");
 }
 
-TEST(SechzehnFarbenTest, APixelTakesTheNearestBasicColourAndAHalfClearOneVanishes) {
-    const struct {
-        QRgb pixel;
-        QRgb farbe;
-    } faelle[] = {
-        {qRgb(0, 140, 60), qRgb(0, 128, 0)},  {qRgb(250, 250, 250), qRgb(255, 255, 255)},
-        {qRgb(200, 10, 10), qRgb(255, 0, 0)}, {qRgb(150, 150, 150), qRgb(128, 128, 128)},
-        {qRgba(0, 0, 200, 127), 0},           {qRgba(0, 0, 200, 128), qRgb(0, 0, 255)},
-    };
-    for (const auto& fall : faelle) {
-        EXPECT_EQ(SechzehnFarben(fall.pixel), fall.farbe) << std::hex << fall.pixel;
-    }
+TEST(EchtfarbenBilderTest, OnlyAHighColourScreenWithHighColorOnTakesTheHighColourSet) {
     EXPECT_TRUE(EchtfarbenBilder(2, true));
     EXPECT_FALSE(EchtfarbenBilder(2, false));
+    EXPECT_FALSE(EchtfarbenBilder(1, true));
     EXPECT_FALSE(EchtfarbenBilder(0, true));
 }
 
-// The distinct opaque colours of an icon's picture.
-std::set<QRgb> Farben(const QIcon& icon) {
-    const QImage bild = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-    std::set<QRgb> farben;
-    for (int y = 0; y < bild.height(); ++y) {
-        for (int x = 0; x < bild.width(); ++x) {
-            if (qAlpha(bild.pixel(x, y)) == 255) {
-                farben.insert(bild.pixel(x, y));
-            }
-        }
-    }
-    return farben;
+QImage Bild(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-bool NurGrundfarben(const std::set<QRgb>& farben) {
-    return std::all_of(farben.begin(), farben.end(),
-                       [](QRgb farbe) { return SechzehnFarben(farbe) == farbe; });
+QImage Bild(const QIcon& icon) {
+    return Bild(icon.pixmap(16, 16));
 }
 
 using EinstellungenErweitert = test::SeitenFixture;
@@ -125,8 +103,10 @@ using EinstellungenErweitert = test::SeitenFixture;
 TEST_F(EinstellungenErweitert, ApplyWritesTheBoxesAndSwitchesTheWindowsPictures) {
     Config()->SetHighColor(true);
     window_.BilderLaden();
-    ASSERT_TRUE(window_.Bilder().Echtfarben());
-    ASSERT_FALSE(NurGrundfarben(Farben(window_.Action("ActionConnect")->icon())));
+    ASSERT_TRUE(window_.Echtfarben());
+    const TBildStreifen high = LoadImageStrips(true);
+    const TBildStreifen plain = LoadImageStrips(false);
+    ASSERT_EQ(Bild(window_.Action("ActionConnect")->icon()), Bild(high.imageList->Image(0)));
 
     auto& seite = Machen<TEinstellungenErweitert>(); // a high-colour screen offscreen
     EXPECT_TRUE(seite.HighColorBox()->isEnabled());
@@ -142,11 +122,14 @@ TEST_F(EinstellungenErweitert, ApplyWritesTheBoxesAndSwitchesTheWindowsPictures)
     seite.Apply();
     EXPECT_FALSE(Config()->GetHighColor());
     EXPECT_TRUE(Config()->GetDetailedOutput());
-    EXPECT_FALSE(window_.Bilder().Echtfarben());
-    EXPECT_TRUE(NurGrundfarben(Farben(window_.Action("ActionConnect")->icon())));
-    EXPECT_TRUE(NurGrundfarben(Farben(window_.Action("ActionStop")->icon())));
-    for (const QPixmap& mark : window_.GutterBilder()) {
-        EXPECT_TRUE(NurGrundfarben(Farben(QIcon(mark))));
+    EXPECT_FALSE(window_.Echtfarben());
+    EXPECT_EQ(Bild(window_.Action("ActionConnect")->icon()), Bild(plain.imageList->Image(0)));
+    EXPECT_EQ(Bild(window_.Action("ActionStop")->icon()), Bild(plain.imageList->Image(window_.StopBild())));
+    const std::vector<QPixmap> marks = window_.GutterBilder();
+    ASSERT_EQ(marks.size(), static_cast<std::size_t>(kGutterBilder));
+    for (int index = 1; index < kGutterBilder; ++index) {
+        EXPECT_EQ(Bild(marks[static_cast<std::size_t>(index)]), Bild(plain.gutterImages->Image(index)))
+            << index;
     }
 }
 
@@ -155,10 +138,10 @@ TEST_F(EinstellungenErweitert, WithoutHighColourTheBoxIsOffAndApplyLeavesHighCol
     auto* seite = new TEinstellungenErweitert(host_.get(), 0);
     EXPECT_FALSE(seite->HighColorBox()->isEnabled());
     EXPECT_FALSE(seite->HighColorBox()->isChecked());
-    const bool echtfarben = window_.Bilder().Echtfarben();
+    const bool echtfarben = window_.Echtfarben();
     seite->Apply();
     EXPECT_TRUE(Config()->GetHighColor());
-    EXPECT_EQ(window_.Bilder().Echtfarben(), echtfarben);
+    EXPECT_EQ(window_.Echtfarben(), echtfarben);
 }
 
 } // namespace
