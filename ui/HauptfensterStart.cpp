@@ -43,7 +43,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QProgressBar>
-#include <QToolButton>
 #include <string>
 
 namespace quarn {
