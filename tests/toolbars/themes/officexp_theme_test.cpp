@@ -68,7 +68,8 @@ TEST_F(OfficeXPTheme, AScreenOf256ColoursGivesThePlainSystemColours) {
     SelectOfficeXP();
     TTKXNexus::SetScreenDepthForTest(8);
     TTKXNexus::Instance().DisplayChanged();
-    const auto& low = dynamic_cast<TTKXOfficeXPTheme&>(CurrentTheme()).Colors();
+    // A copy: the display change below makes the theme anew.
+    const TTKXOfficeXPColors low = dynamic_cast<TTKXOfficeXPTheme&>(CurrentTheme()).Colors();
     TTKXNexus::SetScreenDepthForTest(0);
     TTKXNexus::Instance().DisplayChanged();
     const TTKXOfficeXPColors expected = ComputeOfficeXPColors(true, 8);
