@@ -119,13 +119,7 @@ TTKPopupWindow::TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool cu
     } else {
         view_->SetAccelVisibility(false);
     }
-    view_->SetLargestHeight(KitSettings()
-                                .MonitorRectForPoint(parentView && parentView->Window()
-                                                         ? parentView->Window()->mapToGlobal(QPoint(0, 0))
-                                                         : QPoint(0, 0),
-                                                     false)
-                                .height() -
-                            2 * kFrame);
+    // Without a height limit until ShowSubmenuWindow knows the monitor it goes on.
     view_->Relayout();
 }
 
@@ -184,7 +178,6 @@ TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& 
     placement.alignment = request.alignment;
     placement.asSubmenu = request.positionAsSubmenu;
     placement.dropRightAligned = KitSettings().MenuDropAlignment();
-    placement.size = window->size();
     placement.nx = TTKPopupWindow::kFrame;
     placement.ny = TTKPopupWindow::kFrame;
     QRect anchor(request.point, QSize(1, 1));
@@ -202,6 +195,10 @@ TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& 
                 placement.parentViewers.push_back(global(parentView->Viewers(i)->BoundsRect()));
     }
     placement.monitor = KitSettings().MonitorRectForRect(anchor, false);
+    // Taller than its monitor it scrolls, whichever monitor the parent window starts on.
+    window->View().SetLargestHeight(placement.monitor.height() - 2 * TTKPopupWindow::kFrame);
+    window->View().Relayout();
+    placement.size = window->size();
     const TTKPopupPlace place = item.PlacePopup(placement, PopupStartPosition(placement));
     window->move(place.position);
     window->View().SetOpensSubmenusLeft(place.oppositeSide);
