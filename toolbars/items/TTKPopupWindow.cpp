@@ -210,10 +210,33 @@ TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& 
     const bool animationAllowed = !parentView || !parentView->NoOpenAnimation();
     if (animationAllowed && !window->View().Selected() && KitSettings().MenuAnimationOn() &&
         (fade || place.direction != 0) && !RefusesAnimation(*window))
-        TTKPopupAnimation::Instance().Start(*window, kOpenAnimationMs, fade, place.direction);
+        ShowWithPopupSound(*window, [&window, fade, &place] {
+            TTKPopupAnimation::Instance().Start(*window, kOpenAnimationMs, fade, place.direction);
+        });
     else
-        window->show();
+        ShowWithPopupSound(*window, [&window] { window->show(); });
     return window.release();
+}
+
+void ShowWithPopupSound(QWidget& window, const std::function<void()>& show) {
+    TTKSettings& settings = KitSettings();
+    const QString sound = QStringLiteral("MenuPopup");
+    if (!settings.SoundEventEnabled(sound)) {
+        show();
+        return;
+    }
+    // The first sound of the process may keep the sound layer busy waking up: the menu comes first.
+    static bool soundPlayedBefore = false;
+    if (soundPlayedBefore) {
+        settings.PlaySoundEvent(sound);
+        show();
+        return;
+    }
+    soundPlayedBefore = true;
+    show();
+    if (window.isVisible())
+        window.repaint();
+    settings.PlaySoundEvent(sound);
 }
 
 } // namespace quarn

@@ -321,5 +321,20 @@ TEST_F(PopupWindow, APopupIsNoTallerThanTheMonitorItIsPlacedOn) {
     EXPECT_EQ(barView.OpenSubmenuWindow()->height(), 1024);
 }
 
+TEST_F(PopupWindow, APopupPlaysTheMenuPopupSoundOnlyWhenTheSchemeNamesOne) {
+    {
+        const auto menu = OpenMenuAt(QPoint(100, 100));
+        ASSERT_TRUE(menu->View().OpenSelectedSubmenu(false));
+        EXPECT_TRUE(settings->played.empty());
+    }
+    settings->Store().WriteString(Hive::CurrentUser,
+                                  "AppEvents\\Schemes\\Apps\\.Default\\MenuPopup\\.Current", "", "/auf.wav");
+    const auto menu = OpenMenuAt(QPoint(100, 100));
+    EXPECT_EQ(settings->played, std::vector<std::string>{"/auf.wav"});
+    ASSERT_TRUE(menu->View().OpenSelectedSubmenu(false));
+    EXPECT_EQ(settings->played, (std::vector<std::string>{"/auf.wav", "/auf.wav"}));
+    EXPECT_TRUE(menu->View().OpenSubmenuWindow()->isVisible());
+}
+
 } // namespace
 } // namespace quarn
