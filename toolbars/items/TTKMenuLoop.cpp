@@ -44,6 +44,11 @@ QWidget* HintWindow(const TTKView& root) {
     return top;
 }
 
+// The keys that open a window's own menu from its menu bar.
+bool IsWindowMenuKey(const QString& text) {
+    return text == QLatin1String(" ") || text == QLatin1String("-");
+}
+
 // The child a double click on a submenu row chooses: its submenu's default entry.
 TTKCustomItem* DefaultItemOf(TTKCustomItem& item) {
     TTKCustomItem* shown = item.ShownItem();
@@ -368,6 +373,11 @@ private:
             view->RevealSelection();
             if (onlyOne)
                 Execute(*view);
+            return;
+        }
+        // The window menu's key at the bar: that menu is the window manager's, so the menu just ends.
+        if (IsRootToolbar(*view) && IsWindowMenuKey(text) && QApplication::activeWindow()) {
+            Finish(TTKMenuOutcome::Kind::SystemMenu, nullptr);
             return;
         }
         QApplication::beep();
