@@ -8,6 +8,7 @@
 #include "toolbars/items/TTKView.h"
 
 #include <QApplication>
+#include <QApplicationStateChangeEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -116,7 +117,9 @@ protected:
         }
         switch (event->type()) {
         case QEvent::ApplicationStateChange:
-            if (qApp->applicationState() != Qt::ApplicationActive)
+            // The event carries the state the application has just gone into.
+            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
+                Qt::ApplicationActive)
                 End();
             return false;
         case QEvent::ShortcutOverride:
