@@ -6,6 +6,7 @@
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKPlacePopup.h"
 #include "toolbars/items/TTKPopupSeam.h"
+#include "toolbars/items/TTKPopupWindow.h"
 #include "toolbars/items/TTKSettings.h"
 
 #include <QPainter>
@@ -81,7 +82,7 @@ QWidget* TTKChevronItem::ShowSubmenu(const TTKSubmenuRequest&) {
     placement.monitor = KitSettings().MonitorRectForRect(placement.parent, false);
     const TTKPopupPlace place = PlacePopup(placement, PopupStartPosition(placement));
     window->move(place.position);
-    window->show();
+    ShowWithPopupSound(*window, [&window] { window->show(); });
     return window.release();
 }
 

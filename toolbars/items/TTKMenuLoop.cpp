@@ -8,6 +8,7 @@
 #include "toolbars/items/TTKView.h"
 
 #include <QApplication>
+#include <QApplicationStateChangeEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -42,6 +43,11 @@ QWidget* HintWindow(const TTKView& root) {
     if (const auto* popup = qobject_cast<TTKPopupWindow*>(top))
         return popup->OwnerWindow();
     return top;
+}
+
+// The keys that open a window's own menu from its menu bar.
+bool IsWindowMenuKey(const QString& text) {
+    return text == QLatin1String(" ") || text == QLatin1String("-");
 }
 
 // The child a double click on a submenu row chooses: its submenu's default entry.
@@ -111,7 +117,9 @@ protected:
         }
         switch (event->type()) {
         case QEvent::ApplicationStateChange:
-            if (qApp->applicationState() != Qt::ApplicationActive)
+            // The event carries the state the application has just gone into.
+            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
+                Qt::ApplicationActive)
                 End();
             return false;
         case QEvent::ShortcutOverride:
@@ -368,6 +376,11 @@ private:
             view->RevealSelection();
             if (onlyOne)
                 Execute(*view);
+            return;
+        }
+        // The window menu's key at the bar: that menu is the window manager's, so the menu just ends.
+        if (IsRootToolbar(*view) && IsWindowMenuKey(text) && QApplication::activeWindow()) {
+            Finish(TTKMenuOutcome::Kind::SystemMenu, nullptr);
             return;
         }
         QApplication::beep();

@@ -119,13 +119,7 @@ TTKPopupWindow::TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool cu
     } else {
         view_->SetAccelVisibility(false);
     }
-    view_->SetLargestHeight(KitSettings()
-                                .MonitorRectForPoint(parentView && parentView->Window()
-                                                         ? parentView->Window()->mapToGlobal(QPoint(0, 0))
-                                                         : QPoint(0, 0),
-                                                     false)
-                                .height() -
-                            2 * kFrame);
+    // Without a height limit until ShowSubmenuWindow knows the monitor it goes on.
     view_->Relayout();
 }
 
@@ -184,7 +178,6 @@ TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& 
     placement.alignment = request.alignment;
     placement.asSubmenu = request.positionAsSubmenu;
     placement.dropRightAligned = KitSettings().MenuDropAlignment();
-    placement.size = window->size();
     placement.nx = TTKPopupWindow::kFrame;
     placement.ny = TTKPopupWindow::kFrame;
     QRect anchor(request.point, QSize(1, 1));
@@ -202,6 +195,10 @@ TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& 
                 placement.parentViewers.push_back(global(parentView->Viewers(i)->BoundsRect()));
     }
     placement.monitor = KitSettings().MonitorRectForRect(anchor, false);
+    // Taller than its monitor it scrolls, whichever monitor the parent window starts on.
+    window->View().SetLargestHeight(placement.monitor.height() - 2 * TTKPopupWindow::kFrame);
+    window->View().Relayout();
+    placement.size = window->size();
     const TTKPopupPlace place = item.PlacePopup(placement, PopupStartPosition(placement));
     window->move(place.position);
     window->View().SetOpensSubmenusLeft(place.oppositeSide);
@@ -213,10 +210,33 @@ TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& 
     const bool animationAllowed = !parentView || !parentView->NoOpenAnimation();
     if (animationAllowed && !window->View().Selected() && KitSettings().MenuAnimationOn() &&
         (fade || place.direction != 0) && !RefusesAnimation(*window))
-        TTKPopupAnimation::Instance().Start(*window, kOpenAnimationMs, fade, place.direction);
+        ShowWithPopupSound(*window, [&window, fade, &place] {
+            TTKPopupAnimation::Instance().Start(*window, kOpenAnimationMs, fade, place.direction);
+        });
     else
-        window->show();
+        ShowWithPopupSound(*window, [&window] { window->show(); });
     return window.release();
+}
+
+void ShowWithPopupSound(QWidget& window, const std::function<void()>& show) {
+    TTKSettings& settings = KitSettings();
+    const QString sound = QStringLiteral("MenuPopup");
+    if (!settings.SoundEventEnabled(sound)) {
+        show();
+        return;
+    }
+    // The first sound of the process may keep the sound layer busy waking up: the menu comes first.
+    static bool soundPlayedBefore = false;
+    if (soundPlayedBefore) {
+        settings.PlaySoundEvent(sound);
+        show();
+        return;
+    }
+    soundPlayedBefore = true;
+    show();
+    if (window.isVisible())
+        window.repaint();
+    settings.PlaySoundEvent(sound);
 }
 
 } // namespace quarn

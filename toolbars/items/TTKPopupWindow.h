@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace quarn {
@@ -84,5 +85,10 @@ private:
 // Creates the pop-up window of `item`'s children for a submenu request, places it beside its parent
 // viewer (or at the request's point) on the monitor and shows it; the caller owns the window.
 TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& request);
+
+// Shows a pop-up window through `show` with the "MenuPopup" sound, when the sound scheme names one: the
+// first time in the process the window is shown and painted before the sound starts, later the sound
+// starts first.
+void ShowWithPopupSound(QWidget& window, const std::function<void()>& show);
 
 } // namespace quarn

@@ -330,6 +330,45 @@ TEST_F(ToolbarControl, F10OpensTheBarAndAnUnknownLetterBeepsWithoutALoop) {
     EXPECT_EQ(LoopCaptureDepth(), 0);
 }
 
+TEST_F(ToolbarControl, SpaceOrMinusAtTheBarEndsTheMenuWithoutAClickButNotInASubmenu) {
+    TTKCustomToolbar& bar = MenuBar();
+    ShowForm();
+    int clicks = 0;
+    neu->OnClick = [&](TTKCustomItem*) { ++clicks; };
+    QWindow* window = form.windowHandle();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Minus}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "space" : "minus");
+        bool keptInSubmenu = false;
+        bool keptWithoutWindow = false;
+        bool endedAtBar = false;
+        Queue([&] {
+            QTest::keyClick(window, Qt::Key_Down);
+            ASSERT_EQ(Selected(OpenMenuView()), QStringLiteral("&Neu"));
+            // In a submenu the key is no accelerator of it and just beeps.
+            QTest::keyClick(window, key);
+            keptInSubmenu = OpenPopups().size() == 1u && LoopCaptureDepth() > 0;
+            QTest::keyClick(window, Qt::Key_Escape);
+            ASSERT_TRUE(OpenPopups().empty());
+            ASSERT_EQ(Selected(bar.View()), QStringLiteral("&Datei"));
+            // Without an active window there is no window menu to stand for.
+            QApplication::setActiveWindow(nullptr);
+            QTest::keyClick(window, key);
+            keptWithoutWindow = LoopCaptureDepth() > 0;
+            QApplication::setActiveWindow(&form);
+            QTest::keyClick(window, key);
+            endedAtBar = LoopCaptureDepth() == 0;
+        });
+        QTest::keyClick(window, Qt::Key_Alt);
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(keptInSubmenu);
+        EXPECT_TRUE(keptWithoutWindow);
+        EXPECT_TRUE(endedAtBar);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 0);
+        EXPECT_TRUE(OpenPopups().empty());
+    }
+}
+
 TEST_F(ToolbarControl, AButtonClicksOnTheReleaseOverItAndASubmenuOpensOnThePress) {
     TTKToolbar toolbar(&form);
     auto* save = toolbar.Items()->AddNew<TTKItem>(QStringLiteral("Speichern"));

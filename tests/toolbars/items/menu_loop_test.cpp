@@ -7,6 +7,7 @@
 #include "toolbars/items/TTKPopupWindow.h"
 
 #include <QApplication>
+#include <QApplicationStateChangeEvent>
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -455,6 +456,24 @@ TEST_F(MenuLoop, LosingTheGrabEndsTheLoop) {
         EXPECT_TRUE(OpenPopups().empty());
         other.releaseMouse();
     });
+    EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(MenuLoop, DeactivatingTheApplicationEndsTheLoopWithoutAClick) {
+    Run([] {
+        Type(QStringLiteral("a"));
+        Key(Qt::Key_Down);
+        ASSERT_EQ(SelectedIn(1), QStringLiteral("&Klein"));
+        // What the application sends itself when its state changes; becoming active changes nothing.
+        QApplicationStateChangeEvent active(Qt::ApplicationActive);
+        QCoreApplication::sendEvent(qApp, &active);
+        EXPECT_EQ(OpenPopups().size(), 2u);
+        QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+        QCoreApplication::sendEvent(qApp, &inactive);
+        EXPECT_TRUE(OpenPopups().empty());
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    });
+    QCoreApplication::processEvents();
     EXPECT_TRUE(clicked.empty());
 }
 

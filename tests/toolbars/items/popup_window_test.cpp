@@ -286,5 +286,55 @@ TEST_F(PopupWindow, AMenuTallerThanTheMonitorScrolls) {
     Save(Screen({menu.get()}), "kit-popup-scroll.png");
 }
 
+TEST_F(PopupWindow, APopupIsNoTallerThanTheMonitorItIsPlacedOn) {
+    // A second, taller monitor below the first.
+    settings->monitors = {{QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740)},
+                          {QRect(0, 768, 1280, 1024), QRect(0, 768, 1280, 1000)}};
+    TTKRootItem tall;
+    for (int i = 0; i < 80; ++i)
+        tall.AddNew<TTKItem>(QStringLiteral("Eintrag &%1").arg(i));
+
+    // Opened at a point on the lower monitor, it takes that monitor's whole height.
+    TTKSubmenuRequest request;
+    request.point = QPoint(200, 800);
+    std::unique_ptr<TTKPopupWindow> menu(ShowSubmenuWindow(tall, request));
+    EXPECT_EQ(menu->geometry().top(), 768);
+    EXPECT_EQ(menu->height(), 1024);
+    EXPECT_TRUE(menu->View().BottomArrowShown());
+
+    // A submenu of a bar that starts on the upper monitor, from a row on the lower one.
+    TTKRootItem barItems;
+    for (int i = 0; i < 5; ++i)
+        barItems.AddNew<TTKItem>(QStringLiteral("Knopf %1").arg(i));
+    auto* lower = barItems.AddNew<SubmenuItem>(QStringLiteral("Unten"));
+    for (int i = 0; i < 80; ++i)
+        lower->AddNew<TTKItem>(QStringLiteral("Eintrag &%1").arg(i));
+    QWidget bar;
+    TTKView barView(nullptr, nullptr, &barItems, &bar, true, false, false);
+    barView.SetOrientation(TTKOrientation::Vertical);
+    barView.Relayout();
+    bar.move(100, 700);
+    bar.show();
+    barView.SetSelection(barView.FindViewer(lower));
+    ASSERT_GE(bar.mapToGlobal(barView.Selected()->BoundsRect().topLeft()).y(), 768);
+    ASSERT_TRUE(barView.OpenSelectedSubmenu(false));
+    EXPECT_EQ(barView.OpenSubmenuWindow()->height(), 1024);
+}
+
+TEST_F(PopupWindow, APopupPlaysTheMenuPopupSoundOnlyWhenTheSchemeNamesOne) {
+    {
+        const auto menu = OpenMenuAt(QPoint(100, 100));
+        ASSERT_TRUE(menu->View().OpenSelectedSubmenu(false));
+        EXPECT_TRUE(settings->played.empty());
+    }
+    settings->Store().WriteString(Hive::CurrentUser,
+                                  "AppEvents\\Schemes\\Apps\\.Default\\MenuPopup\\.Current", "", "/auf.wav");
+    const auto menu = OpenMenuAt(QPoint(100, 100));
+    EXPECT_EQ(settings->played, std::vector<std::string>{"/auf.wav"});
+    ASSERT_TRUE(menu->View().OpenSelectedSubmenu(false));
+    EXPECT_EQ(settings->played, (std::vector<std::string>{"/auf.wav", "/auf.wav"}));
+    EXPECT_TRUE(menu->View().OpenSubmenuWindow()->isVisible());
+}
+
 } // namespace
 } // namespace quarn
