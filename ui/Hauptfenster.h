@@ -32,7 +32,6 @@ class THauptPanele;
 class THauptProgramm;
 class THintManager;
 class TThemeManager;
-class TTKCustomImageList;
 class TTKDock;
 class TTKXStatusBar;
 class TTKXToolbar;

@@ -4,6 +4,7 @@
 #include "toolbars/docks/TTKToolbarView.h"
 #include "toolbars/items/TTKItems.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace quarn {
@@ -12,7 +13,8 @@ TKanalKnopf::TKanalKnopf(TTKCustomToolbar& toolbar, int number, std::function<vo
     : toolbar_(&toolbar) {
     auto item = std::make_unique<TKanalKnopfItem>(number);
     item->SetName(QString::asprintf("ChannelButton%2.2d", number));
-    item->SetCaption(number == 0 ? QStringLiteral("Monitor") : QString(9, ' '));
+    // The button is the channel's: its text is translated with the channel's other texts.
+    item->SetCaption(number == 0 ? QCoreApplication::translate("TKanal", "Monitor") : QString(9, ' '));
     item->SetGroupIndex(kGruppe);
     item->SetDisplayMode(TTKItemDisplayMode::nbdmImageAndText);
     item->SetImageIndex(0);

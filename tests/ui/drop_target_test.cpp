@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QTextEdit>
-#include <QToolBar>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>

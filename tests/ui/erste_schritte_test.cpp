@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>

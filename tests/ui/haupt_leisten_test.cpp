@@ -12,6 +12,7 @@
 #include "toolbars/themes/TTKXSwitcher.h"
 #include "toolbars/themes/TTKXToolbar.h"
 #include "ui/BefehlConnectU.h"
+#include "ui/HauptPanele.h"
 #include "ui/Hauptfenster.h"
 
 #include "../toolbars/items/LoopDriver.h"
@@ -132,11 +133,31 @@ TEST_F(HauptLeisten, TheDocksAndToolbarsStandWhereTheWindowPutsThem) {
     EXPECT_TRUE(menue.Stretch());
     EXPECT_EQ(menue.ShrinkMode(), tbsmWrap);
     EXPECT_TRUE(HasOption(befehle.Options(), tboShowHint));
-    EXPECT_TRUE(befehle.ProcessShortCuts()) << "the window is the active one";
-    for (const TTKXToolbar* toolbar : {&menue, &befehle}) {
+    const TTKXToolbar& kanaele = *window_->KanalLeiste();
+    EXPECT_EQ(kanaele.objectName(), "ChannelToolbar");
+    EXPECT_EQ(kanaele.Caption(), QString::fromUtf8("Kanäle"));
+    EXPECT_EQ(kanaele.Images(), window_->BildStreifen().channelStateImages.get());
+    EXPECT_EQ(kanaele.ShrinkMode(), tbsmWrap);
+    EXPECT_EQ(kanaele.CurrentDock(), window_->Panele().ResizeDock2());
+    EXPECT_EQ(kanaele.CurrentDock()->objectName(), "ResizeDock2");
+    for (const TTKXToolbar* toolbar : {&menue, &befehle, &kanaele}) {
+        SCOPED_TRACE(toolbar->objectName().toStdString());
         EXPECT_FALSE(toolbar->CloseButton());
         EXPECT_FALSE(toolbar->HideWhenInactive());
     }
+}
+
+// The command toolbar's Alt keys are the window's only while it is the active one.
+TEST_F(HauptLeisten, TheCommandToolbarTakesItsKeysOnlyWhileTheWindowIsActive) {
+    const TTKXToolbar& befehle = *window_->Befehlsleiste();
+    EXPECT_TRUE(befehle.ProcessShortCuts());
+    QWidget anderes;
+    anderes.show();
+    QApplication::setActiveWindow(&anderes);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&anderes));
+    EXPECT_FALSE(befehle.ProcessShortCuts());
+    Aktivieren();
+    EXPECT_TRUE(befehle.ProcessShortCuts());
 }
 
 TEST_F(HauptLeisten, TheKeyboardWalksTheMenusAsTheOperatorTypes) {
@@ -289,13 +310,23 @@ TEST_F(HauptLeisten, TheCommandToolbarDragsIntoTheLeftDockFloatsAndDocksBackByAD
     QApplication::processEvents();
     EXPECT_TRUE(window_->grab().save(Screenshots() + "hauptfenster-leftdock.png"));
 
+    // A window too narrow for the channel buttons in one row.
+    window_->resize(480, 600);
+    QApplication::processEvents();
+    EXPECT_GE(window_->KanalLeiste()->View()->RowCount(), 2);
+
     // Off the dock into the middle of the window: it floats.
     const QPoint handle = befehle.mapToGlobal(QPoint(befehle.width() / 2, 3));
     ASSERT_EQ(befehle.HitTest(befehle.mapFromGlobal(handle)), htDragHandle);
-    const QPoint mitte = window_->mapToGlobal(QPoint(400, 300));
+    const QPoint mitte = window_->mapToGlobal(QPoint(240, 200));
     Ziehen(handle, mitte - QPoint(10, 10), mitte);
     ASSERT_TRUE(befehle.Floating());
+    // Narrowed and moved by its border and caption, as the operator would, to stand inside the window.
+    befehle.SetFloatingWidth(320);
+    befehle.SetFloatingPosition(window_->mapToGlobal(QPoint(60, 120)));
     QApplication::processEvents();
+    EXPECT_GE(befehle.View()->RowCount(), 2);
+    EXPECT_TRUE(window_->geometry().contains(befehle.window()->geometry()));
     // The floating toolbar is a window of its own: drawn over the main window where it stands.
     QPixmap bild = window_->grab();
     {
@@ -334,14 +365,14 @@ TEST_F(HauptLeisten, PlacesThemeAndTextComeBackInTheNextWindow) {
 TEST_F(HauptLeisten, ADamagedToolbarKeyStillPlacesEveryToolbar) {
     window_.reset();
     RegistryStore& store = RegistryStore::Instance();
-    for (const char* name : {"MenueBar", "ToolBar"}) {
+    for (const char* name : {"MenueBar", "ToolBar", "ChannelToolbar"}) {
         const std::string key = std::string(kLeistenKey) + "\\" + name;
         store.WriteDWord(Hive::CurrentUser, key, "DockRow", 2147483647u);
         store.WriteString(Hive::CurrentUser, key, "DockedTo", "TKDock9");
     }
     store.WriteDWord(Hive::CurrentUser, kLeistenKey, "Rev", 1999u);
     Start();
-    for (const TTKXToolbar* toolbar : {window_->Menue(), window_->Befehlsleiste()}) {
+    for (const TTKXToolbar* toolbar : {window_->Menue(), window_->Befehlsleiste(), window_->KanalLeiste()}) {
         SCOPED_TRACE(toolbar->objectName().toStdString());
         EXPECT_TRUE(toolbar->isVisible());
         EXPECT_TRUE(toolbar->Floating() || toolbar->CurrentDock() != nullptr);

@@ -34,8 +34,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>

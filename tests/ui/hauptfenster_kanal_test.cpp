@@ -34,9 +34,7 @@
 #include "stations/fake_verbindung.h"
 
 #include "toolbars/items/TTKItemViewer.h"
-#include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKView.h"
-#include "toolbars/themes/TTKXToolbar.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -44,13 +42,11 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QToolBar>
-#include <QToolButton>
 #include <QToolTip>
+#include <QTranslator>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -189,6 +185,28 @@ TEST(KanalKnopf, ChannelButtonsLineUpWithTheMonitorLastAndOneCheckedAtATime) {
     buttons.erase(buttons.begin() + 2);
     EXPECT_EQ(Captions(*toolbar), (std::vector<QString>{"DL1ABC", "         ", "Monitor"}));
     EXPECT_EQ(KanalItem(*toolbar, 2), nullptr);
+}
+
+// Stands in for a language library that knows the channel's words.
+class KanalWoerter : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr,
+                      int = -1) const override {
+        return QByteArray(context) == "TKanal" && QByteArray(source) == "Monitor"
+                   ? QStringLiteral("Monitoring")
+                   : QString();
+    }
+};
+
+TEST(KanalKnopf, TheMonitorButtonSpeaksTheProgramsLanguage) {
+    QWidget form;
+    auto* toolbar = new TTKXToolbar(&form);
+    KanalWoerter woerter;
+    QCoreApplication::installTranslator(&woerter);
+    const TKanalKnopf monitor(*toolbar, 0, {});
+    QCoreApplication::removeTranslator(&woerter);
+    EXPECT_EQ(monitor.Caption().toStdString(), "Monitoring");
 }
 
 TEST_F(HauptfensterFenster, StatusPanelsAndProgressShowWhatTheChannelSets) {

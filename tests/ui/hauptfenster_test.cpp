@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QToolBar>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>

@@ -4,9 +4,12 @@
 #include "support/RunEvents.h"
 #include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/items/TTKSettings.h"
+#include "toolbars/themes/TTKXDefaultTheme.h"
 #include "toolbars/themes/TTKXNexus.h"
+#include "toolbars/themes/TTKXOfficeXPTheme.h"
 #include "toolbars/themes/TTKXPlainTheme.h"
 #include "toolbars/themes/TTKXStatusBar.h"
+#include "toolbars/themes/TTKXStripesTheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -485,8 +488,11 @@ TEST_F(StatusBarTest, ANewThemeBringsItsMarginsToThePanelControls) {
     EXPECT_EQ(icon->geometry(), panel.Rect().adjusted(4, 4, -4, -4));
 }
 
-// One picture per registered theme: the window's panels along the bottom of a window.
+// One picture per theme the main window offers: the window's panels along the bottom of a window.
 TEST_F(StatusBarTest, Screenshot) {
+    RegisterDefaultTheme();
+    RegisterOfficeXPTheme();
+    RegisterStripesTheme();
     FillWindowPanels(*bar);
     TTKXStatusPanels& panels = bar->Panels();
     panels.Items(0).SetCaption(QString::fromUtf8("Verbunden mit DB0ABC"));
@@ -497,16 +503,19 @@ TEST_F(StatusBarTest, Screenshot) {
     panels.Items(10).SetCaption("Bereit.");
     form.resize(700, 120);
     ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
-    for (const QString& theme : TTKXNexus::Instance().ThemeNames()) {
-        if (theme == kRecorder)
-            continue;
+    std::vector<QImage> images;
+    for (const QString theme : {"Default", "OfficeXP", "Stripes"}) {
         SelectCurrentTheme(theme);
+        ASSERT_EQ(TTKXNexus::Instance().CurrentThemeName(), theme);
         QApplication::processEvents();
         const QImage image = form.grab(QRect(0, form.height() - 40, form.width(), 40)).toImage();
         const QString file =
             QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-statusbar-%1.png").arg(theme.toLower());
         EXPECT_TRUE(image.save(file)) << file.toStdString();
+        images.push_back(image);
     }
+    EXPECT_NE(images[0], images[1]) << "Office XP paints its own panels";
+    EXPECT_NE(images[0], images[2]) << "Stripes paints its own bar";
 }
 
 } // namespace

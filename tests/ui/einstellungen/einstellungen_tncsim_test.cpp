@@ -34,7 +34,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
