@@ -363,6 +363,54 @@ TEST_F(Dragging, DoubleClickOnAFloatingWindowWithoutLastDockPutsItFirstInRowZero
     EXPECT_LT(loose->x(), first->x());
 }
 
+TEST_F(Dragging, ToggleDocksIntoTheLastDockOrFloatsOnScreenWhereTheModeAllows) {
+    struct Case {
+        const char* name;
+        bool floating;
+        TTKDockMode mode;
+        QPoint floatAt;
+        TTKDock* expected; // none: floating
+    };
+    const Case cases[] = {
+        {"floating with a last dock", true, dmCanFloat, QPoint(300, 250), form.left},
+        {"docked, may float", false, dmCanFloat, QPoint(300, 250), nullptr},
+        {"docked, may float, last floated far off", false, dmCanFloat, QPoint(3000, 2000), nullptr},
+        {"docked, cannot float", false, dmCannotFloat, QPoint(300, 250), form.top},
+        {"docked, cannot float or change docks", false, dmCannotFloatOrChangeDocks, QPoint(300, 250),
+         form.top},
+    };
+    const QRect work(0, 0, 1024, 740);
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        DragFakeWindow* window = c.floating ? form.Floating(name, QSize(100, 22), c.floatAt)
+                                            : form.Docked(form.top, name, QSize(100, 22), 1, 50);
+        window->SetDockMode(c.mode);
+        window->SetFloatingPosition(c.floatAt);
+        if (c.floating) {
+            window->SetDockPos(30);
+            window->SetLastDock(form.left);
+        }
+        const QPoint before = window->pos();
+        window->ToggleDockedFloating();
+        EXPECT_EQ(window->CurrentDock(), c.expected) << c.name;
+        ASSERT_EQ(window->Floating(), c.expected == nullptr) << c.name;
+        if (c.floating) {
+            EXPECT_EQ(window->EffectivePos(), 30) << c.name;
+        } else if (c.expected) {
+            EXPECT_EQ(window->pos(), before) << c.name;
+        }
+        if (c.expected) {
+            continue;
+        }
+        const QRect placed = window->FloatParent()->geometry();
+        EXPECT_TRUE(window->FloatParent()->isVisible()) << c.name;
+        EXPECT_TRUE(work.contains(placed)) << c.name;
+        if (work.contains(QRect(c.floatAt, placed.size()))) {
+            EXPECT_EQ(placed.topLeft(), c.floatAt) << c.name;
+        }
+    }
+}
+
 TEST_F(Dragging, ResizingSixEqualButtonsSnapsToSixThreeTwoAndOneColumns) {
     DragFakeWindow* grid = form.Floating("Raster", QSize(120, 20), QPoint(200, 200));
     grid->MakeGrid(6);
