@@ -453,6 +453,41 @@ TEST_F(ToolbarControl, AKeyAWindowActionTakesNeverReachesTheToolbar) {
     EXPECT_FALSE(ShortCutFilterInstalled());
 }
 
+TEST_F(ToolbarControl, WithAnotherWindowActiveAShortcutGoesToItsToolbarsThenToTheMainForms) {
+    const auto toolbarWithShortCut = [](QWidget* parent, std::vector<QString>& clicks, const char* caption) {
+        auto toolbar = std::make_unique<TTKToolbar>(parent);
+        toolbar->SetProcessShortCuts(true);
+        auto* item = toolbar->Items()->AddNew<TTKItem>(QString::fromLatin1(caption));
+        item->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        item->OnClick = [&clicks](TTKCustomItem* sender) { clicks.push_back(sender->Caption()); };
+        toolbar->show();
+        return toolbar;
+    };
+    std::vector<QString> clicks;
+    const auto onMainForm = toolbarWithShortCut(&form, clicks, "Hauptfenster");
+    ShowForm();
+    SetShortCutMainForm(&form);
+    QWidget other;
+    other.setGeometry(650, 100, 200, 100);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(clicks, std::vector<QString>{QStringLiteral("Hauptfenster")});
+
+    // The active window's own toolbars come first.
+    const auto onOther = toolbarWithShortCut(&other, clicks, "Anderes");
+    QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(clicks.back(), QStringLiteral("Anderes"));
+
+    // Without a main form a key no toolbar of the active window takes goes nowhere.
+    onOther->setEnabled(false);
+    SetShortCutMainForm(nullptr);
+    QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
 TEST_F(ToolbarControl, AltWithALetterGoesToAToolbarsPrimaryAcceleratorBeforeTheMenuBar) {
     MenuBar();
     TTKToolbar tools(&form);
