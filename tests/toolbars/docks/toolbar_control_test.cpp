@@ -505,6 +505,58 @@ TEST_F(ToolbarControl, AltWithALetterGoesToAToolbarsPrimaryAcceleratorBeforeTheM
     EXPECT_FALSE(tools.DialogChar(QLatin1Char('z')));
 }
 
+TEST_F(ToolbarControl, AltWithALetterGoesToEachDocksFloatingToolbarsThenToItsDockedOnes) {
+    auto* top = new TTKDock(&form, dpTop);
+    top->setGeometry(0, 0, 500, 0);
+    auto* bottom = new TTKDock(&form, dpBottom);
+    bottom->setGeometry(0, 280, 500, 0);
+    std::vector<std::string> clicks;
+    const auto toolbarIn = [&](TTKDock* dock, const char* name, std::initializer_list<const char*> captions) {
+        auto* toolbar = new TTKToolbar(&form);
+        toolbar->setObjectName(QLatin1String(name));
+        toolbar->SetHideWhenInactive(false);
+        for (const char* caption : captions)
+            toolbar->Items()->AddNew<TTKItem>(QString::fromLatin1(caption))->OnClick =
+                [&clicks, name](TTKCustomItem*) { clicks.emplace_back(name); };
+        toolbar->SetParent(dock);
+        return toolbar;
+    };
+    // It handles keys, and so puts the key filter in place, as the main window's menu bar does.
+    toolbarIn(top, "Oben", {"&Suchen", "&Drucken"})->SetProcessShortCuts(true);
+    // Floating, each stays in the list of the dock it left.
+    TTKToolbar* floatingTop = toolbarIn(top, "ObenSchwebend", {"&Suchen", "&Xtra"});
+    TTKToolbar* floatingBottom = toolbarIn(bottom, "UntenSchwebend", {"&Drucken", "&Zoom"});
+    ShowForm();
+    floatingTop->SetFloatingPosition(form.pos() + QPoint(100, 100));
+    floatingTop->SetFloating(true);
+    floatingBottom->SetFloatingPosition(form.pos() + QPoint(100, 200));
+    floatingBottom->SetFloating(true);
+    ShowForm();
+    ASSERT_TRUE(floatingTop->isVisible());
+
+    struct Case {
+        Qt::Key key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_S, "ObenSchwebend"}, // a dock's floating toolbars come before its docked ones
+        {Qt::Key_D, "Oben"},          // and its docked ones before the next dock's floating ones
+        {Qt::Key_X, "ObenSchwebend"}, // a letter only a floating toolbar has
+        {Qt::Key_Z, "UntenSchwebend"},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        QTest::keyClick(form.windowHandle(), c.key, Qt::AltModifier);
+        EXPECT_EQ(clicks, std::vector<std::string>{c.expected}) << c.expected;
+    }
+    // A floating toolbar that is disabled is passed over.
+    floatingTop->setEnabled(false);
+    clicks.clear();
+    QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(clicks, std::vector<std::string>{"Oben"});
+    EXPECT_EQ(LoopCaptureDepth(), 0);
+}
+
 TEST_F(ToolbarControl, FloatRightXIsTheFloatingWidth) {
     TTKToolbar toolbar;
     toolbar.setObjectName(QStringLiteral("ToolBar"));
