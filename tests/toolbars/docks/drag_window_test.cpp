@@ -453,7 +453,8 @@ TEST_F(Dragging, ResizingSixEqualButtonsSnapsToSixThreeTwoAndOneColumns) {
     grid->SizeFloatingWindow(1);
     EXPECT_EQ(parent->geometry(), start);
 
-    // So does the application's exit (the floating form keeps a quit from closing the windows).
+    // So does the application's exit. (A quit would first close the windows, and the floating form
+    // passes its close on to the main form later.)
     const auto resize = [&] {
         QTimer::singleShot(0, [&] {
             MoveTo(edge - QPoint(61, 0));
