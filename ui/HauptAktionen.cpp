@@ -3,6 +3,7 @@
 #include "foundation/DebOutU.h"
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKRegPositions.h"
+#include "toolbars/docks/TTKShortCutFilter.h"
 #include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/items/TTKMenuLoop.h"
 #include "toolbars/items/TTKPopupSeam.h"
@@ -142,6 +143,8 @@ void THauptfenster::BuildActions() {
 void THauptfenster::BuildToolbars() {
     // The menus open in the kit's own pop-up windows.
     SetPopupFactory(&KitPopupFactory());
+    // Keys no toolbar of another active window takes go on to this window's toolbars.
+    SetShortCutMainForm(this);
     connect(bildStreifen_.imageList.get(), &TTKCustomImageList::Changed, this,
             &THauptfenster::AktionsBilderSetzen);
     connect(bildStreifen_.gutterImages.get(), &TTKCustomImageList::Changed, this,

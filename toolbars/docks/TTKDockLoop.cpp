@@ -31,8 +31,10 @@ bool TTKDockLoop::Run() {
     if (pendingCursor_) {
         SetCursor(*pendingCursor_);
     }
-    // QCoreApplication::exit ends every nested loop too; without a decision that is a cancel.
+    // A quit or exit of the application ends every running loop, this one too, without a decision: a
+    // cancel. (aboutToQuit comes only once the application's own loop has returned, too late to help.)
     if (!done_) {
+        entered_ = true;
         loop_.exec();
     }
     Leave();
@@ -82,7 +84,9 @@ bool TTKDockLoop::eventFilter(QObject* watched, QEvent* event) {
     if (done_) {
         return false;
     }
-    if (QWidget::mouseGrabber() != grabHolder_.get()) {
+    // Told to end by the application's quit or exit, the loop still sees the events delivered before it
+    // returns (the rest of a batch, or events sent directly); none of them may apply anything.
+    if (QWidget::mouseGrabber() != grabHolder_.get() || (entered_ && !loop_.isRunning())) {
         Finish(false);
         return false;
     }

@@ -47,6 +47,8 @@ private:
     QEventLoop loop_;
     std::unique_ptr<QWidget> grabHolder_;
     bool running_ = false;
+    // The nested loop was started; from then on it runs until it is told to end.
+    bool entered_ = false;
     bool done_ = false;
     bool apply_ = false;
     bool left_ = false;

@@ -83,6 +83,33 @@ QChar CharacterOf(const QKeyEvent& event) {
     return {};
 }
 
+bool OfferDialogChar(QWidget& widget, QChar key);
+
+// The children of `widget` in their order, each with what it holds, until one takes the key. A dock
+// offers it first to the floating windows of its list that are showing and enabled (they are windows of
+// their own, which the walk does not enter), then to its docked ones.
+bool OfferDialogCharToChildren(QWidget& widget, QChar key) {
+    if (auto* dock = qobject_cast<TTKDock*>(&widget)) {
+        for (TTKCustomDockableWindow* window : dock->DockList())
+            if (window->Floating() && window->isVisible() && window->isEnabled() &&
+                OfferDialogChar(*window, key))
+                return true;
+    }
+    for (QObject* object : widget.children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && OfferDialogChar(*child, key))
+            return true;
+    }
+    return false;
+}
+
+// A toolbar answers for itself; any other widget passes the key on to what it holds.
+bool OfferDialogChar(QWidget& widget, QChar key) {
+    if (auto* toolbar = qobject_cast<TTKCustomToolbar*>(&widget))
+        return toolbar->DialogChar(key);
+    return OfferDialogCharToChildren(widget, key);
+}
+
 bool KeyFilter::KeyPressed(const QKeyEvent& event) {
     const int key = event.key();
     if (key == Qt::Key_Alt) {
@@ -178,18 +205,7 @@ bool DispatchKeyMenu(QChar key) {
 
 bool DispatchDialogChar(QChar key) {
     QWidget* form = ActiveForm();
-    // Docked toolbars and those on the form first, then the floating ones of each dock's list.
-    for (TTKCustomToolbar* toolbar : ToolbarsOf(form))
-        if (!toolbar->Floating() && toolbar->DialogChar(key))
-            return true;
-    if (!form)
-        return false;
-    for (TTKDock* dock : form->findChildren<TTKDock*>())
-        for (TTKCustomDockableWindow* window : dock->DockList())
-            if (auto* toolbar = qobject_cast<TTKCustomToolbar*>(window);
-                toolbar && toolbar->Floating() && toolbar->DialogChar(key))
-                return true;
-    return false;
+    return form && OfferDialogChar(*form, key);
 }
 
 } // namespace quarn

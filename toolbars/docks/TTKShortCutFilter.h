@@ -17,8 +17,9 @@ class TTKCustomToolbar;
 //  - offers a key to the toolbars of the active window, then to those of the main window: OnShortCut,
 //    then the items' shortcuts;
 //  - turns Alt pressed and released alone, F10 and Alt with a character into the menu key of the active
-//    window's menu bar, Alt with a character being offered first to its other toolbars (docked ones,
-//    then the floating ones of each dock's list) as their accelerators.
+//    window's menu bar, Alt with a character being offered first to its other toolbars as their
+//    accelerators, in the order of the window's widgets, a dock offering it to the floating toolbars of
+//    its list before its docked ones.
 void RegisterShortCutToolbar(TTKCustomToolbar* toolbar);
 void UnregisterShortCutToolbar(TTKCustomToolbar* toolbar);
 bool ShortCutFilterInstalled();

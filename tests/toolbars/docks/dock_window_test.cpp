@@ -275,11 +275,6 @@ TEST_F(DockWindowTest, NegativeDockRowIsRowZero) {
     EXPECT_EQ(dock->height(), 52);
 }
 
-} // namespace
-} // namespace quarn
-namespace quarn {
-namespace {
-
 TEST_F(DockWindowTest, AFloatingWindowHiddenWhenInactiveFollowsTheApplication) {
     TTKDock* dock = MakeDock(dpTop, QRect(0, 0, 600, 0), "TKDock1");
     FakeDockableWindow* window = Dock(dock, QSize(120, 22), "ToolBar");
@@ -300,11 +295,6 @@ TEST_F(DockWindowTest, AFloatingWindowHiddenWhenInactiveFollowsTheApplication) {
     EXPECT_TRUE(floating->isVisible());
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
 }
-
-} // namespace
-} // namespace quarn
-namespace quarn {
-namespace {
 
 // Four docks around a work area, windows in rows in each, and one floating window drawn where it floats.
 TEST_F(DockWindowTest, Screenshot) {
@@ -354,11 +344,6 @@ TEST_F(DockWindowTest, Screenshot) {
     ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
     EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-docks-frames.png")));
 }
-
-} // namespace
-} // namespace quarn
-namespace quarn {
-namespace {
 
 // Paints the dock's left 100 pixels red and the rest blue, in dock coordinates.
 class SplitBackground : public TTKBasicBackground {

@@ -56,6 +56,18 @@ QPoint Global(const QWidget& widget, const QPoint& local) {
     return widget.mapToGlobal(local);
 }
 
+// Runs `action` under the application's own loop, as the program does: a quit or an exit ends every
+// running loop and leaves the application's with the code returned here.
+int UnderApplicationLoop(const std::function<void()>& action) {
+    QTimer::singleShot(0, action);
+    // Should nothing end the loop, the test ends it with another code.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    limit.start(10000);
+    return QCoreApplication::exec();
+}
+
 class Dragging : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -192,40 +204,56 @@ TEST_F(Dragging, AWindowThatCannotFloatShowsTheForbiddenCursorAwayFromDocksAndSn
     }
 }
 
-TEST_F(Dragging, EscapeASecondPressALostGrabOrDeactivationCancel) {
+TEST_F(Dragging, EscapeASecondPressALostGrabDeactivationOrQuitCancel) {
     DragFakeWindow* window = form.Docked(form.top, "Leiste", QSize(120, 22), 0, 200);
     window->SetSmoothDrag(false);
     QWidget thief;
-    const std::pair<const char*, std::function<void()>> enders[] = {
-        {"escape", [] { Key(Qt::Key_Escape); }},
-        {"second press", [] { Mouse(QEvent::MouseButtonPress, QPoint(50, 300), Qt::LeftButton); }},
+    struct Ender {
+        const char* name;
+        std::function<void()> end;
+        bool underApplicationLoop;
+    };
+    const Ender enders[] = {
+        {"escape", [] { Key(Qt::Key_Escape); }, false},
+        {"second press", [] { Mouse(QEvent::MouseButtonPress, QPoint(50, 300), Qt::LeftButton); }, false},
         {"lost grab",
          [&thief] {
              thief.grabMouse();
              MoveTo(QPoint(51, 301));
              thief.releaseMouse();
-         }},
+         },
+         false},
         {"deactivation",
          [] {
              emit qApp->applicationStateChanged(Qt::ApplicationInactive);
              emit qApp->applicationStateChanged(Qt::ApplicationActive);
-         }},
+         },
+         false},
+        // Last: the quit closes the form.
+        {"quit", [] { QCoreApplication::quit(); }, true},
     };
-    for (const auto& [name, end] : enders) {
+    for (const Ender& ender : enders) {
         bool outlineShown = false;
         const QPoint leftDock = Global(*form.left, QPoint(0, 100));
-        Drag(*window, QPoint(10, 10), [&] {
-            MoveTo(leftDock);
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                outlineShown |= w->objectName() == "TTKDragOutline" && w->isVisible();
-            }
-            end();
-            // Whatever follows once the loop has ended is no drop.
-            ReleaseAt(leftDock);
-        });
-        EXPECT_TRUE(outlineShown) << name;
-        EXPECT_EQ(window->CurrentDock(), form.top) << name;
-        EXPECT_EQ(window->DockPos(), 200) << name;
+        const auto drag = [&] {
+            Drag(*window, QPoint(10, 10), [&] {
+                MoveTo(leftDock);
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    outlineShown |= w->objectName() == "TTKDragOutline" && w->isVisible();
+                }
+                ender.end();
+                // Whatever follows once the loop has ended is no drop.
+                ReleaseAt(leftDock);
+            });
+        };
+        if (ender.underApplicationLoop) {
+            EXPECT_EQ(UnderApplicationLoop(drag), 0) << ender.name;
+        } else {
+            drag();
+        }
+        EXPECT_TRUE(outlineShown) << ender.name;
+        EXPECT_EQ(window->CurrentDock(), form.top) << ender.name;
+        EXPECT_EQ(window->DockPos(), 200) << ender.name;
     }
 }
 
@@ -335,6 +363,54 @@ TEST_F(Dragging, DoubleClickOnAFloatingWindowWithoutLastDockPutsItFirstInRowZero
     EXPECT_LT(loose->x(), first->x());
 }
 
+TEST_F(Dragging, ToggleDocksIntoTheLastDockOrFloatsOnScreenWhereTheModeAllows) {
+    struct Case {
+        const char* name;
+        bool floating;
+        TTKDockMode mode;
+        QPoint floatAt;
+        TTKDock* expected; // none: floating
+    };
+    const Case cases[] = {
+        {"floating with a last dock", true, dmCanFloat, QPoint(300, 250), form.left},
+        {"docked, may float", false, dmCanFloat, QPoint(300, 250), nullptr},
+        {"docked, may float, last floated far off", false, dmCanFloat, QPoint(3000, 2000), nullptr},
+        {"docked, cannot float", false, dmCannotFloat, QPoint(300, 250), form.top},
+        {"docked, cannot float or change docks", false, dmCannotFloatOrChangeDocks, QPoint(300, 250),
+         form.top},
+    };
+    const QRect work(0, 0, 1024, 740);
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        DragFakeWindow* window = c.floating ? form.Floating(name, QSize(100, 22), c.floatAt)
+                                            : form.Docked(form.top, name, QSize(100, 22), 1, 50);
+        window->SetDockMode(c.mode);
+        window->SetFloatingPosition(c.floatAt);
+        if (c.floating) {
+            window->SetDockPos(30);
+            window->SetLastDock(form.left);
+        }
+        const QPoint before = window->pos();
+        window->ToggleDockedFloating();
+        EXPECT_EQ(window->CurrentDock(), c.expected) << c.name;
+        ASSERT_EQ(window->Floating(), c.expected == nullptr) << c.name;
+        if (c.floating) {
+            EXPECT_EQ(window->EffectivePos(), 30) << c.name;
+        } else if (c.expected) {
+            EXPECT_EQ(window->pos(), before) << c.name;
+        }
+        if (c.expected) {
+            continue;
+        }
+        const QRect placed = window->FloatParent()->geometry();
+        EXPECT_TRUE(window->FloatParent()->isVisible()) << c.name;
+        EXPECT_TRUE(work.contains(placed)) << c.name;
+        if (work.contains(QRect(c.floatAt, placed.size()))) {
+            EXPECT_EQ(placed.topLeft(), c.floatAt) << c.name;
+        }
+    }
+}
+
 TEST_F(Dragging, ResizingSixEqualButtonsSnapsToSixThreeTwoAndOneColumns) {
     DragFakeWindow* grid = form.Floating("Raster", QSize(120, 20), QPoint(200, 200));
     grid->MakeGrid(6);
@@ -375,6 +451,19 @@ TEST_F(Dragging, ResizingSixEqualButtonsSnapsToSixThreeTwoAndOneColumns) {
         ReleaseAt(edge - QPoint(61, 0));
     });
     grid->SizeFloatingWindow(1);
+    EXPECT_EQ(parent->geometry(), start);
+
+    // So does the application's exit. (A quit would first close the windows, and the floating form
+    // passes its close on to the main form later.)
+    const auto resize = [&] {
+        QTimer::singleShot(0, [&] {
+            MoveTo(edge - QPoint(61, 0));
+            QCoreApplication::exit(0);
+            ReleaseAt(edge - QPoint(61, 0));
+        });
+        grid->SizeFloatingWindow(1);
+    };
+    EXPECT_EQ(UnderApplicationLoop(resize), 0);
     EXPECT_EQ(parent->geometry(), start);
 }
 

@@ -3,10 +3,13 @@
 #include "DragTestForm.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
+#include "toolbars/docks/TTKCustomToolbar.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
 #include "toolbars/docks/TTKRegPositions.h"
 #include "toolbars/docks/TTKSavedPositions.h"
+#include "toolbars/docks/TTKToolbarView.h"
 #include "toolbars/items/TTKCommon.h"
+#include "toolbars/items/TTKItems.h"
 
 #include <QApplication>
 #include <climits>
@@ -132,6 +135,29 @@ TEST_F(SavedPositions, RoundTripPutsThreeWindowsBack) {
     EXPECT_EQ(loose->FloatParent()->pos(), QPoint(300, 200));
     EXPECT_EQ(loose->readFloatRightX, 60);
     EXPECT_EQ(loose->LastDock(), form.top);
+}
+
+TEST_F(SavedPositions, AFloatingToolbarComesBackInItsRows) {
+    auto* tools = new TTKToolbar(form.form.get());
+    tools->setObjectName(QStringLiteral("Werkzeuge"));
+    tools->SetHideWhenInactive(false);
+    for (const char* caption : {"Verbinden", "Trennen", "Senden", "Monitor", "Texte", "Hilfe"})
+        tools->Items()->AddNew<TTKItem>(QString::fromLatin1(caption));
+    tools->SetFloatingPosition(QPoint(400, 300));
+    tools->SetFloating(true);
+    const TTKFloatingSize twoRows = tools->CollectFloatingSizes().at(1);
+    ASSERT_EQ(twoRows.rows, 2);
+    tools->SetFloatingWidth(twoRows.floatingWidth);
+    Save();
+    EXPECT_EQ(store.ReadDWord(Hive::CurrentUser, std::string(kKey) + "\\Werkzeuge", "FloatRightX"),
+              static_cast<std::uint32_t>(twoRows.floatingWidth));
+
+    tools->SetFloatingWidth(0);
+    ASSERT_EQ(tools->View()->RowCount(), 1);
+    Load();
+    EXPECT_EQ(tools->FloatingWidth(), twoRows.floatingWidth);
+    EXPECT_EQ(tools->View()->RowCount(), 2);
+    EXPECT_EQ(tools->size(), twoRows.size);
 }
 
 TEST_F(SavedPositions, ForeignVersionsUnknownDocksAndMissingWindowsStay) {

@@ -492,6 +492,41 @@ TEST_F(ToolbarControl, AKeyAWindowActionTakesNeverReachesTheToolbar) {
     EXPECT_FALSE(ShortCutFilterInstalled());
 }
 
+TEST_F(ToolbarControl, WithAnotherWindowActiveAShortcutGoesToItsToolbarsThenToTheMainForms) {
+    const auto toolbarWithShortCut = [](QWidget* parent, std::vector<QString>& clicks, const char* caption) {
+        auto toolbar = std::make_unique<TTKToolbar>(parent);
+        toolbar->SetProcessShortCuts(true);
+        auto* item = toolbar->Items()->AddNew<TTKItem>(QString::fromLatin1(caption));
+        item->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        item->OnClick = [&clicks](TTKCustomItem* sender) { clicks.push_back(sender->Caption()); };
+        toolbar->show();
+        return toolbar;
+    };
+    std::vector<QString> clicks;
+    const auto onMainForm = toolbarWithShortCut(&form, clicks, "Hauptfenster");
+    ShowForm();
+    SetShortCutMainForm(&form);
+    QWidget other;
+    other.setGeometry(650, 100, 200, 100);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(clicks, std::vector<QString>{QStringLiteral("Hauptfenster")});
+
+    // The active window's own toolbars come first.
+    const auto onOther = toolbarWithShortCut(&other, clicks, "Anderes");
+    QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(clicks.back(), QStringLiteral("Anderes"));
+
+    // Without a main form a key no toolbar of the active window takes goes nowhere.
+    onOther->setEnabled(false);
+    SetShortCutMainForm(nullptr);
+    QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
 TEST_F(ToolbarControl, AltWithALetterGoesToAToolbarsPrimaryAcceleratorBeforeTheMenuBar) {
     MenuBar();
     TTKToolbar tools(&form);
@@ -507,6 +542,58 @@ TEST_F(ToolbarControl, AltWithALetterGoesToAToolbarsPrimaryAcceleratorBeforeTheM
     EXPECT_EQ(LoopCaptureDepth(), 0);
     // Only primary accelerators: "Zoom" has none, so Alt+Z is the menu bar's (which has no Z).
     EXPECT_FALSE(tools.DialogChar(QLatin1Char('z')));
+}
+
+TEST_F(ToolbarControl, AltWithALetterGoesToEachDocksFloatingToolbarsThenToItsDockedOnes) {
+    auto* top = new TTKDock(&form, dpTop);
+    top->setGeometry(0, 0, 500, 0);
+    auto* bottom = new TTKDock(&form, dpBottom);
+    bottom->setGeometry(0, 280, 500, 0);
+    std::vector<std::string> clicks;
+    const auto toolbarIn = [&](TTKDock* dock, const char* name, std::initializer_list<const char*> captions) {
+        auto* toolbar = new TTKToolbar(&form);
+        toolbar->setObjectName(QLatin1String(name));
+        toolbar->SetHideWhenInactive(false);
+        for (const char* caption : captions)
+            toolbar->Items()->AddNew<TTKItem>(QString::fromLatin1(caption))->OnClick =
+                [&clicks, name](TTKCustomItem*) { clicks.emplace_back(name); };
+        toolbar->SetParent(dock);
+        return toolbar;
+    };
+    // It handles keys, and so puts the key filter in place, as the main window's menu bar does.
+    toolbarIn(top, "Oben", {"&Suchen", "&Drucken"})->SetProcessShortCuts(true);
+    // Floating, each stays in the list of the dock it left.
+    TTKToolbar* floatingTop = toolbarIn(top, "ObenSchwebend", {"&Suchen", "&Xtra"});
+    TTKToolbar* floatingBottom = toolbarIn(bottom, "UntenSchwebend", {"&Drucken", "&Zoom"});
+    ShowForm();
+    floatingTop->SetFloatingPosition(form.pos() + QPoint(100, 100));
+    floatingTop->SetFloating(true);
+    floatingBottom->SetFloatingPosition(form.pos() + QPoint(100, 200));
+    floatingBottom->SetFloating(true);
+    ShowForm();
+    ASSERT_TRUE(floatingTop->isVisible());
+
+    struct Case {
+        Qt::Key key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_S, "ObenSchwebend"}, // a dock's floating toolbars come before its docked ones
+        {Qt::Key_D, "Oben"},          // and its docked ones before the next dock's floating ones
+        {Qt::Key_X, "ObenSchwebend"}, // a letter only a floating toolbar has
+        {Qt::Key_Z, "UntenSchwebend"},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        QTest::keyClick(form.windowHandle(), c.key, Qt::AltModifier);
+        EXPECT_EQ(clicks, std::vector<std::string>{c.expected}) << c.expected;
+    }
+    // A floating toolbar that is disabled is passed over.
+    floatingTop->setEnabled(false);
+    clicks.clear();
+    QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(clicks, std::vector<std::string>{"Oben"});
+    EXPECT_EQ(LoopCaptureDepth(), 0);
 }
 
 TEST_F(ToolbarControl, FloatRightXIsTheFloatingWidth) {
