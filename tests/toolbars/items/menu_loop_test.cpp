@@ -344,8 +344,9 @@ TEST_F(MenuLoop, LeavingTheSubmenuRowForAnotherClosesTheSubmenuAfterTheDelayUnle
         sinceMove.start();
         Mouse(QEvent::MouseMove, RowCentre(0, text));
         QTest::qWait(200);
-        if (sinceMove.elapsed() < 540)
+        if (sinceMove.elapsed() < 540) {
             EXPECT_EQ(OpenPopups().size(), 2u);
+        }
         EXPECT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 1u; }, 3000));
         // A coarse timer may fire up to 5 % early.
         EXPECT_GE(sinceMove.elapsed(), 570);

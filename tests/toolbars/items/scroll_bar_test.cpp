@@ -43,8 +43,9 @@ TEST(ScrollBarLayout, PartsFollowRangeWindowAndPosition) {
             LayoutScrollBar(TTKScrollBarKind::Vertical, c.length, 16, c.range, c.window, c.position);
         EXPECT_EQ(z.prevArrow.height(), c.arrow);
         EXPECT_EQ(z.nextArrow.height(), c.arrow);
-        if (c.arrow > 0)
+        if (c.arrow > 0) {
             EXPECT_EQ(z.nextArrow.bottom() + 1, c.length);
+        }
         EXPECT_EQ(z.thumbLength, c.thumbLength);
         if (c.thumbLength == 0) {
             EXPECT_TRUE(z.thumb.isEmpty());
