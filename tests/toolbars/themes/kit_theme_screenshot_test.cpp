@@ -8,7 +8,6 @@
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
 #include "toolbars/items/TTKCustomImageList.h"
-#include "toolbars/themes/TTKXDefaultTheme.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
@@ -52,7 +51,6 @@ protected:
     void SetUp() override {
         settings_->keyboardCues = false;
         TTKXNexus::Destroy();
-        RegisterDefaultTheme();
         RegisterStripesTheme();
         RegisterOfficeXPTheme();
         TTKXNexus::Instance().SetEnableXPStyles(GetParam().styles);

@@ -38,7 +38,7 @@ class PopupShadowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TTKXNexus::Destroy();
-        RegisterTheme(&MakeTheme<TShadowTheme>, "Default");
+        UseTheme(&MakeTheme<TShadowTheme>, "Default");
         menu_.AddNew<TTKXItem>("Verbinden");
         menu_.AddNew<TTKXItem>("Trennen");
     }

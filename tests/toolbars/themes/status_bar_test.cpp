@@ -1,11 +1,12 @@
 // The themed status bar as a widget: panel controls, the size grip and its resize, clicks, hints, and
 // painting through the current theme.
+#include "PlainTheme.h"
+
 #include "controls/ButtonGlyph.h"
 #include "support/RunEvents.h"
 #include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/items/TTKSettings.h"
 #include "toolbars/themes/TTKXNexus.h"
-#include "toolbars/themes/TTKXPlainTheme.h"
 #include "toolbars/themes/TTKXStatusBar.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 
 namespace quarn {
 namespace {
+
+using test::TTKXPlainTheme;
 
 // What the status bar asked the theme, for the theme below.
 struct ThemeCall {
