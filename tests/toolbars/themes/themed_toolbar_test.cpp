@@ -1,17 +1,21 @@
 #include "../TTKFakeSettings.h"
+#include "../items/LoopDriver.h"
 #include "RecordingTheme.h"
 
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/items/TTKItems.h"
+#include "toolbars/items/TTKMenuLoop.h"
 #include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/themes/TTKXChevron.h"
 #include "toolbars/themes/TTKXItemViewer.h"
 #include "toolbars/themes/TTKXItems.h"
+#include "toolbars/themes/TTKXPopupMenu.h"
 #include "toolbars/themes/TTKXPopupWindow.h"
 #include "toolbars/themes/TTKXToolbar.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -244,6 +248,32 @@ TEST_F(ThemedToolbarTest, TheRootItemIsThemedSoItsItemsOpenInThemedPopups) {
     ASSERT_NE(themed, nullptr);
     EXPECT_EQ(GetViewType(themed), 0x2001U);
     EXPECT_EQ(themed->View().ViewerCount(), 2);
+}
+
+TEST_F(ThemedToolbarTest, APopupMenuShowsItsItemsInAThemedPopup) {
+    SetPopupFactory(&KitPopupFactory());
+    TTKXPopupMenu menu;
+    menu.Items()->AddNew<TTKXItem>("Kopieren");
+    menu.Items()->AddNew<TTKXItem>(QString::fromUtf8("Einfügen"));
+    std::size_t open = 0;
+    bool themed = false;
+    int viewers = 0;
+    QTimer::singleShot(0, [&] {
+        const std::vector<TTKPopupWindow*> popups = OpenPopups();
+        open = popups.size();
+        if (!popups.empty()) {
+            themed = qobject_cast<TTKXPopupWindow*>(popups.front()) != nullptr;
+            viewers = popups.front()->View().ViewerCount();
+        }
+        KeyTo(nullptr, Qt::Key_Escape);
+    });
+    menu.Popup(150, 150);
+    SetPopupFactory(nullptr);
+
+    ASSERT_EQ(open, 1U);
+    EXPECT_TRUE(themed);
+    EXPECT_EQ(viewers, 2);
+    EXPECT_TRUE(OpenPopups().empty()) << "the loop ended with the menu";
 }
 
 } // namespace
