@@ -9,6 +9,7 @@
 #include "toolbars/themes/TTKXChevron.h"
 #include "toolbars/themes/TTKXItemViewer.h"
 #include "toolbars/themes/TTKXItems.h"
+#include "toolbars/themes/TTKXOfficeXPTheme.h"
 #include "toolbars/themes/TTKXPopupMenu.h"
 #include "toolbars/themes/TTKXPopupWindow.h"
 #include "toolbars/themes/TTKXToolbar.h"
@@ -274,6 +275,30 @@ TEST_F(ThemedToolbarTest, APopupMenuShowsItsItemsInAThemedPopup) {
     EXPECT_TRUE(themed);
     EXPECT_EQ(viewers, 2);
     EXPECT_TRUE(OpenPopups().empty()) << "the loop ended with the menu";
+}
+
+// The toolbar's items are measured again under the new theme: a split item's arrow part is 11 pixels
+// wide in Default and 12 in OfficeXP.
+TEST_F(ThemedToolbarTest, ASwitchOfThemeMeasuresTheItemsOfALiveToolbarAgain) {
+    TTKXNexus::Destroy();
+    RegisterOfficeXPTheme();
+    auto* toolbar = new TTKXToolbar(form_.get());
+    auto* split = toolbar->Items()->AddNew<TTKXSubmenuItem>("Senden");
+    split->SetDropdownCombo(true);
+    split->AddNew<TTKXItem>("An alle");
+    toolbar->SetParent(dock_);
+    toolbar->show();
+    QApplication::processEvents();
+    const auto bounds = [&] { return toolbar->View()->FindViewer(split)->BoundsRect(); };
+    const int defaultWidth = bounds().width();
+    EXPECT_TRUE(toolbar->View()->FindViewer(split)->InButtonArea(defaultWidth - 12, 3));
+    EXPECT_FALSE(toolbar->View()->FindViewer(split)->InButtonArea(defaultWidth - 11, 3));
+
+    SelectCurrentTheme("OfficeXP");
+    QApplication::processEvents();
+
+    EXPECT_EQ(bounds().width(), defaultWidth + 1);
+    EXPECT_FALSE(toolbar->View()->FindViewer(split)->InButtonArea(bounds().width() - 12, 3));
 }
 
 } // namespace
