@@ -2,7 +2,6 @@
 // it (one split item, one checked, one disabled), as the toolbar paints itself on an expose. Goal: under
 // 1 ms a row in each theme.
 #include "toolbars/items/TTKCustomImageList.h"
-#include "toolbars/themes/TTKXDefaultTheme.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
@@ -33,7 +32,6 @@ QPixmap Picture(int index) {
 
 void RepaintRow(benchmark::State& state, const char* themeName, bool styles) {
     TTKXNexus::Destroy();
-    RegisterDefaultTheme();
     RegisterStripesTheme();
     RegisterOfficeXPTheme();
     TTKXNexus::Instance().SetEnableXPStyles(styles);

@@ -221,8 +221,38 @@ void DrawToolbarButton(QStyle& style, QPainter& painter, const TThemeData& theme
     style.drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, theme.Window());
 }
 
-void DrawRebarBand(QStyle& style, QPainter& painter, const TThemeData& theme, int part, int state,
-                   const QRect& rect) {
+// A separator between tool-bar buttons: the style's separator of a horizontal bar draws a vertical line.
+void DrawToolbarSeparator(QStyle& style, QPainter& painter, const TThemeData& theme, int part, int state,
+                          const QRect& rect) {
+    QStyleOption option;
+    InitOption(option, theme, part, state, rect);
+    if (part == TP_SEPARATOR) {
+        option.state |= QStyle::State_Horizontal;
+    }
+    style.drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, theme.Window());
+}
+
+void DrawToolbarClass(QStyle& style, QPainter& painter, const TThemeData& theme, int part, int state,
+                      const QRect& rect) {
+    if (part == TP_SEPARATOR || part == TP_SEPARATORVERT) {
+        DrawToolbarSeparator(style, painter, theme, part, state, rect);
+        return;
+    }
+    DrawToolbarButton(style, painter, theme, state, rect);
+}
+
+// The grippers are the style's tool-bar handle (a horizontal bar's for RP_GRIPPER); the band its panel.
+void DrawRebarClass(QStyle& style, QPainter& painter, const TThemeData& theme, int part, int state,
+                    const QRect& rect) {
+    if (part == RP_GRIPPER || part == RP_GRIPPERVERT) {
+        QStyleOption option;
+        InitOption(option, theme, part, state, rect);
+        if (part == RP_GRIPPER) {
+            option.state |= QStyle::State_Horizontal;
+        }
+        style.drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &option, &painter, theme.Window());
+        return;
+    }
     QStyleOptionToolBar option;
     InitOption(option, theme, part, state, rect);
     style.drawPrimitive(QStyle::PE_PanelToolBar, &option, &painter, theme.Window());
@@ -512,7 +542,7 @@ void DrawThemeBackground(const TThemeData& theme, QPainter& painter, int part, i
         DrawEdit(style, painter, theme, state, rect);
         break;
     case TThemeClass::Rebar:
-        DrawRebarBand(style, painter, theme, part, state, rect);
+        DrawRebarClass(style, painter, theme, part, state, rect);
         break;
     case TThemeClass::Status:
         DrawStatus(style, painter, theme, part, state, rect);
@@ -523,7 +553,7 @@ void DrawThemeBackground(const TThemeData& theme, QPainter& painter, int part, i
         }
         break;
     case TThemeClass::Toolbar:
-        DrawToolbarButton(style, painter, theme, state, rect);
+        DrawToolbarClass(style, painter, theme, part, state, rect);
         break;
     case TThemeClass::ComboBox:
         DrawComboBoxClass(style, painter, theme, part, state, rect);

@@ -37,6 +37,15 @@ inline constexpr int WP_SMALLCLOSEBUTTON = 19;
 inline constexpr int WP_MDICLOSEBUTTON = 20;
 inline constexpr int WP_RESTOREBUTTON = 21;
 inline constexpr int WP_MDIRESTOREBUTTON = 22;
+// Parts of the "toolbar" class: a button, and the separators of a horizontal bar (a vertical line) and of
+// a vertical bar (a horizontal line).
+inline constexpr int TP_BUTTON = 1;
+inline constexpr int TP_SEPARATOR = 5;
+inline constexpr int TP_SEPARATORVERT = 6;
+// Parts of the "rebar" class: the gripper of a horizontal and of a vertical band, and the band.
+inline constexpr int RP_GRIPPER = 1;
+inline constexpr int RP_GRIPPERVERT = 2;
+inline constexpr int RP_BAND = 3;
 // Part of the "combobox" class: its drop-down button; part 0 is the box itself.
 inline constexpr int CP_DROPDOWNBUTTON = 1;
 // Parts of the "scrollbar" class. The arrow states run up, down, left, right in groups of four (normal,

@@ -21,7 +21,6 @@
 #include "stations/KlaengeU.h"
 #include "stations/StationenDatenbankU.h"
 #include "stations/TexteU.h"
-#include "toolbars/themes/TTKXDefaultTheme.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
 #include "toolbars/themes/TTKXStatusBar.h"
 #include "toolbars/themes/TTKXStripesTheme.h"
@@ -71,8 +70,8 @@ THauptfenster::THauptfenster(std::filesystem::path fontFile) {
     themeManager_ = new TThemeManager(this);
     themeManager_->setObjectName("ThemeManager");
     themeManager_->SetOptions(kThemeOptions);
-    // The three themes the window offers; the toolbars and the status bar paint by the one chosen.
-    RegisterDefaultTheme();
+    // The three themes the window offers (Default is the notifier's own); the toolbars and the status
+    // bar paint by the one chosen.
     RegisterOfficeXPTheme();
     RegisterStripesTheme();
     themaSchalter_ = new TTKXSwitcher(this);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -105,6 +106,66 @@ TEST_P(ThemeTest, WindowComboBoxAndScrollBarPartsPaintOverTheStyleInTheirStates)
     }
     // Part 0 of the window class is no part: nothing is drawn.
     EXPECT_TRUE(Blank(PartPicture(*window, 0, 1, {16, 16})));
+}
+
+TEST_P(ThemeTest, ToolbarSeparatorsAndRebarGrippersAreTheStylesToolBarIndicators) {
+    QWidget widget;
+    const HTHEME toolbar = OpenThemeData(&widget, "TOOLBAR");
+    const HTHEME rebar = OpenThemeData(&widget, "REBAR");
+    if (!Themed()) {
+        EXPECT_FALSE(toolbar || rebar) << "the classic style opens no handles";
+        return;
+    }
+    ASSERT_TRUE(toolbar && rebar);
+    const struct {
+        const char* name;
+        const TThemeData& theme;
+        int part;
+        QStyle::PrimitiveElement primitive;
+        bool horizontalBar;
+        QSize size;
+    } cases[] = {
+        {"separator of a horizontal bar",
+         *toolbar,
+         TP_SEPARATOR,
+         QStyle::PE_IndicatorToolBarSeparator,
+         true,
+         {8, 24}},
+        {"separator of a vertical bar",
+         *toolbar,
+         TP_SEPARATORVERT,
+         QStyle::PE_IndicatorToolBarSeparator,
+         false,
+         {24, 8}},
+        {"gripper of a horizontal band",
+         *rebar,
+         RP_GRIPPER,
+         QStyle::PE_IndicatorToolBarHandle,
+         true,
+         {8, 24}},
+        {"gripper of a vertical band",
+         *rebar,
+         RP_GRIPPERVERT,
+         QStyle::PE_IndicatorToolBarHandle,
+         false,
+         {24, 8}},
+    };
+    for (const auto& c : cases) {
+        QImage expected(c.size, QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            QStyleOption option;
+            option.initFrom(&widget);
+            option.rect = expected.rect();
+            option.state =
+                QStyle::State_Enabled | (c.horizontalBar ? QStyle::State_Horizontal : QStyle::State_None);
+            widget.style()->drawPrimitive(c.primitive, &option, &painter, &widget);
+        }
+        const QImage drawn = PartPicture(c.theme, c.part, 1, c.size);
+        EXPECT_FALSE(Blank(drawn)) << c.name;
+        EXPECT_EQ(drawn, expected) << c.name;
+    }
 }
 
 // A column of the picture that runs through the caption's middle, from the top to below the frame line.

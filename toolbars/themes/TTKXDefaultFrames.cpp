@@ -107,7 +107,8 @@ void TTKXDefaultTheme::DrawToolbarNonClient(QPainter& canvas, const TTKXWindowIn
                 windowInfo.IsVertical
                     ? QRect(strip.left(), strip.top() + (strip.height() - 6) / 2, strip.width(), 6)
                     : QRect(strip.left() + (strip.width() - 6) / 2, strip.top(), 6, strip.height());
-            DrawThemeBackground(*rebar, canvas, windowInfo.IsVertical ? 2 : 1, 0, gripper);
+            DrawThemeBackground(*rebar, canvas, windowInfo.IsVertical ? RP_GRIPPERVERT : RP_GRIPPER, 0,
+                                gripper);
         } else {
             for (const int offset :
                  ClassicGripLineOffsets(windowInfo.DragHandleStyle == dhDouble, closeShown)) {

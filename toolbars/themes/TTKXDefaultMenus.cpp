@@ -153,7 +153,13 @@ void TTKXDefaultTheme::DrawPopupFrame(QPainter& canvas, const QRect& rect, const
 
 void TTKXDefaultTheme::DrawSeparator(QPainter& canvas, const QRect& rect, bool vertical, bool horizontalLine,
                                      const TTKXItemInfo& itemInfo) {
-    // The visual-style layer draws no separator parts, so separators keep the etched line everywhere.
+    // Pop-up menus keep the etched line; elsewhere the styles draw their own tool-bar separator.
+    const TThemeData* toolbar =
+        IsPopupMenu(itemInfo.ViewType) ? nullptr : StyleFor(TThemedElement::teToolBar);
+    if (toolbar != nullptr) {
+        DrawThemeBackground(*toolbar, canvas, horizontalLine ? TP_SEPARATORVERT : TP_SEPARATOR, 1, rect);
+        return;
+    }
     int inset = 0;
     if (horizontalLine && IsPopupMenu(itemInfo.ViewType)) {
         inset = 12;

@@ -3,8 +3,6 @@
 #include "controls/UxTheme.h"
 #include "toolbars/themes/TTKXNexus.h"
 
-#include <QPointer>
-
 namespace quarn {
 namespace {
 
@@ -145,17 +143,6 @@ bool TTKXDefaultTheme::BooleanMetric(int index) const {
         return KitShared().StylesOpen;
     }
     return false;
-}
-
-void RegisterDefaultTheme() {
-    // The nexus starts with its stand-in first; the real theme takes that place once per nexus.
-    // Tracks the nexus it registered with: a nexus made anew (tests) is told again.
-    static QPointer<TTKXNexus> registeredWith;
-    TTKXNexus& nexus = TTKXNexus::Instance();
-    if (registeredWith.data() != &nexus) {
-        nexus.RegisterTheme(&MakeTheme<TTKXDefaultTheme>, QStringLiteral("Default"));
-        registeredWith = &nexus;
-    }
 }
 
 } // namespace quarn

@@ -60,7 +60,4 @@ protected:
     virtual void DrawCloseGlyph(QPainter& canvas, const QRect& rect, bool pushed);
 };
 
-// Puts the real Default theme in the place of the nexus' stand-in (once; later calls do nothing).
-void RegisterDefaultTheme();
-
 } // namespace quarn

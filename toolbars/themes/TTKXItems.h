@@ -97,11 +97,4 @@ public:
     TTKPopupWindowClass PopupWindowClass() const override;
 };
 
-// A themed pop-up menu's root.
-class TTKXPopupMenu : public TTKXRootItem {
-    Q_OBJECT
-public:
-    using TTKXRootItem::TTKXRootItem;
-};
-
 } // namespace quarn

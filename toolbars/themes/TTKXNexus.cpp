@@ -4,7 +4,7 @@
 #include "toolbars/items/TTKCustomItem.h"
 #include "toolbars/items/TTKPopupWindow.h"
 #include "toolbars/items/TTKSettings.h"
-#include "toolbars/themes/TTKXPlainTheme.h"
+#include "toolbars/themes/TTKXDefaultTheme.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -113,7 +113,7 @@ TTKXNexus& TTKXNexus::Instance() {
     std::unique_ptr<TTKXNexus>& slot = NexusSlot();
     if (!slot) {
         slot.reset(new TTKXNexus());
-        slot->RegisterTheme(&MakeTheme<TTKXPlainTheme>, kDefaultName);
+        slot->RegisterTheme(&MakeTheme<TTKXDefaultTheme>, kDefaultName);
         slot->OpenStyleHandles();
         slot->SelectTheme(kDefaultName);
     }
@@ -151,16 +151,6 @@ TTKXNexus::~TTKXNexus() {
 }
 
 void TTKXNexus::RegisterTheme(TTKXThemeClass themeClass, const QString& name) {
-    // The nexus starts with a plain stand-in under "Default"; the real Default theme takes its place
-    // (and its position, so it stays the fallback) when its unit registers.
-    if (!themes_.empty() && themes_.front().themeClass == &MakeTheme<TTKXPlainTheme> &&
-        name.compare(themes_.front().name, Qt::CaseInsensitive) == 0) {
-        themes_.front().themeClass = themeClass;
-        if (themeName_.compare(name, Qt::CaseInsensitive) == 0) {
-            SelectTheme(themeName_);
-        }
-        return;
-    }
     themes_.push_back({themeClass, name.left(255)});
 }
 

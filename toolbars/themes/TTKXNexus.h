@@ -82,9 +82,8 @@ public:
     static TTKXNexus* Existing();
     ~TTKXNexus() override;
 
-    // Appends a theme. The nexus starts with a plain stand-in under "Default"; registering "Default"
-    // (RegisterTheme(&MakeTheme<TTKXDefaultTheme>, "Default")) puts the real one in its place, first in
-    // the list, and makes it current when the stand-in was.
+    // Appends a theme. The nexus registers "Default" itself when it is made, so that one is first and
+    // the fallback for names nobody registered; a later registration of a name wins its selection.
     void RegisterTheme(TTKXThemeClass themeClass, const QString& name);
     // Names in registration order.
     std::vector<QString> ThemeNames() const;

@@ -2,6 +2,7 @@
 
 #include "toolbars/items/TTKXCustomList.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStringList>
 
@@ -37,9 +38,11 @@ public:
     int MeasureRowWidth(const QFontMetrics& metrics, int row) const override {
         return metrics.horizontalAdvance(Texts().texts.at(row)) + 8;
     }
+    // In the system's colours, as the menu highlights its other items.
     void DrawRow(QPainter& painter, const QRect& rect, int row, bool selected) override {
-        painter.fillRect(rect, selected ? QColor(0x0a, 0x24, 0x6a) : QColor(Qt::white));
-        painter.setPen(selected ? Qt::white : Qt::black);
+        const QPalette palette = QApplication::palette();
+        painter.fillRect(rect, palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter.drawText(rect.adjusted(4, 0, 0, 0), Qt::AlignVCenter, Texts().texts.at(row));
     }
 };

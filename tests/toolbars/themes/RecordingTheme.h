@@ -1,7 +1,7 @@
 #pragma once
 
+#include "PlainTheme.h"
 #include "toolbars/themes/TTKXNexus.h"
-#include "toolbars/themes/TTKXPlainTheme.h"
 
 #include <QCoreApplication>
 #include <QWidget>

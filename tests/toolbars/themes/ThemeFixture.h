@@ -19,7 +19,6 @@ class ThemeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         TTKXNexus::Destroy();
-        RegisterDefaultTheme();
         RegisterStripesTheme();
         SetStyles(false);
     }

@@ -4,7 +4,6 @@
 
 #include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKCustomImageList.h"
-#include "toolbars/themes/TTKXDefaultTheme.h"
 #include "toolbars/themes/TTKXItemViewer.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
@@ -32,7 +31,6 @@ protected:
     void SetUp() override {
         previous_ = SetKitSettings(std::make_unique<TFixedFontSettings>());
         TTKXNexus::Destroy();
-        RegisterDefaultTheme();
         RegisterStripesTheme();
         TTKXNexus::Instance().SetEnableXPStyles(false);
         SelectCurrentTheme(QString::fromLatin1(GetParam()));

@@ -4,6 +4,7 @@
 #include "toolbars/themes/TTKXDefaultShapes.h"
 
 #include <QPainter>
+#include <functional>
 #include <memory>
 
 namespace quarn::test {
@@ -267,6 +268,62 @@ TEST_F(DefaultThemeTest, WithStylesFloatingCaptionsAndEditButtonsComeFromTheStyl
         defaults.DrawEditButton(painter, buttonRect, 0, teb::Hot, ItemInfo(tvt::NormalToolbar, true));
     });
     EXPECT_EQ(themedButton, layer(*combo, CP_DROPDOWNBUTTON, 2, buttonRect.adjusted(-1, -1, 1, 1), {18, 22}));
+}
+
+TEST_F(DefaultThemeTest, WithStylesToolbarButtonsSeparatorsAndGrippersComeFromTheStyleLayer) {
+    SetStyles(true);
+    if (!KitShared().StylesOpen) {
+        GTEST_SKIP() << "the application style is the classic one";
+    }
+    TTKXDefaultTheme defaults;
+    const TTKXItemInfo plain = ItemInfo(tvt::NormalToolbar, true);
+    const TTKXItemInfo hot = ItemInfo(tvt::NormalToolbar, true, HoverEnabled);
+    // A docked toolbar with a single drag handle: the gripper is 6 pixels wide in the middle of its strip.
+    TTKXWindowInfo window;
+    window.ViewType = tvt::NormalToolbar;
+    window.AllowDrag = true;
+    window.DragHandleStyle = dhSingle;
+    window.ClientWidth = 120;
+    window.ClientHeight = 22;
+    const QRect strip = defaults.DockedHandleStrip(window);
+    const QRect gripper(strip.left() + (strip.width() - 6) / 2, strip.top(), 6, strip.height());
+    const QRect button(0, 0, 24, 22);
+    const QRect across(0, 0, 8, 22);
+    const QRect along(0, 0, 22, 8);
+    const struct {
+        const char* name;
+        std::function<void(QPainter&)> paint;
+        TThemedElement element;
+        int part;
+        int state;
+        QRect rect;
+        QSize size;
+    } cases[] = {
+        {"hot button", [&](QPainter& p) { defaults.DrawButton(p, button, hot); }, TThemedElement::teToolBar,
+         TP_BUTTON, 2, button, button.size()},
+        {"separator of a horizontal bar",
+         [&](QPainter& p) { defaults.DrawSeparator(p, across, false, false, plain); },
+         TThemedElement::teToolBar, TP_SEPARATOR, 1, across, across.size()},
+        {"separator of a vertical bar",
+         [&](QPainter& p) { defaults.DrawSeparator(p, along, true, true, plain); }, TThemedElement::teToolBar,
+         TP_SEPARATORVERT, 1, along, along.size()},
+        {"gripper", [&](QPainter& p) { defaults.DrawToolbarNonClient(p, window); }, TThemedElement::teRebar,
+         RP_GRIPPER, 0, gripper, QSize(130, 22)},
+    };
+    for (const auto& c : cases) {
+        SetStyles(true);
+        const TThemeData* style = TTKXNexus::Instance().StyleHandle(c.element);
+        ASSERT_NE(style, nullptr) << c.name;
+        const QImage styled = Painted(c.size.width(), c.size.height(), c.paint);
+        const QImage layer = Painted(c.size.width(), c.size.height(), [&](QPainter& painter) {
+            DrawThemeBackground(*style, painter, c.part, c.state, c.rect);
+        });
+        EXPECT_FALSE(ColorsIn(styled).empty()) << c.name;
+        EXPECT_EQ(styled, layer) << c.name;
+        SetStyles(false);
+        EXPECT_NE(styled, Painted(c.size.width(), c.size.height(), c.paint))
+            << c.name << ": the classic look";
+    }
 }
 
 TEST(DefaultThemeShapes, PageScrollTrianglesPointTheirWay) {

@@ -1,6 +1,7 @@
-// Screenshots of the Default, Stripes and OfficeXP looks: a form with a menu bar whose first submenu is open
-// (a hot item with an image and a shortcut, a disabled one, a separator, a checked one, a submenu arrow), a
-// docked toolbar with a split button cut short by its chevron, and a floating toolbar.
+// Screenshots of the Default, Stripes and OfficeXP looks: a form with a menu bar whose submenu is open from
+// its pushed title (a hot item with an image and a shortcut, a disabled one, a separator, a checked one, a
+// submenu arrow), a toolbar docked at the bottom with a split button and a separator, cut short by its
+// chevron, and a floating toolbar.
 #include "../TTKFakeSettings.h"
 #include "ClassicPalette.h"
 
@@ -8,7 +9,8 @@
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
 #include "toolbars/items/TTKCustomImageList.h"
-#include "toolbars/themes/TTKXDefaultTheme.h"
+#include "toolbars/items/TTKMenuLoop.h"
+#include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
@@ -52,7 +54,6 @@ protected:
     void SetUp() override {
         settings_->keyboardCues = false;
         TTKXNexus::Destroy();
-        RegisterDefaultTheme();
         RegisterStripesTheme();
         RegisterOfficeXPTheme();
         TTKXNexus::Instance().SetEnableXPStyles(GetParam().styles);
@@ -109,8 +110,11 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
     auto* work = new QWidget(form_.get());
     work->setAutoFillBackground(true);
     work->setPalette(QPalette(QColor(0x80, 0x80, 0x80)));
+    // The toolbar sits below, where the open submenu leaves all of it in sight.
+    auto* bottom = new TTKDock(form_.get(), dpBottom);
     outer->addWidget(top);
     outer->addWidget(work, 1);
+    outer->addWidget(bottom);
     form_->show();
     QApplication::processEvents();
 
@@ -131,9 +135,8 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
     menuBar->SetParent(top);
 
     TTKXToolbar* tools = MakeTools("ToolBar", 9);
-    tools->SetDockRow(1);
     tools->SetShrinkMode(tbsmChevron);
-    tools->SetParent(top);
+    tools->SetParent(bottom);
 
     TTKXToolbar* floating = MakeTools("Floating", 3);
     floating->SetCaption(QStringLiteral("Werkzeuge"));
@@ -142,7 +145,7 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
     QApplication::processEvents();
     ASSERT_TRUE(tools->View()->FindViewer(tools->ChevronItem())->Shown());
 
-    // The open submenu under "Ansicht", clear of the toolbar's handle.
+    // The submenu opened from "Ansicht" as the menu loop opens it: the title stays pushed while it is open.
     view->SetSubMenuImages(&images_);
     auto* monitor = view->AddNew<TTKXItem>(QStringLiteral("&Monitor\tStrg+M"));
     monitor->SetImageIndex(3);
@@ -152,15 +155,15 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
     auto* font = view->AddNew<TTKXSubmenuItem>(QStringLiteral("&Schrift"));
     font->AddNew<TTKXItem>(QStringLiteral("Größer"));
     view->AddNew<TTKXItem>(QStringLiteral("&Stationen"))->SetImageIndex(4);
-    TTKXPopupWindow popup(menuBar->View(), view, false);
-    const TTKItemViewer* openerViewer = menuBar->View()->FindViewer(view);
-    ASSERT_NE(openerViewer, nullptr);
-    const QPoint below =
-        menuBar->mapToGlobal(menuBar->ClientRect().topLeft() + openerViewer->BoundsRect().bottomLeft());
-    popup.View().ValidatePositions();
-    popup.View().SetSelection(popup.View().FindViewer(monitor));
-    popup.move(below + QPoint(0, 1));
-    popup.show();
+    TTKView& menuView = *menuBar->View();
+    menuView.SetSelection(menuView.FindViewer(view));
+    SetPopupFactory(&KitPopupFactory());
+    const bool opened = menuView.OpenSelectedSubmenu(false);
+    SetPopupFactory(nullptr);
+    ASSERT_TRUE(opened);
+    auto* popup = qobject_cast<TTKXPopupWindow*>(menuView.OpenSubmenuWindow());
+    ASSERT_NE(popup, nullptr);
+    popup->View().SetSelection(popup->View().FindViewer(monitor));
     QApplication::processEvents();
 
     QImage image = form_->grab().toImage();
@@ -168,8 +171,10 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
         QPainter painter(&image);
         TTKFloatingWindowParent* floatForm = floating->FloatParent();
         ASSERT_NE(floatForm, nullptr);
-        painter.drawPixmap(floatForm->pos() - form_->pos(), floatForm->grab());
-        painter.drawPixmap(popup.pos() - form_->pos(), popup.grab());
+        // Grabs hold the client areas: they go where those lie on the screen, frames left out.
+        const QPoint origin = form_->mapToGlobal(QPoint(0, 0));
+        painter.drawPixmap(floatForm->mapToGlobal(QPoint(0, 0)) - origin, floatForm->grab());
+        painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - origin, popup->grab());
     }
     ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
     EXPECT_TRUE(

@@ -2,6 +2,7 @@
 #include "RecordingTheme.h"
 
 #include "toolbars/TKXShadows.h"
+#include "toolbars/items/TTKItemViewer.h"
 #include "toolbars/items/TTKPopupAnimation.h"
 #include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/items/TTKView.h"
@@ -38,7 +39,7 @@ class PopupShadowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TTKXNexus::Destroy();
-        RegisterTheme(&MakeTheme<TShadowTheme>, "Default");
+        UseTheme(&MakeTheme<TShadowTheme>, "Default");
         menu_.AddNew<TTKXItem>("Verbinden");
         menu_.AddNew<TTKXItem>("Trennen");
     }
@@ -114,6 +115,48 @@ TEST_F(PopupShadowTest, APopupJoinedToItsButtonRefusesTheOpenAnimation) {
         // Without a button to join there is nothing to keep together.
         TTKXPopupWindow alone(nullptr, &menu_, false);
         EXPECT_FALSE(alone.RefusesOpenAnimation()) << joins;
+    }
+}
+
+TEST_F(PopupShadowTest, KindTwoShadesAroundTheItemItDroppedFromAndLeavesTheItemOut) {
+    TTKRootItem bar;
+    auto* button = bar.AddNew<TTKXSubmenuItem>("Datei");
+    button->AddNew<TTKXItem>("Beenden");
+    button->AddNew<TTKXItem>(QString::fromUtf8("Schließen"));
+    QWidget strip;
+    strip.setGeometry(100, 100, 300, 30);
+    strip.show();
+    TTKView toolbarView(nullptr, nullptr, &bar, &strip, true, false, false);
+    toolbarView.ValidatePositions();
+    TTKItemViewer* viewer = toolbarView.FindViewer(button);
+    toolbarView.SetSelection(viewer);
+    const QRect item(strip.mapToGlobal(viewer->BoundsRect().topLeft()), viewer->BoundsRect().size());
+    // The strips of a pop-up dropped below the item, in the given kind.
+    const auto strips = [&](int kind) {
+        ShadowKind() = kind;
+        TTKXPopupWindow popup(&toolbarView, button, false);
+        popup.move(item.left(), item.bottom() + 1);
+        popup.show();
+        std::vector<QRect> bounds;
+        for (int i = 0; popup.Shadows() != nullptr && i < popup.Shadows()->Count(); ++i) {
+            bounds.push_back(popup.Shadows()->Strip(i).geometry());
+        }
+        return bounds;
+    };
+
+    const std::vector<QRect> exceptOwner = strips(ShadowOwnExceptOwner);
+    ASSERT_FALSE(exceptOwner.empty());
+    bool besideTheItem = false;
+    for (const QRect& bounds : exceptOwner) {
+        EXPECT_FALSE(bounds.intersects(item)) << bounds.x() << "," << bounds.y();
+        besideTheItem = besideTheItem || (bounds.left() == item.right() + 1 && bounds.top() <= item.bottom());
+    }
+    EXPECT_TRUE(besideTheItem) << "the item and its pop-up cast one shadow";
+    // Kind 3 shades the pop-up alone: nothing at the item's height.
+    const std::vector<QRect> own = strips(ShadowOwn);
+    ASSERT_FALSE(own.empty());
+    for (const QRect& bounds : own) {
+        EXPECT_GT(bounds.top(), item.bottom()) << bounds.x() << "," << bounds.y();
     }
 }
 

@@ -1,13 +1,13 @@
 // The themed status bar as a widget: panel controls, the size grip and its resize, clicks, hints, and
 // painting through the current theme.
+#include "PlainTheme.h"
+
 #include "controls/ButtonGlyph.h"
 #include "support/RunEvents.h"
 #include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/items/TTKSettings.h"
-#include "toolbars/themes/TTKXDefaultTheme.h"
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
-#include "toolbars/themes/TTKXPlainTheme.h"
 #include "toolbars/themes/TTKXStatusBar.h"
 #include "toolbars/themes/TTKXStripesTheme.h"
 
@@ -27,6 +27,8 @@
 
 namespace quarn {
 namespace {
+
+using test::TTKXPlainTheme;
 
 // What the status bar asked the theme, for the theme below.
 struct ThemeCall {
@@ -490,7 +492,6 @@ TEST_F(StatusBarTest, ANewThemeBringsItsMarginsToThePanelControls) {
 
 // One picture per theme the main window offers: the window's panels along the bottom of a window.
 TEST_F(StatusBarTest, Screenshot) {
-    RegisterDefaultTheme();
     RegisterOfficeXPTheme();
     RegisterStripesTheme();
     FillWindowPanels(*bar);

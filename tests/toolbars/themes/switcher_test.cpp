@@ -1,6 +1,6 @@
 // The theme switcher: the theme by name, the notifier's settings written through it, and the theme and
 // colour notices it passes on.
-#include "toolbars/themes/TTKXPlainTheme.h"
+#include "toolbars/themes/TTKXStripesTheme.h"
 #include "toolbars/themes/TTKXSwitcher.h"
 
 #include <QApplication>
@@ -24,12 +24,8 @@ struct Heard {
 class SwitcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The themes' own units register them in the program; a plain painter under the name will do here.
-        bool known = false;
-        for (const QString& name : TTKXNexus::Instance().ThemeNames())
-            known = known || name == "Stripes";
-        if (!known)
-            RegisterTheme(&MakeTheme<TTKXPlainTheme>, "Stripes");
+        // The program registers the themes beside Default; once a nexus is enough.
+        RegisterStripesTheme();
         heard.Listen(switcher);
     }
     void TearDown() override {
@@ -60,10 +56,13 @@ TEST_F(SwitcherTest, EverySelectionIsOneThemeChangeForEverySwitcher) {
     secondHeard.Listen(second);
     EXPECT_EQ(TTKXSwitcher::LiveCount(), 2);
     switcher.SetTheme("Stripes");
+    // Coming from Default the toolbar colours may change with the visual styles; the same theme again
+    // leaves them as they were.
+    const int colourNotices = heard.colorChanges;
     switcher.SetTheme("Stripes");
     EXPECT_EQ(heard.themeChanges, 2) << "selecting the same theme again makes it anew";
     EXPECT_EQ(secondHeard.themeChanges, 2);
-    EXPECT_EQ(heard.colorChanges, 0);
+    EXPECT_EQ(heard.colorChanges, colourNotices);
 }
 
 TEST_F(SwitcherTest, ColourChangesOfTheSystemAndTheMenuStyleAreColourNotices) {

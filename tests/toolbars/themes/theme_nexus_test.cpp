@@ -2,6 +2,7 @@
 
 #include "../TTKFakeSettings.h"
 #include "foundation/DebOutU.h"
+#include "toolbars/themes/TTKXDefaultTheme.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -30,6 +31,8 @@ protected:
         RegisterTheme(&MakeTheme<TRecordingTheme<kDefaultLabel>>, "Default");
         RegisterTheme(&MakeTheme<TRecordingTheme<kOfficeLabel>>, "OfficeXP");
         RegisterTheme(&MakeTheme<TRecordingTheme<kStripesLabel>>, "Stripes");
+        // The recording Default is the newest under its name, so selecting the name makes it current.
+        SelectCurrentTheme("Default");
         ThemeLog().clear();
     }
     void TearDown() override {
@@ -60,17 +63,21 @@ TEST_F(ThemeNexusTest, NamesSelectCaseInsensitivelyAndUnknownNamesFallBackToDefa
     }
 }
 
-TEST_F(ThemeNexusTest, RegisteringDefaultReplacesTheStandInAndKeepsItFirst) {
+TEST_F(ThemeNexusTest, TheNexusStartsWithTheRealDefaultFirstAndFallsBackToIt) {
     TTKXNexus::Destroy();
-    ThemeLog().clear();
     EXPECT_EQ(CurrentThemeName(), "Default");
-    EXPECT_NE(dynamic_cast<TTKXPlainTheme*>(&CurrentTheme()), nullptr);
+    EXPECT_NE(dynamic_cast<TTKXDefaultTheme*>(&CurrentTheme()), nullptr);
+    EXPECT_EQ(TTKXNexus::Instance().ThemeNames(), (std::vector<QString>{"Default"}));
+
+    // A later theme under the same name wins its selection; unknown names still take the first.
     RegisterTheme(&MakeTheme<TRecordingTheme<kOfficeLabel>>, "OfficeXP");
     RegisterTheme(&MakeTheme<TRecordingTheme<kDefaultLabel>>, "Default");
-    EXPECT_EQ(ThemeLog(), (std::vector<std::string>{"make Default", "setup Default"}));
-    EXPECT_EQ(TTKXNexus::Instance().ThemeNames(), (std::vector<QString>{"Default", "OfficeXP"}));
+    EXPECT_EQ(TTKXNexus::Instance().ThemeNames(), (std::vector<QString>{"Default", "OfficeXP", "Default"}));
+    SelectCurrentTheme("default");
+    EXPECT_NE(dynamic_cast<TRecordingTheme<kDefaultLabel>*>(&CurrentTheme()), nullptr);
     SelectCurrentTheme("unknown");
     EXPECT_EQ(CurrentThemeName(), "Default");
+    EXPECT_NE(dynamic_cast<TTKXDefaultTheme*>(&CurrentTheme()), nullptr);
 }
 
 TEST_F(ThemeNexusTest, SelectingTheSameThemeAgainMakesANewObjectBeforeFreeingTheOld) {
@@ -176,7 +183,7 @@ TEST_F(ThemeNexusTest, PopupColoursFollowFlatMenusAndTheMenuStyle) {
         EXPECT_EQ(shared.PopupColor, c.popup) << c.systemFlat << " " << int(c.style);
         EXPECT_EQ(shared.PopupTextColor, c.popupText) << c.systemFlat << " " << int(c.style);
     }
-    // The stand-in paints pop-up menus in the pop-up colour: the window colour now.
+    // The plain theme paints pop-up menus in the pop-up colour: the window colour now.
     settings_->flat = false;
     nexus.SetFlatMenuStyle(fmsAuto);
     nexus.SetFlatMenuStyle(fmsEnable);

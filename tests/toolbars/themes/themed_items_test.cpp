@@ -19,7 +19,7 @@
 namespace quarn::test {
 namespace {
 
-// Metrics a test sets, over the stand-in's; paint calls go into the theme log.
+// Metrics a test sets, over the plain theme's; paint calls go into the theme log.
 class TMetricTheme : public TTKXPlainTheme {
 public:
     static std::map<int, int>& Metrics() {
@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         TTKXNexus::Destroy();
         TMetricTheme::Metrics().clear();
-        RegisterTheme(&MakeTheme<TMetricTheme>, "Default");
+        UseTheme(&MakeTheme<TMetricTheme>, "Default");
         images_.Add(QPixmap(16, 16));
         images_.Add(QPixmap(16, 16));
         form_.setGeometry(100, 100, 600, 300);
@@ -161,7 +161,7 @@ TEST_F(ThemedItemsTest, PopupItemSizeHasImageColumnShortcutAndArrowRoom) {
     TTKView& view = window.View();
     const QFontMetrics metrics(view.ViewFont());
     const int th = metrics.height();
-    // The stand-in's metrics: 30 = 2, 31 = 0, 32 = 1, 33 = 2, 34 = 3.
+    // The plain theme's metrics: 30 = 2, 31 = 0, 32 = 1, 33 = 2, 34 = 3.
     const int height = std::max(4 + th + metrics.leading(), 4 + 16);
     const int column = std::max(th + 4, 20) * 20 / 20;
     const int base = 1 + column + 2 + 3;
@@ -179,7 +179,7 @@ TEST_F(ThemedItemsTest, PopupItemSizeHasImageColumnShortcutAndArrowRoom) {
 
 TEST_F(ThemedItemsTest, SeparatorTakesItsSizeOrTheThemesOrThePlainOne) {
     auto* separator = toolbar_->Items()->AddNew<TTKXSeparatorItem>();
-    // The stand-in answers -1 for 50: the plain separator's size.
+    // The plain theme answers -1 for 50: the plain separator's size.
     EXPECT_EQ(Measure(separator), QSize(6, 6));
     TMetricTheme::Metrics()[tim::TbSeparatorSize] = 7;
     EXPECT_EQ(Measure(separator), QSize(7, 7));
@@ -256,10 +256,10 @@ TEST_F(ThemedItemsTest, ThemesThatAskForItDropPopupsOverlappingTheirButton) {
         placement.parentVertical = c.vertical;
         placement.monitor = c.vertical ? QRect(-200, 0, 1224, 768) : QRect(0, 0, 1024, 768);
         TTKXNexus::Destroy();
-        RegisterTheme(&MakeTheme<TMetricTheme>, "Default");
+        UseTheme(&MakeTheme<TMetricTheme>, "Default");
         EXPECT_EQ(item.PlacePopup(placement, PopupStartPosition(placement)).position, c.plain) << c.vertical;
         TTKXNexus::Destroy();
-        RegisterTheme(&MakeTheme<TOverlapTheme>, "Default");
+        UseTheme(&MakeTheme<TOverlapTheme>, "Default");
         EXPECT_EQ(item.PlacePopup(placement, PopupStartPosition(placement)).position, c.overlapping)
             << c.vertical;
     }
@@ -356,7 +356,7 @@ TEST_F(ThemedItemsTest, PopupsTellWhatTheyShow) {
     menu.AddNew<TTKXItem>("Beenden");
     TTKXPopupWindow window(nullptr, &menu, false);
     EXPECT_EQ(GetViewType(&window), 0x2001U);
-    // The frame is the theme's border for pop-ups (the stand-in's 3).
+    // The frame is the theme's border for pop-ups (the plain theme's 3).
     EXPECT_EQ(window.Content().pos(), QPoint(3, 3));
     EXPECT_EQ(window.size(), window.Content().size() + QSize(6, 6));
 }

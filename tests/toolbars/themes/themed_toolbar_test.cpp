@@ -1,21 +1,22 @@
 #include "../TTKFakeSettings.h"
-#include "ClassicPalette.h"
+#include "../items/LoopDriver.h"
 #include "RecordingTheme.h"
 
 #include "toolbars/docks/TTKDock.h"
-#include "toolbars/items/TTKCustomImageList.h"
 #include "toolbars/items/TTKItems.h"
+#include "toolbars/items/TTKMenuLoop.h"
 #include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/themes/TTKXChevron.h"
 #include "toolbars/themes/TTKXItemViewer.h"
 #include "toolbars/themes/TTKXItems.h"
+#include "toolbars/themes/TTKXOfficeXPTheme.h"
+#include "toolbars/themes/TTKXPopupMenu.h"
 #include "toolbars/themes/TTKXPopupWindow.h"
 #include "toolbars/themes/TTKXToolbar.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPainter>
-#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -59,7 +60,7 @@ class ThemedToolbarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TTKXNexus::Destroy();
-        RegisterTheme(&MakeTheme<TColourTheme>, "Default");
+        UseTheme(&MakeTheme<TColourTheme>, "Default");
         form_ = std::make_unique<QWidget>();
         form_->setGeometry(100, 100, 600, 400);
         QPalette palette = form_->palette();
@@ -250,72 +251,54 @@ TEST_F(ThemedToolbarTest, TheRootItemIsThemedSoItsItemsOpenInThemedPopups) {
     EXPECT_EQ(themed->View().ViewerCount(), 2);
 }
 
-// The wiring with the plain stand-in theme: a menu bar with its pop-up open, a docked toolbar with a
-// split button and a floating toolbar, all painted through the theme.
-TEST_F(ThemedToolbarTest, ScreenshotOfTheStandInTheme) {
+TEST_F(ThemedToolbarTest, APopupMenuShowsItsItemsInAThemedPopup) {
+    SetPopupFactory(&KitPopupFactory());
+    TTKXPopupMenu menu;
+    menu.Items()->AddNew<TTKXItem>("Kopieren");
+    menu.Items()->AddNew<TTKXItem>(QString::fromUtf8("Einfügen"));
+    std::size_t open = 0;
+    bool themed = false;
+    int viewers = 0;
+    QTimer::singleShot(0, [&] {
+        const std::vector<TTKPopupWindow*> popups = OpenPopups();
+        open = popups.size();
+        if (!popups.empty()) {
+            themed = qobject_cast<TTKXPopupWindow*>(popups.front()) != nullptr;
+            viewers = popups.front()->View().ViewerCount();
+        }
+        KeyTo(nullptr, Qt::Key_Escape);
+    });
+    menu.Popup(150, 150);
+    SetPopupFactory(nullptr);
+
+    ASSERT_EQ(open, 1U);
+    EXPECT_TRUE(themed);
+    EXPECT_EQ(viewers, 2);
+    EXPECT_TRUE(OpenPopups().empty()) << "the loop ended with the menu";
+}
+
+// The toolbar's items are measured again under the new theme: a split item's arrow part is 11 pixels
+// wide in Default and 12 in OfficeXP.
+TEST_F(ThemedToolbarTest, ASwitchOfThemeMeasuresTheItemsOfALiveToolbarAgain) {
     TTKXNexus::Destroy();
-    ScopedClassicPalette palette;
-    QApplication::processEvents();
-    TTKCustomImageList images(16, 16);
-    for (const QColor color : {QColor(200, 40, 40), QColor(40, 140, 40), QColor(40, 40, 200)}) {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(color);
-        images.Add(pixmap);
-    }
-    auto* bar = new TTKXToolbar(form_.get());
-    bar->SetMenuBar(true);
-    auto* file = bar->Items()->AddNew<TTKXSubmenuItem>("&Datei");
-    auto* open = file->AddNew<TTKXItem>("Ö&ffnen\tStrg+O");
-    open->SetImageIndex(0);
-    auto* status = file->AddNew<TTKXItem>("&Statuszeile");
-    status->SetChecked(true);
-    file->AddNew<TTKXItem>("&Drucken")->SetEnabled(false);
-    file->AddNew<TTKXSeparatorItem>();
-    file->AddNew<TTKXSubmenuItem>("&Zuletzt")->AddNew<TTKXItem>("eins");
-    file->AddNew<TTKXItem>("&Beenden");
-    file->SetSubMenuImages(&images);
-    bar->Items()->AddNew<TTKXSubmenuItem>("&Ansicht");
-    bar->SetParent(dock_);
-
-    auto* tools = new TTKXToolbar(form_.get());
-    tools->SetImages(&images);
-    for (int i = 0; i < 3; ++i) {
-        tools->Items()->AddNew<TTKXItem>(QString("Knopf %1").arg(i))->SetImageIndex(i);
-    }
-    tools->Items()->AddNew<TTKXSeparatorItem>();
-    auto* split = tools->Items()->AddNew<TTKXSubmenuItem>("Senden");
+    RegisterOfficeXPTheme();
+    auto* toolbar = new TTKXToolbar(form_.get());
+    auto* split = toolbar->Items()->AddNew<TTKXSubmenuItem>("Senden");
     split->SetDropdownCombo(true);
-    split->SetImageIndex(1);
-    split->SetDisplayMode(TTKItemDisplayMode::nbdmImageAndText);
-    tools->SetDockRow(1);
-    tools->SetDockPos(250);
-    tools->SetParent(dock_);
+    split->AddNew<TTKXItem>("An alle");
+    toolbar->SetParent(dock_);
+    toolbar->show();
+    QApplication::processEvents();
+    const auto bounds = [&] { return toolbar->View()->FindViewer(split)->BoundsRect(); };
+    const int defaultWidth = bounds().width();
+    EXPECT_TRUE(toolbar->View()->FindViewer(split)->InButtonArea(defaultWidth - 12, 3));
+    EXPECT_FALSE(toolbar->View()->FindViewer(split)->InButtonArea(defaultWidth - 11, 3));
 
-    TTKXToolbar* floating = MakeToolbar(false);
-    floating->SetCaption("Werkzeuge");
-    floating->SetFloatingPosition(form_->pos() + QPoint(300, 200));
-    floating->SetFloating(true);
-    form_->resize(600, 300);
-    bar->show();
-    tools->show();
+    SelectCurrentTheme("OfficeXP");
     QApplication::processEvents();
 
-    TTKView& view = *bar->View();
-    view.SetSelection(view.FindViewer(file));
-    TTKSubmenuRequest request;
-    request.parentView = &view;
-    std::unique_ptr<TTKPopupWindow> popup(ShowSubmenuWindow(*file, request));
-    popup->View().SetSelection(popup->View().FindViewer(open));
-    QApplication::processEvents();
-
-    QImage image = form_->grab().toImage();
-    {
-        QPainter painter(&image);
-        painter.drawPixmap(floating->FloatParent()->pos() - form_->pos(), floating->FloatParent()->grab());
-        painter.drawPixmap(popup->pos() - form_->mapToGlobal(QPoint(0, 0)), popup->grab());
-    }
-    ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
-    EXPECT_TRUE(image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/kit-themed-standin.png")));
+    EXPECT_EQ(bounds().width(), defaultWidth + 1);
+    EXPECT_FALSE(toolbar->View()->FindViewer(split)->InButtonArea(bounds().width() - 12, 3));
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXTheme.h"
 
-namespace quarn {
+namespace quarn::test {
 
-// The stand-in the nexus starts with under "Default" until the Default theme's unit registers the real
-// one: plain fills in the classic colours and no decoration, so a themed control always has a painter.
+// A plain painter for the tests' own themes to build on: plain fills in the classic colours, no
+// decoration, and small fixed metrics the tests count with.
 class TTKXPlainTheme : public TTKXTheme {
 public:
     void Setup() override {}
@@ -51,4 +52,11 @@ public:
     bool BooleanMetric(int index) const override;
 };
 
-} // namespace quarn
+// Registers a test's theme and makes it current: the nexus starts with the real Default, and the newest
+// registration of a name is the one selected by it.
+inline void UseTheme(TTKXThemeClass themeClass, const QString& name) {
+    RegisterTheme(themeClass, name);
+    SelectCurrentTheme(name);
+}
+
+} // namespace quarn::test

@@ -1,4 +1,4 @@
-#include "toolbars/themes/TTKXPlainTheme.h"
+#include "PlainTheme.h"
 
 #include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKCustomImageList.h"
@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-namespace quarn {
+namespace quarn::test {
 
 QPoint TTKXPlainTheme::ImageOffset(const TTKXItemInfo& itemInfo,
                                    const TTKCustomImageList* /*imageList*/) const {
@@ -260,4 +260,4 @@ bool TTKXPlainTheme::BooleanMetric(int /*index*/) const {
     return false;
 }
 
-} // namespace quarn
+} // namespace quarn::test
