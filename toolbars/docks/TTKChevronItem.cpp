@@ -8,6 +8,7 @@
 #include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/items/TTKPopupWindow.h"
 #include "toolbars/items/TTKSettings.h"
+#include "toolbars/items/TTKViewContent.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
@@ -121,28 +122,6 @@ void TTKChevronItemViewer::DrawViewer(QPainter& painter, const QRect& clientArea
 
 // ---- the pop-up ----
 
-namespace {
-
-class ChevronContent : public QWidget {
-public:
-    explicit ChevronContent(QWidget* parent) : QWidget(parent) {}
-    void SetView(TTKView* view) { view_ = view; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!view_)
-            return;
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Button));
-        view_->Paint(painter);
-    }
-
-private:
-    TTKView* view_ = nullptr;
-};
-
-} // namespace
-
 TTKChevronPopupView::TTKChevronPopupView(QObject* owner, TTKView& sourceView, QWidget* window)
     : TTKView(owner, &sourceView, sourceView.RootItem(), window, true, false, false), source_(&sourceView) {}
 
@@ -180,7 +159,7 @@ TTKChevronPopupWindow::TTKChevronPopupWindow(TTKView& sourceView)
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
     setFont(sourceView.ViewFont());
-    auto* content = new ChevronContent(this);
+    auto* content = new TTKViewContent(this, QPalette::Button);
     content->move(kFrame, kFrame);
     content_ = content;
     view_ = new TTKChevronPopupView(this, sourceView, content_);
@@ -191,11 +170,7 @@ TTKChevronPopupWindow::TTKChevronPopupWindow(TTKView& sourceView)
 }
 
 void TTKChevronPopupWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QPalette& p = palette();
-    painter.fillRect(rect(), p.color(QPalette::Window));
-    painter.setPen(p.color(QPalette::Shadow));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    PaintFlatPopupFrame(*this);
 }
 
 } // namespace quarn

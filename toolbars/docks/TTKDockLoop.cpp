@@ -57,6 +57,18 @@ void TTKDockLoop::SetCursor(const QCursor& cursor) {
     }
 }
 
+void TTKDockLoop::MousePressed(const QMouseEvent& event) {
+    if (event.button() == Qt::LeftButton) {
+        Finish(false);
+    }
+}
+
+void TTKDockLoop::MouseReleased(const QMouseEvent& event) {
+    if (event.button() == Qt::LeftButton) {
+        Finish(true);
+    }
+}
+
 void TTKDockLoop::Finish(bool apply) {
     if (done_) {
         return;

@@ -36,8 +36,9 @@ protected:
     virtual void KeyPressed(const QKeyEvent& event) = 0;
     virtual void KeyReleased(const QKeyEvent& /*event*/) {}
     virtual void MouseMoved(const QMouseEvent& event) = 0;
-    virtual void MousePressed(const QMouseEvent& event) = 0;
-    virtual void MouseReleased(const QMouseEvent& event) = 0;
+    // A left press cancels the loop and a left release applies it, as dragging and sizing end.
+    virtual void MousePressed(const QMouseEvent& event);
+    virtual void MouseReleased(const QMouseEvent& event);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

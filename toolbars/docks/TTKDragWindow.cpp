@@ -133,18 +133,6 @@ protected:
         Recompute(cursor, false);
     }
 
-    void MousePressed(const QMouseEvent& event) override {
-        if (event.button() == Qt::LeftButton) {
-            Finish(false);
-        }
-    }
-
-    void MouseReleased(const QMouseEvent& event) override {
-        if (event.button() == Qt::LeftButton) {
-            Finish(true);
-        }
-    }
-
 private:
     QRect OuterScreenRect() const {
         if (window_->Floating() && window_->FloatParent()) {

@@ -104,18 +104,6 @@ protected:
         }
     }
 
-    void MousePressed(const QMouseEvent& event) override {
-        if (event.button() == Qt::LeftButton) {
-            Finish(false);
-        }
-    }
-
-    void MouseReleased(const QMouseEvent& event) override {
-        if (event.button() == Qt::LeftButton) {
-            Finish(true);
-        }
-    }
-
 private:
     QPointer<TTKCustomDockableWindow> window_;
     QPointer<TTKFloatingWindowParent> form_;

@@ -6,6 +6,7 @@
 #include "toolbars/items/TTKView.h"
 
 #include "platform/SystemColor.h"
+#include "toolbars/TKXUtils.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -22,15 +23,6 @@ constexpr int kCaptionGap = 10;
 constexpr int kBoxMinExtra = 7;
 constexpr int kCursorInset = 2;
 constexpr int kTextInset = 3;
-
-constexpr std::uint32_t kClWindow = 0x80000005U;
-constexpr std::uint32_t kClWindowText = 0x80000008U;
-constexpr std::uint32_t kClBtnFace = 0x8000000FU;
-constexpr std::uint32_t kClBtnShadow = 0x80000010U;
-constexpr std::uint32_t kClGrayText = 0x80000011U;
-constexpr std::uint32_t kClHighlight = 0x8000000DU;
-constexpr std::uint32_t kClHighlightText = 0x8000000EU;
-constexpr std::uint32_t kClMenuText = 0x80000007U;
 
 } // namespace
 
@@ -180,11 +172,9 @@ void TTKEditItemViewer::DrawViewer(QPainter& painter, const QRect& clientArea, b
         const QRect captionRect(clientArea.left(), clientArea.top(), box.left() - clientArea.left(),
                                 clientArea.height());
         if (selected)
-            painter.fillRect(captionRect, ColorValueToQColor(kClHighlight));
+            painter.fillRect(captionRect, ColorValueToQColor(clHighlight));
         const bool hidePrefix = !View().AccelsVisible();
-        painter.setPen(ColorValueToQColor(!enabled   ? kClGrayText
-                                          : selected ? kClHighlightText
-                                                     : kClMenuText));
+        painter.setPen(ColorValueToQColor(!enabled ? clGrayText : selected ? clHighlightText : clMenuText));
         DrawCaptionText(painter, captionRect.adjusted(kTextInset, 0, 0, 0), CaptionPart(),
                         Qt::AlignVCenter | Qt::TextSingleLine |
                             (hidePrefix ? Qt::TextHideMnemonic : Qt::TextShowMnemonic));
@@ -194,10 +184,10 @@ void TTKEditItemViewer::DrawViewer(QPainter& painter, const QRect& clientArea, b
         qDrawShadePanel(&painter, box, palette, false, 1);
     }
     const QRect frame = box.adjusted(1, 1, -1, -1);
-    painter.setPen(ColorValueToQColor(kClBtnShadow));
-    painter.setBrush(ColorValueToQColor(enabled ? kClWindow : kClBtnFace));
+    painter.setPen(ColorValueToQColor(clBtnShadow));
+    painter.setBrush(ColorValueToQColor(enabled ? clWindow : clBtnFace));
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
-    painter.setPen(ColorValueToQColor(enabled ? kClWindowText : kClGrayText));
+    painter.setPen(ColorValueToQColor(enabled ? clWindowText : clGrayText));
     painter.drawText(frame.adjusted(kTextInset, 0, -kTextInset, 0), Qt::AlignVCenter | Qt::TextSingleLine,
                      ShownText());
 }

@@ -5,6 +5,7 @@
 #include "toolbars/items/TTKPopupAnimation.h"
 #include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/items/TTKSettings.h"
+#include "toolbars/items/TTKViewContent.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -33,26 +34,17 @@ void TellShowing(TTKPopupWindow& window, TTKPopupShowing stage) {
     QCoreApplication::sendEvent(&window, &notice);
 }
 
-// The inside of the frame: the view's window, so that viewer rectangles are its own coordinates.
-class PopupContent : public QWidget {
+// A pop-up menu's content also shows the hint of the item under the mouse.
+class PopupContent : public TTKViewContent {
 public:
-    explicit PopupContent(QWidget* parent) : QWidget(parent) {}
-    void SetView(TTKView* view) { view_ = view; }
+    explicit PopupContent(QWidget* parent) : TTKViewContent(parent, QPalette::Window) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!view_)
-            return;
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Window));
-        view_->Paint(painter);
-    }
-
     // The tool tip is the selected item's short hint, shown for as long as the mouse stays on its row.
     bool event(QEvent* event) override {
-        if (event->type() != QEvent::ToolTip || !view_)
+        if (event->type() != QEvent::ToolTip || !View())
             return QWidget::event(event);
-        const TTKItemViewer* selected = view_->Selected();
+        const TTKItemViewer* selected = View()->Selected();
         const QString hint = selected ? selected->Item().HintWithShortCut() : QString();
         if (hint.isEmpty()) {
             QToolTip::hideText();
@@ -62,9 +54,6 @@ protected:
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint, this, selected->BoundsRect());
         return true;
     }
-
-private:
-    TTKView* view_ = nullptr;
 };
 
 } // namespace
@@ -143,13 +132,16 @@ TTKPopupWindowClass TTKCustomItem::PopupWindowClass() const {
     return &TTKPopupWindow::Create;
 }
 
-void TTKPopupWindow::paintEvent(QPaintEvent*) {
-    // A flat frame: a shadow-coloured line outside, two lines of the window colour inside.
-    QPainter painter(this);
-    const QPalette& p = palette();
-    painter.fillRect(rect(), p.color(QPalette::Window));
+void PaintFlatPopupFrame(QWidget& window) {
+    QPainter painter(&window);
+    const QPalette& p = window.palette();
+    painter.fillRect(window.rect(), p.color(QPalette::Window));
     painter.setPen(p.color(QPalette::Shadow));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawRect(window.rect().adjusted(0, 0, -1, -1));
+}
+
+void TTKPopupWindow::paintEvent(QPaintEvent*) {
+    PaintFlatPopupFrame(*this);
 }
 
 bool TTKPopupWindow::event(QEvent* event) {

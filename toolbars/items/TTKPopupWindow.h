@@ -82,6 +82,10 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// The plain pop-up frame over the whole window: a shadow-coloured line outside, two lines of the window
+// colour inside.
+void PaintFlatPopupFrame(QWidget& window);
+
 // Creates the pop-up window of `item`'s children for a submenu request, places it beside its parent
 // viewer (or at the request's point) on the monitor and shows it; the caller owns the window.
 TTKPopupWindow* ShowSubmenuWindow(TTKCustomItem& item, const TTKSubmenuRequest& request);

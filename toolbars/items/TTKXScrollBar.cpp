@@ -1,6 +1,7 @@
 #include "toolbars/items/TTKXScrollBar.h"
 
 #include "platform/SystemColor.h"
+#include "toolbars/TKXUtils.h"
 #include "toolbars/themes/TTKXNexus.h"
 
 #include <QPainter>
@@ -15,13 +16,6 @@ namespace {
 
 constexpr int kFirstRepeatDelay = 500;
 constexpr int kRepeatInterval = 100;
-
-constexpr std::uint32_t kClScrollBar = 0x80000000U;
-constexpr std::uint32_t kClBtnFace = 0x8000000FU;
-constexpr std::uint32_t kClBtnText = 0x80000012U;
-constexpr std::uint32_t kClBtnHighlight = 0x80000014U;
-constexpr std::uint32_t kCl3DDkShadow = 0x80000015U;
-constexpr std::uint32_t kClGrayText = 0x80000011U;
 
 int RoundedDiv(long long a, long long b) {
     return b == 0 ? 0 : static_cast<int>(std::llround(static_cast<double>(a) / static_cast<double>(b)));
@@ -43,11 +37,11 @@ void DrawArrow(QPainter& painter, const QRect& rect, TTKScrollBarKind kind, bool
                bool enabled) {
     if (rect.isEmpty())
         return;
-    const QColor face = ColorValueToQColor(kClBtnFace);
+    const QColor face = ColorValueToQColor(clBtnFace);
     QPalette palette;
     palette.setColor(QPalette::Button, face);
-    palette.setColor(QPalette::Light, ColorValueToQColor(kClBtnHighlight));
-    palette.setColor(QPalette::Shadow, ColorValueToQColor(kCl3DDkShadow));
+    palette.setColor(QPalette::Light, ColorValueToQColor(clBtnHighlight));
+    palette.setColor(QPalette::Shadow, ColorValueToQColor(cl3DDkShadow));
     palette.setColor(QPalette::Dark, ColorValueToQColor(0x80000010U));
     palette.setColor(QPalette::Midlight, ColorValueToQColor(0x80000016U));
     const QBrush fill(face);
@@ -64,7 +58,7 @@ void DrawArrow(QPainter& painter, const QRect& rect, TTKScrollBarKind kind, bool
         triangle << QPoint(centre.x() - half, centre.y() - size)
                  << QPoint(centre.x() - half, centre.y() + size) << QPoint(centre.x() + half, centre.y());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ColorValueToQColor(enabled ? kClBtnText : kClGrayText));
+    painter.setBrush(ColorValueToQColor(enabled ? clBtnText : clGrayText));
     painter.drawPolygon(triangle);
 }
 
@@ -319,25 +313,25 @@ void TTKXScrollBar::Paint(QPainter& painter) const {
     }
     DrawArrow(painter, zones_.prevArrow, kind_, false, pressed_ == TTKScrollZone::PrevArrow, enabled);
     DrawArrow(painter, zones_.nextArrow, kind_, true, pressed_ == TTKScrollZone::NextArrow, enabled);
-    const QColor light = ColorValueToQColor(kClBtnHighlight);
+    const QColor light = ColorValueToQColor(clBtnHighlight);
     auto track = [&](const QRect& rect, bool pressed) {
         if (rect.isEmpty())
             return;
         painter.fillRect(rect, light);
-        painter.fillRect(
-            rect, QBrush(ColorValueToQColor(pressed ? kCl3DDkShadow : kClScrollBar), Qt::Dense4Pattern));
+        painter.fillRect(rect,
+                         QBrush(ColorValueToQColor(pressed ? cl3DDkShadow : clScrollBar), Qt::Dense4Pattern));
     };
     track(zones_.pagePrev, pressed_ == TTKScrollZone::PagePrev);
     track(zones_.pageNext, pressed_ == TTKScrollZone::PageNext);
     track(zones_.emptyTrack, false);
     if (!zones_.thumb.isEmpty()) {
         QPalette palette;
-        palette.setColor(QPalette::Button, ColorValueToQColor(kClBtnFace));
+        palette.setColor(QPalette::Button, ColorValueToQColor(clBtnFace));
         palette.setColor(QPalette::Light, light);
-        palette.setColor(QPalette::Shadow, ColorValueToQColor(kCl3DDkShadow));
+        palette.setColor(QPalette::Shadow, ColorValueToQColor(cl3DDkShadow));
         palette.setColor(QPalette::Dark, ColorValueToQColor(0x80000010U));
         palette.setColor(QPalette::Midlight, ColorValueToQColor(0x80000016U));
-        const QBrush fill(ColorValueToQColor(kClBtnFace));
+        const QBrush fill(ColorValueToQColor(clBtnFace));
         qDrawWinButton(&painter, zones_.thumb, palette, false, &fill);
     }
     painter.restore();

@@ -14,14 +14,6 @@
 namespace quarn {
 namespace {
 
-bool IsMenuBar(std::uint32_t viewType) {
-    return (viewType & tvt::MenuBar) == tvt::MenuBar;
-}
-
-bool ItemsOpaque(std::uint32_t viewType) {
-    return (viewType & (tvt::Toolbar | tvt::ItemsOpaque)) == (tvt::Toolbar | tvt::ItemsOpaque);
-}
-
 bool Hot(const TTKXItemInfo& info) {
     return info.HoverKind != HoverNone;
 }
@@ -182,9 +174,8 @@ void TTKXDefaultTheme::DrawItemFrame(QPainter& canvas, const QRect& rect, const 
     FrameRectColor(canvas, frame, clWindow, true);
 }
 
-void TTKXDefaultTheme::DrawEditFrame(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo,
-                                     const TTKXEditInfo& editInfo) {
-    DrawItemFrame(canvas, rect, itemInfo);
+TTKXDefaultTheme::TTKXEditAreas TTKXDefaultTheme::EditAreas(const QRect& rect,
+                                                            const TTKXEditInfo& editInfo) const {
     const int inset = IntegerMetric(tim::EditFrameWidth);
     const QRect inner = rect.adjusted(inset, inset, -inset, -inset);
     QRect text = inner;
@@ -194,14 +185,36 @@ void TTKXDefaultTheme::DrawEditFrame(QPainter& canvas, const QRect& rect, const 
     if (editInfo.RightBtnWidth > 0) {
         text.setRight(text.right() - (editInfo.RightBtnWidth - 2));
     }
+    return {inner, text};
+}
+
+void TTKXDefaultTheme::DrawEditRightButton(QPainter& canvas, const QRect& inner, const TTKXItemInfo& itemInfo,
+                                           const TTKXEditInfo& editInfo) {
+    if (editInfo.RightBtnWidth <= 0) {
+        return;
+    }
+    const QRect button(RightEdge(inner) - editInfo.RightBtnWidth, inner.top(), editInfo.RightBtnWidth,
+                       inner.height());
+    DrawEditButton(canvas, button, 0, editInfo.RightBtnState, itemInfo);
+}
+
+void TTKXDefaultTheme::DrawEditButtonArrow(QPainter& canvas, const QRect& button, int buttonState,
+                                           const TTKXItemInfo& itemInfo) {
+    TTKXItemInfo arrowInfo = itemInfo;
+    arrowInfo.Enabled = (buttonState & teb::Disabled) != 0 ? 0 : itemInfo.Enabled;
+    arrowInfo.Pushed = (buttonState & teb::Pressed) != 0 ? 1 : 0;
+    arrowInfo.Selected = 0;
+    DrawDropDownArrow(canvas, button, arrowInfo);
+}
+
+void TTKXDefaultTheme::DrawEditFrame(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo,
+                                     const TTKXEditInfo& editInfo) {
+    DrawItemFrame(canvas, rect, itemInfo);
+    const TTKXEditAreas areas = EditAreas(rect, editInfo);
     if (itemInfo.Enabled != 0) {
-        FillRectColor(canvas, text, clWindow);
+        FillRectColor(canvas, areas.text, clWindow);
     }
-    if (editInfo.RightBtnWidth > 0) {
-        const QRect button(RightEdge(inner) - editInfo.RightBtnWidth, inner.top(), editInfo.RightBtnWidth,
-                           inner.height());
-        DrawEditButton(canvas, button, 0, editInfo.RightBtnState, itemInfo);
-    }
+    DrawEditRightButton(canvas, areas.inner, itemInfo, editInfo);
 }
 
 void TTKXDefaultTheme::DrawEditButton(QPainter& canvas, const QRect& rect, int /*buttonType*/,
@@ -233,11 +246,7 @@ void TTKXDefaultTheme::DrawEditButton(QPainter& canvas, const QRect& rect, int /
             button.adjust(1, 1, -1, -1);
         }
     }
-    TTKXItemInfo arrowInfo = itemInfo;
-    arrowInfo.Enabled = disabled ? 0 : itemInfo.Enabled;
-    arrowInfo.Pushed = pressed ? 1 : 0;
-    arrowInfo.Selected = 0;
-    DrawDropDownArrow(canvas, button, arrowInfo);
+    DrawEditButtonArrow(canvas, button, buttonState, itemInfo);
 }
 
 void TTKXDefaultTheme::DrawPageScrollButton(QPainter& canvas, const QRect& rect, int buttonType, bool hot) {
@@ -323,23 +332,32 @@ void TTKXDefaultTheme::DrawStatePart(QPainter& canvas, const QRect& rect, int pa
     }
 }
 
+bool TTKXDefaultTheme::DrawStateImage(QPainter& canvas, const QRect& rect, int imageIndex,
+                                      const TTKCustomImageList& imageList, const TTKXItemInfo& itemInfo) {
+    // A list with images of its own for the states draws the one for the item's state.
+    const bool checked = itemInfo.Selected != 0;
+    const TTKCustomImageList* stateList = itemInfo.Enabled == 0 ? imageList.DisabledImages()
+                                          : checked             ? imageList.CheckedImages()
+                                          : Hot(itemInfo)       ? imageList.HotImages()
+                                                                : nullptr;
+    if (stateList == nullptr || imageIndex >= stateList->Count()) {
+        return false;
+    }
+    const QRect place = (itemInfo.Pushed != 0 || checked) ? rect.translated(1, 1) : rect;
+    canvas.drawPixmap(place.topLeft(), stateList->Image(imageIndex));
+    return true;
+}
+
 void TTKXDefaultTheme::DrawImage(QPainter& canvas, const QRect& rect, int imageIndex,
                                  const TTKCustomImageList& imageList, const TTKXItemInfo& itemInfo) {
     const bool enabled = itemInfo.Enabled != 0;
     const bool pushed = itemInfo.Pushed != 0;
     const bool checked = itemInfo.Selected != 0;
     const bool hot = Hot(itemInfo);
-    const QRect place = (pushed || checked) ? rect.translated(1, 1) : rect;
-
-    // A list with images of its own for the states draws the one for the item's state.
-    const TTKCustomImageList* stateList = !enabled  ? imageList.DisabledImages()
-                                          : checked ? imageList.CheckedImages()
-                                          : hot     ? imageList.HotImages()
-                                                    : nullptr;
-    if (stateList != nullptr && imageIndex < stateList->Count()) {
-        canvas.drawPixmap(place.topLeft(), stateList->Image(imageIndex));
+    if (DrawStateImage(canvas, rect, imageIndex, imageList, itemInfo)) {
         return;
     }
+    const QRect place = (pushed || checked) ? rect.translated(1, 1) : rect;
 
     const TTKXSharedColors& shared = KitShared();
     const bool popupItem =

@@ -175,33 +175,64 @@ void TTKXDefaultTheme::DrawFloatingCaption(QPainter& canvas, const QRect& rect,
     }
 }
 
-void TTKXDefaultTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect,
-                                          const TTKXPanelInfo& panelInfo) {
-    const TTKXSharedColors& shared = KitShared();
+QRect TTKXDefaultTheme::DrawPanelRings(QPainter& canvas, const QRect& rect, const TTKXPanelInfo& panelInfo,
+                                       TColor innerColor) {
     const int captionSize = KitSettings().SmallCaptionHeight();
     QRect outer = rect;
-    FrameRectColor(canvas, outer, shared.ToolbarColor, true);
+    FrameRectColor(canvas, outer, KitShared().ToolbarColor, true);
     QRect inner = outer;
     if (panelInfo.ShowCaption) {
         inner.setTop(inner.top() + captionSize);
     }
-    FrameRectColor(canvas, inner, clWindow, false);
+    FrameRectColor(canvas, inner, innerColor, false);
+    return panelInfo.IsVertical ? QRect(outer.left(), outer.top(), captionSize, outer.height())
+                                : QRect(outer.left(), outer.top(), outer.width(), captionSize);
+}
+
+TTKXDefaultTheme::TTKXCaptionParts TTKXDefaultTheme::SplitCaptionStrip(const QRect& strip, bool left,
+                                                                       int side) {
+    TTKXCaptionParts parts{QRect(), strip};
+    if (left) {
+        parts.button = QRect(strip.left(), strip.top(), strip.width(), side);
+        parts.text.setTop(parts.button.bottom() + 1);
+    } else {
+        parts.button = QRect(RightEdge(strip) - side, strip.top(), side, strip.height());
+        parts.text.setRight(parts.button.left() - 1);
+    }
+    return parts;
+}
+
+void TTKXDefaultTheme::DrawPanelCaptionText(QPainter& canvas, const QRect& text, bool left,
+                                            const QString& caption, int format) {
+    canvas.save();
+    canvas.setFont(SmallCaptionFont());
+    canvas.setPen(ToQColor(clBtnText));
+    if (left) {
+        // Reads upwards along the left edge.
+        canvas.translate(text.left(), BottomEdge(text));
+        canvas.rotate(-90);
+        DrawTextFormatted(canvas, QRect(0, 0, text.height(), text.width()), caption, format);
+    } else {
+        DrawTextFormatted(canvas, text, caption, format);
+    }
+    canvas.restore();
+}
+
+void TTKXDefaultTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect,
+                                          const TTKXPanelInfo& panelInfo) {
+    const TTKXSharedColors& shared = KitShared();
+    const int captionSize = KitSettings().SmallCaptionHeight();
+    QRect strip = DrawPanelRings(canvas, rect, panelInfo, clWindow);
     if (!panelInfo.ShowCaption) {
         return;
     }
     const bool left = panelInfo.IsVertical;
-    QRect strip = left ? QRect(outer.left(), outer.top(), captionSize, outer.height())
-                       : QRect(outer.left(), outer.top(), outer.width(), captionSize);
     DrawEdge(canvas, strip, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
     QRect text = strip;
     if ((panelInfo.CloseButtonState & tcb::Shown) != 0) {
-        QRect button = left ? QRect(strip.left(), strip.top(), strip.width(), captionSize)
-                            : QRect(RightEdge(strip) - captionSize, strip.top(), captionSize, strip.height());
-        if (left) {
-            text.setTop(button.bottom() + 1);
-        } else {
-            text.setRight(button.left() - 1);
-        }
+        const TTKXCaptionParts parts = SplitCaptionStrip(strip, left, captionSize);
+        QRect button = parts.button;
+        text = parts.text;
         FillRectColor(canvas, button, shared.ToolbarColor);
         button.adjust(1, 1, -1, -1);
         if (left) {
@@ -220,19 +251,8 @@ void TTKXDefaultTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect,
     }
     FillRectColor(canvas, text, shared.ToolbarColor);
     text = left ? text.adjusted(0, 2, 0, -2) : text.adjusted(2, 0, -2, 0);
-    canvas.save();
-    canvas.setFont(SmallCaptionFont());
-    canvas.setPen(ToQColor(clBtnText));
-    const int format = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_HIDEPREFIX;
-    if (left) {
-        // Reads upwards along the left edge.
-        canvas.translate(text.left(), BottomEdge(text));
-        canvas.rotate(-90);
-        DrawTextFormatted(canvas, QRect(0, 0, text.height(), text.width()), panelInfo.Caption, format);
-    } else {
-        DrawTextFormatted(canvas, text, panelInfo.Caption, format);
-    }
-    canvas.restore();
+    DrawPanelCaptionText(canvas, text, left, panelInfo.Caption,
+                         DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_HIDEPREFIX);
 }
 
 void TTKXDefaultTheme::DrawStatusBarPart(QPainter& canvas, const QRect& rect, int partKind) {

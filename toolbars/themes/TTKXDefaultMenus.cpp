@@ -12,10 +12,6 @@
 namespace quarn {
 namespace {
 
-bool IsMenuBar(std::uint32_t viewType) {
-    return (viewType & tvt::MenuBar) == tvt::MenuBar;
-}
-
 bool IsPopupMenu(std::uint32_t viewType) {
     return (viewType & 0xF00F) == tvt::PopupMenu;
 }
@@ -40,6 +36,17 @@ void TTKXDefaultTheme::DrawHighlight(QPainter& canvas, const QRect& rect, const 
     }
 }
 
+QRect TTKXDefaultTheme::MenuItemHighlightRect(const QRect& rect, const TTKXItemInfo& itemInfo) const {
+    QRect highlight = rect;
+    if (itemInfo.ImageShown != 0 || itemInfo.Selected != 0) {
+        highlight.setLeft(rect.left() + IntegerMetric(tim::MenuImageTextSpace) + itemInfo.PopupMargin);
+    }
+    if (itemInfo.Enabled != 0 && (itemInfo.ItemOptions & tio::Combo) != 0) {
+        highlight.setRight(highlight.right() - KitSettings().MenuCheckSize());
+    }
+    return highlight;
+}
+
 void TTKXDefaultTheme::DrawMenuItem(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo) {
     const TTKXSharedColors& shared = KitShared();
     const int checkSize = KitSettings().MenuCheckSize();
@@ -48,17 +55,10 @@ void TTKXDefaultTheme::DrawMenuItem(QPainter& canvas, const QRect& rect, const T
     const bool split = (itemInfo.ItemOptions & tio::Combo) != 0;
     const bool imageColumn = itemInfo.ImageShown != 0 || itemInfo.Selected != 0;
 
-    QRect highlight = rect;
-    if (imageColumn) {
-        highlight.setLeft(rect.left() + IntegerMetric(tim::MenuImageTextSpace) + itemInfo.PopupMargin);
-    }
-    if (enabled && split) {
-        highlight.setRight(highlight.right() - checkSize);
-    }
-    DrawHighlight(canvas, highlight, itemInfo);
+    DrawHighlight(canvas, MenuItemHighlightRect(rect, itemInfo), itemInfo);
 
     if (split) {
-        const QRect arrowPart(RightEdge(rect) - checkSize, rect.top(), checkSize, rect.height());
+        const QRect arrowPart = MenuSplitArrowPart(rect, checkSize);
         if (enabled && hot) {
             DrawEdge(canvas, arrowPart, BDR_SUNKENOUTER, BF_RECT);
         } else {
@@ -66,9 +66,7 @@ void TTKXDefaultTheme::DrawMenuItem(QPainter& canvas, const QRect& rect, const T
         }
     }
     if ((itemInfo.ItemOptions & tio::HasSubmenu) != 0) {
-        const int x = RightEdge(rect) - 2 * checkSize / 3 - 2;
-        const int cy = (rect.top() + BottomEdge(rect)) / 2;
-        const std::array<QPoint, 3> arrow{QPoint(x, cy - 3), QPoint(x, cy + 3), QPoint(x + 3, cy)};
+        const std::array<QPoint, 3> arrow = SubmenuArrowTriangle(rect, checkSize);
         if (!enabled) {
             const std::array<QPoint, 3> shifted{arrow[0] + QPoint(1, 1), arrow[1] + QPoint(1, 1),
                                                 arrow[2] + QPoint(1, 1)};

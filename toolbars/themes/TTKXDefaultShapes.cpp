@@ -100,4 +100,14 @@ TTKXStripeColors StripeColors(TColor color) {
     return {ShiftBrightness(color, -16), ShiftBrightness(color, 16 + extra)};
 }
 
+QRect MenuSplitArrowPart(const QRect& rect, int checkSize) {
+    return {RightEdge(rect) - checkSize, rect.top(), checkSize, rect.height()};
+}
+
+std::array<QPoint, 3> SubmenuArrowTriangle(const QRect& rect, int checkSize) {
+    const int x = RightEdge(rect) - 2 * checkSize / 3 - 2;
+    const int cy = (rect.top() + BottomEdge(rect)) / 2;
+    return {QPoint(x, cy - 3), QPoint(x, cy + 3), QPoint(x + 3, cy)};
+}
+
 } // namespace quarn

@@ -38,6 +38,12 @@ std::vector<QPoint> StateTickOutline(const QRect& rect);
 // The small drop-down triangle centred in the rectangle: pointing down, or left in vertical views.
 std::array<QPoint, 3> DropDownTriangle(const QRect& rect, bool vertical);
 
+// A split pop-up menu item's arrow part: its last `checkSize` pixels.
+QRect MenuSplitArrowPart(const QRect& rect, int checkSize);
+// The submenu arrow of a pop-up menu item, pointing right, centred in height about two thirds of
+// `checkSize` in from the item's right edge.
+std::array<QPoint, 3> SubmenuArrowTriangle(const QRect& rect, int checkSize);
+
 // A monochrome glyph of up to 8 pixels a row: bit 7 is the leftmost pixel.
 struct TTKXRowGlyph {
     int width;

@@ -74,15 +74,22 @@ QPoint TTKXDefaultTheme::ViewBorder(std::uint32_t viewType) const {
     return {0, 0};
 }
 
-TColor TTKXDefaultTheme::ViewColor(std::uint32_t viewType) const {
-    const TTKXSharedColors& shared = KitShared();
+std::optional<TColor> TTKXDefaultTheme::PopupViewColor(std::uint32_t viewType) {
     const std::uint32_t kind = viewType & 0xF00F;
     if (kind == tvt::PopupMenu || kind == tvt::ChevronMenu) {
-        return shared.PopupColor;
+        return KitShared().PopupColor;
     }
     if (kind == tvt::ListBox) {
         return clWindow;
     }
+    return std::nullopt;
+}
+
+TColor TTKXDefaultTheme::ViewColor(std::uint32_t viewType) const {
+    if (const std::optional<TColor> popup = PopupViewColor(viewType)) {
+        return *popup;
+    }
+    const TTKXSharedColors& shared = KitShared();
     if ((viewType & tvt::Panel) != 0) {
         return WeightedMixNearest(shared.ToolbarColor, clWindow, 64);
     }

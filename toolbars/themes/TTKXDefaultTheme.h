@@ -3,6 +3,8 @@
 #include "controls/ThemeServicesU.h"
 #include "toolbars/themes/TTKXTheme.h"
 
+#include <optional>
+
 namespace quarn {
 
 // "Default": the classic look, or the system's visual styles while the nexus has their handles open.
@@ -58,6 +60,45 @@ protected:
     bool UsesStyles() const { return BooleanMetric(tbm::UsesVisualStyles); }
     // The close button's "x" of docked toolbars and panels, or Stripes' own.
     virtual void DrawCloseGlyph(QPainter& canvas, const QRect& rect, bool pushed);
+
+    // Steps Stripes paints as Default does; each theme's own look stays in its override.
+
+    // The colour of pop-up menus, chevron menus and list boxes; nothing for the other views.
+    static std::optional<TColor> PopupViewColor(std::uint32_t viewType);
+    // A pop-up menu item's highlight: right of the image column when the item has one, and left of the
+    // arrow part of an enabled split item.
+    QRect MenuItemHighlightRect(const QRect& rect, const TTKXItemInfo& itemInfo) const;
+    // The image from the list's own list for the item's state (disabled, checked, hot), one pixel
+    // down-right when pushed or checked; false, with nothing drawn, when that list has no such image.
+    static bool DrawStateImage(QPainter& canvas, const QRect& rect, int imageIndex,
+                               const TTKCustomImageList& imageList, const TTKXItemInfo& itemInfo);
+    // An edit item's inside (the edit frame's width in from its rectangle) and its text area between
+    // the buttons.
+    struct TTKXEditAreas {
+        QRect inner;
+        QRect text;
+    };
+    TTKXEditAreas EditAreas(const QRect& rect, const TTKXEditInfo& editInfo) const;
+    // The edit item's right button at the inside's right edge, in the state the edit information gives.
+    void DrawEditRightButton(QPainter& canvas, const QRect& inner, const TTKXItemInfo& itemInfo,
+                             const TTKXEditInfo& editInfo);
+    // An edit button's arrow in the item's state, but for the button's own disabled and pressed bits.
+    void DrawEditButtonArrow(QPainter& canvas, const QRect& button, int buttonState,
+                             const TTKXItemInfo& itemInfo);
+    // A floating panel's two frame rings: the toolbar colour outside, `innerColor` inside and below the
+    // caption when it shows. Returns the caption strip along the top, or the left in vertical panels.
+    static QRect DrawPanelRings(QPainter& canvas, const QRect& rect, const TTKXPanelInfo& panelInfo,
+                                TColor innerColor);
+    // The strip's close button, `side` pixels along the strip at its end, and the strip's text part
+    // before it.
+    struct TTKXCaptionParts {
+        QRect button;
+        QRect text;
+    };
+    static TTKXCaptionParts SplitCaptionStrip(const QRect& strip, bool left, int side);
+    // The panel's caption in the small caption font, reading upwards along a left strip.
+    static void DrawPanelCaptionText(QPainter& canvas, const QRect& text, bool left, const QString& caption,
+                                     int format);
 };
 
 } // namespace quarn

@@ -47,16 +47,6 @@ protected:
             window_->resize(rect.size());
     }
 
-    void MousePressed(const QMouseEvent& event) override {
-        if (event.button() == Qt::LeftButton)
-            Finish(false);
-    }
-
-    void MouseReleased(const QMouseEvent& event) override {
-        if (event.button() == Qt::LeftButton)
-            Finish(true);
-    }
-
 private:
     QPointer<QWidget> window_;
     QRect startRect_;

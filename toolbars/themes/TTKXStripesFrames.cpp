@@ -167,30 +167,17 @@ void TTKXStripesTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect,
                                           const TTKXPanelInfo& panelInfo) {
     const TTKXSharedColors& shared = KitShared();
     const int captionSize = KitSettings().SmallCaptionHeight();
-    QRect outer = rect;
-    FrameRectColor(canvas, outer, shared.ToolbarColor, true);
-    QRect inner = outer;
-    if (panelInfo.ShowCaption) {
-        inner.setTop(inner.top() + captionSize);
-    }
-    FrameRectColor(canvas, inner, ViewColor(panelInfo.ViewType), false);
+    QRect strip = DrawPanelRings(canvas, rect, panelInfo, ViewColor(panelInfo.ViewType));
     if (!panelInfo.ShowCaption) {
         return;
     }
     const bool left = panelInfo.IsVertical;
-    QRect strip = left ? QRect(outer.left(), outer.top(), captionSize, outer.height())
-                       : QRect(outer.left(), outer.top(), outer.width(), captionSize);
     DrawEdge(canvas, strip, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE | BF_ADJUST);
     QRect text = strip;
     if ((panelInfo.CloseButtonState & tcb::Shown) != 0) {
-        const int side = captionSize - 1;
-        QRect button = left ? QRect(strip.left(), strip.top(), strip.width(), side)
-                            : QRect(RightEdge(strip) - side, strip.top(), side, strip.height());
-        if (left) {
-            text.setTop(button.bottom() + 1);
-        } else {
-            text.setRight(button.left() - 1);
-        }
+        const TTKXCaptionParts parts = SplitCaptionStrip(strip, left, captionSize - 1);
+        QRect button = parts.button;
+        text = parts.text;
         button.adjust(2, 2, -2, -2);
         const bool pressed = (panelInfo.CloseButtonState & tcb::Pressed) != 0;
         const bool hot = (panelInfo.CloseButtonState & tcb::Hot) != 0;
@@ -214,18 +201,8 @@ void TTKXStripesTheme::DrawFloatingBorder(QPainter& canvas, const QRect& rect,
             panelInfo.Caption.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(panelInfo.Caption) + 12;
         FillCaptionStrip(canvas, text.adjusted(0, 1, 0, 0), textWidth, true, 1);
     }
-    canvas.save();
-    canvas.setFont(font);
-    canvas.setPen(ToQColor(clBtnText));
-    const int format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_HIDEPREFIX;
-    if (left) {
-        canvas.translate(text.left(), BottomEdge(text));
-        canvas.rotate(-90);
-        DrawTextFormatted(canvas, QRect(0, 0, text.height(), text.width()), panelInfo.Caption, format);
-    } else {
-        DrawTextFormatted(canvas, text, panelInfo.Caption, format);
-    }
-    canvas.restore();
+    DrawPanelCaptionText(canvas, text, left, panelInfo.Caption,
+                         DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_HIDEPREFIX);
 }
 
 } // namespace quarn

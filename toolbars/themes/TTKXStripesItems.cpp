@@ -15,14 +15,6 @@
 namespace quarn {
 namespace {
 
-bool IsMenuBar(std::uint32_t viewType) {
-    return (viewType & tvt::MenuBar) == tvt::MenuBar;
-}
-
-bool ItemsOpaque(std::uint32_t viewType) {
-    return (viewType & (tvt::Toolbar | tvt::ItemsOpaque)) == (tvt::Toolbar | tvt::ItemsOpaque);
-}
-
 bool Highlighted(const TTKXItemInfo& info) {
     return (info.Enabled != 0 && info.HoverKind != HoverNone) ||
            (info.Enabled == 0 && info.HoverKind == HoverDisabled);
@@ -171,17 +163,10 @@ void TTKXStripesTheme::DrawMenuItem(QPainter& canvas, const QRect& rect, const T
     const bool split = (itemInfo.ItemOptions & tio::Combo) != 0;
     const bool imageColumn = itemInfo.ImageShown != 0 || itemInfo.Selected != 0;
 
-    QRect highlight = rect;
-    if (imageColumn) {
-        highlight.setLeft(rect.left() + IntegerMetric(tim::MenuImageTextSpace) + itemInfo.PopupMargin);
-    }
-    if (enabled && split) {
-        highlight.setRight(highlight.right() - checkSize);
-    }
-    DrawHighlight(canvas, highlight, itemInfo);
+    DrawHighlight(canvas, MenuItemHighlightRect(rect, itemInfo), itemInfo);
 
     if (split) {
-        const QRect arrowPart(RightEdge(rect) - checkSize, rect.top(), checkSize, rect.height());
+        const QRect arrowPart = MenuSplitArrowPart(rect, checkSize);
         if (enabled && hot) {
             DrawBackground(canvas, QRect(), itemInfo.ViewType, false, clHighlight, arrowPart, arrowPart);
         } else {
@@ -190,13 +175,10 @@ void TTKXStripesTheme::DrawMenuItem(QPainter& canvas, const QRect& rect, const T
         }
     }
     if ((itemInfo.ItemOptions & tio::HasSubmenu) != 0) {
-        const int x = RightEdge(rect) - 2 * checkSize / 3 - 2;
-        const int cy = (rect.top() + BottomEdge(rect)) / 2;
-        const std::array<QPoint, 3> arrow{QPoint(x, cy - 3), QPoint(x, cy + 3), QPoint(x + 3, cy)};
         const TColor color = !enabled ? (itemInfo.HoverKind == HoverDisabled ? clBtnShadow : lineColor_)
                              : hot    ? clHighlightText
                                       : clMenuText;
-        FillPolygonColor(canvas, arrow, color);
+        FillPolygonColor(canvas, SubmenuArrowTriangle(rect, checkSize), color);
     }
     if (enabled && imageColumn && (hot || itemInfo.Selected != 0)) {
         DrawButton(canvas, QRect(rect.left(), rect.top(), itemInfo.PopupMargin, rect.height()), itemInfo);
@@ -254,24 +236,12 @@ void TTKXStripesTheme::DrawItemFrame(QPainter& canvas, const QRect& rect, const 
 void TTKXStripesTheme::DrawEditFrame(QPainter& canvas, const QRect& rect, const TTKXItemInfo& itemInfo,
                                      const TTKXEditInfo& editInfo) {
     DrawItemFrame(canvas, rect, itemInfo);
-    const int inset = IntegerMetric(tim::EditFrameWidth);
-    const QRect inner = rect.adjusted(inset, inset, -inset, -inset);
-    QRect text = inner;
-    if (editInfo.LeftBtnWidth > 0) {
-        text.setLeft(text.left() + editInfo.LeftBtnWidth - 2);
-    }
-    if (editInfo.RightBtnWidth > 0) {
-        text.setRight(text.right() - (editInfo.RightBtnWidth - 2));
-    }
+    TTKXEditAreas areas = EditAreas(rect, editInfo);
     if (itemInfo.Enabled != 0) {
-        FrameRectColor(canvas, text, itemInfo.HoverKind != HoverNone ? clWindow : lineColor_, true);
-        FillRectColor(canvas, text, clWindow);
+        FrameRectColor(canvas, areas.text, itemInfo.HoverKind != HoverNone ? clWindow : lineColor_, true);
+        FillRectColor(canvas, areas.text, clWindow);
     }
-    if (editInfo.RightBtnWidth > 0) {
-        const QRect button(RightEdge(inner) - editInfo.RightBtnWidth, inner.top(), editInfo.RightBtnWidth,
-                           inner.height());
-        DrawEditButton(canvas, button, 0, editInfo.RightBtnState, itemInfo);
-    }
+    DrawEditRightButton(canvas, areas.inner, itemInfo, editInfo);
 }
 
 void TTKXStripesTheme::DrawEditButton(QPainter& canvas, const QRect& rect, int /*buttonType*/,
@@ -299,11 +269,7 @@ void TTKXStripesTheme::DrawEditButton(QPainter& canvas, const QRect& rect, int /
             FillRectColor(canvas, QRect(button.left() - 1, rect.top() + 1, 1, rect.height() - 2), clWindow);
         }
     }
-    TTKXItemInfo arrowInfo = itemInfo;
-    arrowInfo.Enabled = disabled ? 0 : itemInfo.Enabled;
-    arrowInfo.Pushed = pressed ? 1 : 0;
-    arrowInfo.Selected = 0;
-    DrawDropDownArrow(canvas, button, arrowInfo);
+    DrawEditButtonArrow(canvas, button, buttonState, itemInfo);
 }
 
 void TTKXStripesTheme::DrawImage(QPainter& canvas, const QRect& rect, int imageIndex,
@@ -312,13 +278,7 @@ void TTKXStripesTheme::DrawImage(QPainter& canvas, const QRect& rect, int imageI
     const bool pushed = itemInfo.Pushed != 0;
     const bool checked = itemInfo.Selected != 0;
     const bool hot = itemInfo.HoverKind != HoverNone;
-    const TTKCustomImageList* stateList = !enabled  ? imageList.DisabledImages()
-                                          : checked ? imageList.CheckedImages()
-                                          : hot     ? imageList.HotImages()
-                                                    : nullptr;
-    if (stateList != nullptr && imageIndex < stateList->Count()) {
-        const QRect place = (pushed || checked) ? rect.translated(1, 1) : rect;
-        canvas.drawPixmap(place.topLeft(), stateList->Image(imageIndex));
+    if (DrawStateImage(canvas, rect, imageIndex, imageList, itemInfo)) {
         return;
     }
     const bool dark = Luminance(ButtonColor(itemInfo)) < 80;

@@ -26,13 +26,8 @@ QPoint TTKXStripesTheme::ViewBorder(std::uint32_t viewType) const {
 }
 
 TColor TTKXStripesTheme::ViewColor(std::uint32_t viewType) const {
-    const TTKXSharedColors& shared = KitShared();
-    const std::uint32_t kind = viewType & 0xF00F;
-    if (kind == tvt::PopupMenu || kind == tvt::ChevronMenu) {
-        return shared.PopupColor;
-    }
-    if (kind == tvt::ListBox) {
-        return clWindow;
+    if (const std::optional<TColor> popup = PopupViewColor(viewType)) {
+        return *popup;
     }
     if ((viewType & tvt::Toolbar) != 0) {
         return clBtnFace;
@@ -40,7 +35,7 @@ TColor TTKXStripesTheme::ViewColor(std::uint32_t viewType) const {
     if ((viewType & tvt::Panel) != 0) {
         return panelColor_;
     }
-    return shared.ToolbarColor;
+    return KitShared().ToolbarColor;
 }
 
 int TTKXStripesTheme::IntegerMetric(int index) const {

@@ -32,6 +32,14 @@ inline constexpr std::uint32_t Resizable = 0x0400;
 inline constexpr std::uint32_t ItemsOpaque = 0x0200;
 } // namespace tvt
 
+inline bool IsMenuBar(std::uint32_t viewType) {
+    return (viewType & tvt::MenuBar) == tvt::MenuBar;
+}
+// A toolbar whose items paint their own opaque faces.
+inline bool ItemsOpaque(std::uint32_t viewType) {
+    return (viewType & (tvt::Toolbar | tvt::ItemsOpaque)) == (tvt::Toolbar | tvt::ItemsOpaque);
+}
+
 // ---- Item options of the item information ----
 namespace tio {
 inline constexpr std::uint32_t ToolbarStyle = 0x01;

@@ -1,6 +1,6 @@
 // Items measured by the Default and Stripes themes' metrics, with a fixed menu font.
-#include "../TTKFakeSettings.h"
 #include "ClassicPalette.h"
+#include "ItemSizes.h"
 
 #include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKCustomImageList.h"
@@ -16,15 +16,6 @@
 
 namespace quarn::test {
 namespace {
-
-class TFixedFontSettings : public TTKFakeSettings {
-public:
-    QFont MenuFont() const override {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(11);
-        return font;
-    }
-};
 
 class DefaultSizesTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -45,17 +36,7 @@ protected:
         SetKitSettings(std::move(previous_));
     }
 
-    static QSize Measure(const TTKCustomItem* item, TTKView& view) {
-        TTKItemViewer* viewer = view.FindViewer(item);
-        EXPECT_NE(viewer, nullptr);
-        if (viewer == nullptr) {
-            return {};
-        }
-        int width = 0;
-        int height = 0;
-        viewer->MeasureSize(QFontMetrics(view.ViewFont()), width, height);
-        return {width, height};
-    }
+    static QSize Measure(const TTKCustomItem* item, TTKView& view) { return MeasureItem(item, view); }
     QSize Measure(const TTKCustomItem* item) { return Measure(item, *toolbar_->View()); }
     static QFontMetrics Metrics() { return QFontMetrics(KitSettings().MenuFont()); }
     static int TextWidth(const QString& text) { return TextWidthNoPrefix(Metrics(), text, true); }

@@ -1,4 +1,4 @@
-#include "../TTKFakeSettings.h"
+#include "ItemSizes.h"
 #include "RecordingTheme.h"
 
 #include "toolbars/items/TTKCommon.h"
@@ -87,17 +87,7 @@ protected:
         TTKXNexus::Destroy();
     }
 
-    QSize Measure(const TTKCustomItem* item, TTKView& view) {
-        TTKItemViewer* viewer = view.FindViewer(item);
-        EXPECT_NE(viewer, nullptr);
-        if (viewer == nullptr) {
-            return {};
-        }
-        int width = 0;
-        int height = 0;
-        viewer->MeasureSize(QFontMetrics(view.ViewFont()), width, height);
-        return {width, height};
-    }
+    static QSize Measure(const TTKCustomItem* item, TTKView& view) { return MeasureItem(item, view); }
     QSize Measure(const TTKCustomItem* item) { return Measure(item, *toolbar_->View()); }
 
     QFontMetrics Metrics() const { return QFontMetrics(toolbar_->View()->ViewFont()); }
