@@ -37,17 +37,30 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        pollfd waiting{fds[0], POLLIN, 0};
-        char number[16] = {};
-        if (pid_ > 0 && poll(&waiting, 1, 20000) == 1 && read(fds[0], number, sizeof number - 1) > 0) {
-            display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+        numberPipe_ = fds[0];
+        // The server writes its number and the line end separately and dies when the second write
+        // fails: read up to the line end, and keep the pipe open while the server runs.
+        std::string number;
+        pollfd waiting{numberPipe_, POLLIN, 0};
+        char piece[16];
+        while (pid_ > 0 && number.find('\n') == std::string::npos && poll(&waiting, 1, 20000) == 1) {
+            const ssize_t got = read(numberPipe_, piece, sizeof piece);
+            if (got <= 0) {
+                break;
+            }
+            number.append(piece, static_cast<std::size_t>(got));
         }
-        close(fds[0]);
+        if (number.find('\n') != std::string::npos) {
+            display_ = ":" + number.substr(0, number.find('\n'));
+        }
     }
     ~Xvfb() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
+        }
+        if (numberPipe_ >= 0) {
+            close(numberPipe_);
         }
     }
     Xvfb(const Xvfb&) = delete;
@@ -57,6 +70,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int numberPipe_ = -1;
     std::string display_;
 };
 
