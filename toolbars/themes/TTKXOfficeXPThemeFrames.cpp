@@ -68,7 +68,7 @@ void TTKXOfficeXPTheme::DrawToolbarNonClient(QPainter& canvas, const TTKXWindowI
     const TColor viewColor = ViewColor(windowInfo.ViewType);
     if (windowInfo.BorderStyle == TTKBorderStyle::bsSingle) {
         const int faceLuminance = Luminance(clBtnFace);
-        const bool menuBar = (windowInfo.ViewType & tvt::MenuBar) == tvt::MenuBar;
+        const bool menuBar = IsMenuBar(windowInfo.ViewType);
         if ((!KitShared().LowColor && faceLuminance >= 50 && faceLuminance <= 254) || menuBar) {
             FrameOnce(canvas, rect, clBtnFace);
         } else {
