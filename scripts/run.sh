@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and the TNC simulator, and starts the program. CMake
-# configures only for a new build folder or changed presets; after that the build itself re-runs it
-# when a CMakeLists.txt changes.
+# Installs what building and running needs, builds the program and the TNC simulator, and starts the
+# program; CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs. CMake configures only for a new build
+# folder or changed presets; after that the build itself re-runs it when a CMakeLists.txt changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup-deps.sh
+bash scripts/setup-deps.sh run
 build=build/default
 if [ ! -f "$build/build.ninja" ] || [ CMakePresets.json -nt "$build/CMakeCache.txt" ]; then
   cmake --preset default >/dev/null
 fi
-cmake --build --preset default -j "$(nproc)" --target quarn tncsim_cli
+cmake --build --preset default -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quarn tncsim_cli
 exec "$build/bin/quarn" "$@"

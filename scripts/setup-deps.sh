@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quarn needs to build, run and test. Idempotent: packages already
-# present are skipped, and apt is not touched at all when nothing is missing. The check is one
-# dpkg-query call, so that scripts/run.sh can afford it at every start.
+# Installs the Debian 12 packages Quarn needs to build and run it ("run") or also to test it ("test", the
+# default). Idempotent: packages already present are skipped, and apt is not touched at all when nothing
+# is missing. The check is one dpkg-query call, so that scripts/run.sh can afford it at every start.
 set -euo pipefail
 
+# What building and running the program needs (scripts/run.sh) ...
 packages=(
-  build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
   libgpgme-dev gnupg
-  libgsf-1-dev libjpeg62-turbo-dev
+  libgsf-1-dev
   libasound2-dev libsndfile1-dev libxcb1-dev
   fonts-dejavu-core dbus
-  zlib1g-dev libpcre2-dev
-  xfonts-base bdf2psf xvfb
-  python3-olefile python3-gi libglib2.0-bin
-  direwolf
+  zlib1g-dev xfonts-base
 )
+# ... and what the tests and benchmarks need besides (scripts/test.sh).
+if [ "${1:-test}" = test ]; then
+  packages+=(
+    git qt6-l10n-tools qt6-tools-dev-tools
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libjpeg62-turbo-dev libpcre2-dev
+    bdf2psf xvfb
+    python3-olefile python3-gi libglib2.0-bin
+    direwolf
+  )
+elif [ "$1" != run ]; then
+  echo "usage: setup-deps.sh [run|test]" >&2
+  exit 2
+fi
 
 # "name:status" for every package dpkg knows, blank-separated; unknown names only complain on stderr.
 installed=" $(dpkg-query -W -f='${Package}:${db:Status-Status} ' "${packages[@]}" 2>/dev/null || true) "

@@ -1,6 +1,8 @@
-// Paints the splash picture: the program's name beside a mast sending waves, on white.
+// Paints the splash picture: the program's name beside a mast sending waves, on white; or the
+// program's icon for the desktop: the mast alone on a transparent square.
 //
 //   quarn_logogen <output .png>
+//   quarn_logogen --icon <size> <output .png>
 //
 // Runs at build time on Qt's offscreen platform, so it needs no display.
 #include <QColor>
@@ -11,6 +13,8 @@
 #include <QPainterPath>
 #include <QPen>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -73,17 +77,32 @@ QImage PaintLogo() {
     return logo;
 }
 
+// The mast of the logo, drawn on a square of 120 units scaled to the size.
+QImage PaintIcon(int size) {
+    QImage icon(size, size, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 120.0, size / 120.0);
+    PaintMast(painter, QPointF(60, 30), 80);
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quarn_logogen <output .png>\n");
+    const bool icon = argc == 4 && std::strcmp(argv[1], "--icon") == 0;
+    const int size = icon ? std::atoi(argv[2]) : 0;
+    if (!(argc == 2 || (icon && size >= 16 && size <= 1024))) {
+        std::fprintf(stderr, "usage: quarn_logogen <output .png>\n"
+                             "       quarn_logogen --icon <size 16-1024> <output .png>\n");
         return 2;
     }
+    const char* output = argv[argc - 1];
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    if (!PaintLogo().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::fprintf(stderr, "quarn_logogen: cannot write %s\n", argv[1]);
+    if (!(icon ? PaintIcon(size) : PaintLogo()).save(QString::fromLocal8Bit(output), "PNG")) {
+        std::fprintf(stderr, "quarn_logogen: cannot write %s\n", output);
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "StackFixture.h"
 #include "devices/TncSimHostmode.h"
 #include "stations/StationenDatenbankU.h"
+#include "support/FileContents.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,36 @@ TEST_F(StackMailboxTest, AnswersTheLoginIsKnownAsMailboxAndMarksItsListLines) {
     connection->Disconnect();
     EXPECT_TRUE(PumpUntil([&] { return channel->Has("Getrennt 0") && !channel->Connection(); }));
 }
+
+// The simulator's login examples, as its help and the README give them: the program answers each from the
+// station's password alone, and the mailbox greets only an answer that is right.
+class StackLoginExampleTest : public StackMailboxTest,
+                              public ::testing::WithParamInterface<std::pair<const char*, TPasswortMethode>> {};
+
+TEST_P(StackLoginExampleTest, TheSimulatorsLoginExampleIsAnsweredFromTheStationsPassword) {
+    const auto& [script, method] = GetParam();
+    database_->CreateEintrag("DB0XYZ")->SetPasswort("DL1AAA", TPasswortArt::Benutzer, "Kartoffel73", method);
+    StationSpec box;
+    box.call = "DB0XYZ";
+    box.behaviour = StationBehaviour::Script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(ReadFile(std::filesystem::path(QUARN_SOURCE_DIR) / "tools" / script), box.script,
+                            error))
+        << error;
+    air_.AddStation(box);
+    StartTnc();
+
+    auto channel = std::make_shared<StackKanal>(1);
+    ASSERT_EQ(Connect("DB0XYZ", channel), TConnectResult::Connected);
+    ASSERT_TRUE(PumpUntil([&] { return channel->Received().find("Login ok. Hallo!\r") != std::string::npos; }))
+        << channel->Received();
+    channel->Connection()->Disconnect();
+    EXPECT_TRUE(PumpUntil([&] { return !channel->Connection(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, StackLoginExampleTest,
+                         ::testing::Values(std::pair{"login_baycom.txt", TPasswortMethode::BayCom},
+                                           std::pair{"login_md5.txt", TPasswortMethode::MD5}));
 
 } // namespace
 } // namespace quarn::test

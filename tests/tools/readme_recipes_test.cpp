@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 const fs::path kSource = QUARN_SOURCE_DIR;
 const fs::path kBinary = QUARN_BINARY_DIR;
 constexpr const char* kHeader = "QUARN REGISTRY 1";
+// The README's section of settings-file snippets for set-ups by script.
+constexpr const char* kScriptedSetUp = "Settings files for scripted set-ups";
 
 // What a command of the README is, by how it starts.
 enum class Recipe {
@@ -368,17 +370,15 @@ TEST(ReadmeRecipesTest, TheProgramFromRunShServesTheAutomationExampleAndTheIncom
         GTEST_SKIP() << "runs in the build of the default preset only";
     }
     const auto blocks = Blocks();
-    // The simulator of the block that starts the program with it; the registry snippets of that section.
+    // The simulator of the block that starts the program with it.
     std::string simulatorCommand;
     std::string runCommand;
-    std::string section;
     for (const ReadmeBlock& block : blocks) {
         const auto commands = block.IsRegistry() ? std::vector<std::string>{} : block.Commands();
         if (commands.size() == 2 && RecipeOf(commands[0]) == Recipe::Simulator &&
             RecipeOf(commands[1]) == Recipe::RunScript) {
             simulatorCommand = commands[0];
             runCommand = commands[1];
-            section = block.section;
         }
     }
     ASSERT_FALSE(simulatorCommand.empty()) << "no block starts the simulator and then run.sh";
@@ -390,7 +390,10 @@ TEST(ReadmeRecipesTest, TheProgramFromRunShServesTheAutomationExampleAndTheIncom
     }
     ASSERT_FALSE(clientCommands.isEmpty());
     std::smatch connectIn;
-    ASSERT_TRUE(std::regex_search(simulatorCommand, connectIn, std::regex(R"(--connect-in (\w+)@)")));
+    ASSERT_TRUE(std::regex_search(simulatorCommand, connectIn, std::regex(R"(--connect-in (\w+)@(\d+))")));
+    // The README leaves a person minutes for the set-up in the dialogs; the test sets up by the settings
+    // files of the reference section instead and needs only the program's start.
+    simulatorCommand.replace(connectIn.position(2), connectIn.length(2), "20");
     const std::string ownCall = [&] {
         std::smatch found;
         for (const ReadmeBlock& block : blocks) {
@@ -409,13 +412,17 @@ TEST(ReadmeRecipesTest, TheProgramFromRunShServesTheAutomationExampleAndTheIncom
     SimulatorRun simulator(simulatorCommand, dir / "view");
     ASSERT_TRUE(IsTerminal(simulator.Path())) << simulator.Errors();
 
-    // The hive files as the README has them written: its snippets in order, the port path put in.
+    // The hive files as the README's reference section has them written: the snippets of port, device and
+    // own call in order, the port path put in.
     const QProcessEnvironment environment = PrivateEnvironment(dir / "home");
     const fs::path folder = environment.value("XDG_CONFIG_HOME").toStdString() + "/Velmoor/Quarn";
     fs::create_directories(folder);
     std::map<std::string, std::string> hives;
     for (const ReadmeBlock& block : blocks) {
-        if (block.IsRegistry() && block.section == section) {
+        const std::string text = block.IsRegistry() ? block.Text() : std::string();
+        if (block.section == kScriptedSetUp && (text.find("\\Anschluesse]") != std::string::npos ||
+                                                text.find("\\Geraete\\") != std::string::npos ||
+                                                text.find("\\Eigene Rufzeichen\\") != std::string::npos)) {
             const bool machine = block.Text().find("[HKEY_LOCAL_MACHINE\\") != std::string::npos;
             hives[machine ? "HKLM.reg" : "HKCU.reg"] += block.Text();
         }

@@ -41,7 +41,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -595,7 +594,7 @@ TEST_F(HauptAktionenTest, TheBuildPutsTheHelpPageBesideTheProgram) {
     ASSERT_NE(hilfe, nullptr);
     ASSERT_TRUE(hilfe->isVisible());
     const QString text = hilfe->Browser()->toPlainText();
-    for (const char* part : {"Kanalleiste", "F12", "Esc", "Eigenes Rufzeichen", "HKLM.reg"}) {
+    for (const char* part : {"Kanalleiste", "F12", "Esc", "Eigenes Rufzeichen", "Hostmode - Eigenschaften"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     }
     QApplication::processEvents();
@@ -603,27 +602,29 @@ TEST_F(HauptAktionenTest, TheBuildPutsTheHelpPageBesideTheProgram) {
     EXPECT_TRUE(hilfe->grab().save(QUARN_BINARY_DIR "/tests/screenshots/help_window.png"));
 }
 
-// The page describes the program as it is: its device kinds, its channel count setting, its send-file
-// wizard and its automation service under the names the program uses.
+// The page describes the program as it is: its device kinds as the settings offer them, set-up in its own
+// windows (not in its settings files), its channel count on the settings' first page, its toolbar and
+// looks, its send-file wizard and its automation service under the names the program uses.
 TEST(HilfeSeiteTest, TheHelpPageNamesWhatTheProgramHas) {
     std::ifstream in(QUARN_BINARY_DIR "/bin/quarn.html", std::ios::binary);
     ASSERT_TRUE(in);
     const QString page = QString::fromUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
 
-    // Every device kind the program offers has its example, and every example names one it offers.
+    // Every device kind the program offers is named as "Gerät hinzufügen" lists it.
     for (const TGeraetKlasse& kind : RegistrierteGeraete()) {
-        EXPECT_TRUE(page.contains("@=\"" + QString::fromStdString(kind.klassenName) + "\""))
-            << kind.klassenName;
+        EXPECT_TRUE(page.contains("\"" + QString::fromStdString(kind.typName) + "\"")) << kind.typName;
     }
-    const QRegularExpression example(R"re(@="(\w+)")re");
-    for (auto it = example.globalMatch(page); it.hasNext();) {
-        const std::string name = it.next().captured(1).toStdString();
-        EXPECT_NE(FindeGeraeteKlasse(name), nullptr) << name;
+    for (const char* file : {"HKLM.reg", "HKCU.reg", "@=", "dword:"}) {
+        EXPECT_FALSE(page.contains(QString::fromUtf8(file))) << file;
     }
 
     EXPECT_FALSE(page.contains("acht Verbindungskanäle"));
     EXPECT_TRUE(page.contains("1 bis 40 Verbindungskanäle"));
-    EXPECT_TRUE(page.contains("\"Channels\""));
+    EXPECT_FALSE(page.contains("\"Channels\""));
+    for (const char* part : {"\"Kanäle\"", "Eine Änderung gilt sofort", "<td>Einstellungen</td>",
+                             "<td>Stationen</td>", "\"Ansicht\" &gt; \"Schema\"", "\"Stripes\""}) {
+        EXPECT_TRUE(page.contains(QString::fromUtf8(part))) << part;
+    }
     EXPECT_TRUE(page.contains("id=\"senden\""));
     EXPECT_TRUE(page.contains(QString::fromUtf8(kAutomationBusName)));
     EXPECT_TRUE(page.contains(QString::fromUtf8(kAutomationRoot)));

@@ -43,12 +43,19 @@ constexpr const char* kUsage =
     "  expect TEXT        waits until the received text contains TEXT\n"
     "  disconnect         ends the link\n"
     "  # a comment; empty lines are skipped\n"
-    "For example, a mailbox with a login challenge:\n"
-    "  send DB0XYZ BBS>\\r\n"
-    "  expect LOGIN\n"
-    "  send Challenge: 4711\\r\n"
+    "For example, a mailbox DB0XYZ with a BayCom login, which the program answers by itself once the\n"
+    "station DB0XYZ has the password Kartoffel73 (method BayCom) in its station window; only the right\n"
+    "answer carries characters 3, 1, 4, 2 and 5 of the password:\n"
+    "  send DB0XYZ> 3 1 4 2 5\\r\n"
+    "  expect rKtao\n"
     "  expect \\r\n"
-    "  send Welcome!\\r\n";
+    "  send Login ok. Hallo!\\r\n"
+    "The same with an MD5 login (method MD5), answered with MD5 of challenge and password in hex:\n"
+    "  send DB0XYZ> [1234567890]\\r\n"
+    "  expect d2b3d03ee9405ae63208c76a509a3d50\n"
+    "  expect \\r\n"
+    "  send Login ok. Hallo!\\r\n"
+    "tools/login_baycom.txt and tools/login_md5.txt hold both as whole scripts.\n";
 
 // A whole decimal number within the bounds, else nothing.
 std::optional<long long> NumberIn(const std::string& text, long long lowest, long long highest) {

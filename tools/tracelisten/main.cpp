@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
@@ -69,9 +70,20 @@ void Leave(std::vector<quarn::FileDescriptor>& clients) {
     }
 }
 
+constexpr const char* kUsage =
+    "usage: tracelisten\n"
+    "Prints the trace lines of every Quarn program started by the same user (the socket\n"
+    "\"Quarn DebugMonitor\" in $XDG_RUNTIME_DIR) until Ctrl+C.\n";
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const std::string_view option = argv[1];
+        const bool help = option == "--help" || option == "-h";
+        std::fputs(kUsage, help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
     const auto path = quarn::DebugMonitorSocketPath();
     quarn::FileDescriptor listener;
     try {
