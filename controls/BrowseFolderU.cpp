@@ -1,19 +1,55 @@
 #include "controls/BrowseFolderU.h"
 
+#include "platform/FileSystem.h"
+
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 
 namespace quarn {
 
 namespace {
 
 const QString kEllipsis = QStringLiteral(".../");
+
+// The folder dialog, asking its owner before it ends with OK.
+class TFolderDialog : public QFileDialog {
+public:
+    TFolderDialog(QWidget* parent, const QString& caption, std::function<bool(TFolderDialog&)> mayAccept)
+        : QFileDialog(parent, caption), mayAccept_(std::move(mayAccept)) {}
+    void accept() override {
+        if (mayAccept_(*this)) {
+            QFileDialog::accept();
+        }
+    }
+
+private:
+    std::function<bool(TFolderDialog&)> mayAccept_;
+};
+
+// The chosen item's kind, standing for its picture.
+int ImageIndexOf(const QString& path) {
+    const QString plain = FolderPathForDialog(path);
+    if (plain == u"/") {
+        return QAbstractFileIconProvider::Drive;
+    }
+    if (plain == QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)) {
+        return QAbstractFileIconProvider::Desktop;
+    }
+    return QFileInfo(plain).isDir() ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File;
+}
 
 QString CutToFit(const QString& text, int width, const std::function<int(const QString&)>& measure) {
     QString cut = text;
@@ -24,6 +60,34 @@ QString CutToFit(const QString& text, int width, const std::function<int(const Q
 }
 
 } // namespace
+
+QString ShellFolderPath(TShellFolder folder) {
+    switch (folder) {
+    case TShellFolder::sfDesktop:
+        break;
+    case TShellFolder::sfDrives:
+        return QStringLiteral("/");
+    case TShellFolder::sfPersonal:
+        return QString::fromStdString(DocumentsFolder().string());
+    case TShellFolder::sfProfile:
+        return QDir::homePath();
+    case TShellFolder::sfDesktopDirectory:
+        return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    }
+    return {};
+}
+
+QString PathWithinRoot(const QString& path, const QString& root) {
+    const QString top = FolderPathForDialog(root);
+    if (top.isEmpty() || top == u"/") {
+        return path;
+    }
+    const QString plain = FolderPathForDialog(path);
+    if (plain == top || plain.startsWith(top + u'/')) {
+        return path;
+    }
+    return top;
+}
 
 QString FolderSelectionText(const QString& path) {
     if (!path.isEmpty() && !path.endsWith(u'/') && QFileInfo(path).isDir()) {
@@ -141,16 +205,56 @@ void TBrowseFolderDlg::ApplyOkButton() {
     }
 }
 
+bool TBrowseFolderDlg::MayAccept(const QFileDialog& dialog) {
+    if (!options_.testFlag(TBrowseFlag::bfValidate)) {
+        return true;
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty() && QFileInfo(chosen.constFirst()).isDir()) {
+        return true;
+    }
+    const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = edit != nullptr ? edit->text() : chosen.value(0);
+    bool cancel = false;
+    if (OnValidateFailed) {
+        OnValidateFailed(*this, typed, cancel);
+    }
+    if (!cancel && dialog_ != nullptr) {
+        dialog_->reject();
+    }
+    return false;
+}
+
 bool TBrowseFolderDlg::Execute() {
-    QFileDialog dialog(OwnerWindow(), caption_);
+    TFolderDialog dialog(OwnerWindow(), caption_, [this](TFolderDialog& open) { return MayAccept(open); });
     // The non-native dialog: its selection changes and the status line are ours to follow.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setOption(QFileDialog::ShowDirsOnly, !options_.testFlag(TBrowseFlag::bfIncludeFiles));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setLabelText(QFileDialog::LookIn,
                         title_.isEmpty() ? dialog.labelText(QFileDialog::LookIn) : title_);
+    if (!options_.testFlag(TBrowseFlag::bfEditBox)) {
+        for (const char* name : {"fileNameEdit", "fileNameLabel"}) {
+            if (auto* part = dialog.findChild<QWidget*>(QLatin1String(name))) {
+                part->hide();
+            }
+        }
+    }
+    const QString root = ShellFolderPath(root_);
+    if (!root.isEmpty()) {
+        dialog.setSidebarUrls({QUrl::fromLocalFile(root)});
+        dialog.setDirectory(root);
+        // Whatever way the dialog goes above the root, it comes back to it.
+        if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+            connect(model, &QFileSystemModel::rootPathChanged, &dialog, [&dialog, root](const QString& path) {
+                if (PathWithinRoot(path, root) != path) {
+                    QTimer::singleShot(0, &dialog, [&dialog, root] { dialog.setDirectory(root); });
+                }
+            });
+        }
+    }
     if (!selection_.isEmpty()) {
-        const QString start = FolderPathForDialog(selection_);
+        const QString start = PathWithinRoot(FolderPathForDialog(selection_), root);
         if (QFileInfo(start).isDir()) {
             dialog.setDirectory(start);
         } else {
@@ -159,7 +263,9 @@ bool TBrowseFolderDlg::Execute() {
     }
     auto* layout = qobject_cast<QGridLayout*>(dialog.layout());
     QLabel* status = nullptr;
-    if ((!statusText_.isEmpty() || showSelectionInStatus_) && layout != nullptr) {
+    const bool statusLine =
+        !statusText_.isEmpty() || showSelectionInStatus_ || options_.testFlag(TBrowseFlag::bfStatusText);
+    if (statusLine && layout != nullptr) {
         status = new QLabel(&dialog);
         status->setObjectName(QStringLiteral("statusText"));
         status->setMinimumWidth(1);
@@ -193,6 +299,7 @@ bool TBrowseFolderDlg::Execute() {
     dialog_ = nullptr;
     status_ = nullptr;
     selection_ = chosen ? dialog.selectedFiles().constFirst() : QString();
+    imageIndex_ = chosen ? ImageIndexOf(selection_) : -1;
     return chosen;
 }
 

@@ -15,11 +15,6 @@ QColor FromStored(std::uint32_t value) {
     return ColorValueToQColor(value);
 }
 
-std::uint32_t ToStored(const QColor& color) {
-    return static_cast<std::uint32_t>(color.red()) | static_cast<std::uint32_t>(color.green()) << 8 |
-           static_cast<std::uint32_t>(color.blue()) << 16;
-}
-
 std::optional<std::uint32_t> RunColorDialog(const TColorDialogRequest& request) {
     for (const QString& entry : request.customColors) {
         const qsizetype equals = entry.indexOf(u'=');
@@ -39,7 +34,7 @@ std::optional<std::uint32_t> RunColorDialog(const TColorDialogRequest& request) 
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return ToStored(dialog.selectedColor());
+    return QColorToColorValue(dialog.selectedColor());
 }
 
 } // namespace

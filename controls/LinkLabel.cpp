@@ -108,7 +108,21 @@ void TLinkLabel::SetAlign(TAlign align) {
 
 void TLinkLabel::SetColor(std::uint32_t color) {
     color_ = color;
+    parentColor_ = false;
     update();
+}
+
+void TLinkLabel::SetParentColor(bool parentColor) {
+    parentColor_ = parentColor;
+    update();
+}
+
+QColor TLinkLabel::BackgroundColor() const {
+    const QWidget* parent = parentWidget();
+    if (parentColor_ && parent != nullptr) {
+        return parent->palette().color(parent->backgroundRole());
+    }
+    return ColorValueToQColor(color_);
 }
 
 TDefaultRenderer& TLinkLabel::Renderer() {
@@ -137,6 +151,7 @@ void TLinkLabel::CopyFontIntoRoot() {
     styles |= labelFont.underline() ? fsUnderline : 0;
     styles |= labelFont.strikeOut() ? fsStrikeOut : 0;
     tree_->Root().styles = styles;
+    tree_->Root().color = QColorToColorValue(palette().color(foregroundRole()));
 }
 
 void TLinkLabel::Render(TLinkCanvas& canvas) {
@@ -170,7 +185,7 @@ void TLinkLabel::LayOut() {
 void TLinkLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!transparent_) {
-        painter.fillRect(rect(), ColorValueToQColor(color_));
+        painter.fillRect(rect(), BackgroundColor());
     }
     if (!tree_) {
         return;
@@ -197,6 +212,10 @@ void TLinkLabel::changeEvent(QEvent* event) {
         CopyFontIntoRoot();
         ClearWordInfo(tree_->Root());
         LayOut();
+        update();
+    }
+    if (event->type() == QEvent::PaletteChange && tree_) {
+        CopyFontIntoRoot();
         update();
     }
 }

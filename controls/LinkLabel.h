@@ -50,9 +50,12 @@ public:
     void SetMarginHeight(int margin);
     TAlign Align() const { return align_; }
     void SetAlign(TAlign align);
-    // The background colour as a stored colour value (clWindow at first).
+    // The background colour as a stored colour value (clWindow at first); setting it ends ParentColor.
     std::uint32_t Color() const { return color_; }
     void SetColor(std::uint32_t color);
+    // The background takes the parent's colour in place of Color (on at first).
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool parentColor);
     static QString AboutMe() { return QStringLiteral("Version: 2.00"); }
 
     // Asked for the mark-up of each DYNAMIC element by its number (the source is empty at first).
@@ -90,7 +93,9 @@ private:
     TDefaultRenderer& Renderer();
     void Render(TLinkCanvas& canvas);
     TLinkRect TextRect() const;
+    // The root takes the font's styles and its colour (the palette's text colour).
     void CopyFontIntoRoot();
+    QColor BackgroundColor() const;
     // Lays the caption out for the current font and width and lets the height follow it.
     void LayOut();
     void SetLinkState(TLinkNode& link, TLinkState state);
@@ -115,6 +120,7 @@ private:
     int marginHeight_ = 0;
     TAlign align_ = TAlign::alNone;
     std::uint32_t color_ = 0x80000005U;
+    bool parentColor_ = true;
     int laidOutWidth_ = -1;
 };
 

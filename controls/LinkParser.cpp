@@ -45,22 +45,23 @@ TElement TElementEnumerator::PopNextElement() {
 
 std::unique_ptr<TNodeTree> TDefaultParser::Parse(const QString& text) {
     Counters counters;
-    return ParseTree(text, counters);
+    return ParseTree(text, counters, 0);
 }
 
-std::unique_ptr<TNodeTree> TDefaultParser::ParseTree(const QString& text, Counters& counters) {
+std::unique_ptr<TNodeTree> TDefaultParser::ParseTree(const QString& text, Counters& counters, int depth) {
     auto tree = std::make_unique<TNodeTree>();
     TElementEnumerator elements(text);
-    ParseNode(elements, tree->Root(), counters);
+    ParseNode(elements, tree->Root(), counters, depth);
     return tree;
 }
 
-void TDefaultParser::ParseNode(TElementEnumerator& elements, TParentNode& parent, Counters& counters) {
+void TDefaultParser::ParseNode(TElementEnumerator& elements, TParentNode& parent, Counters& counters,
+                               int depth) {
     while (!elements.IsEndReached() && elements.PeekNextElement().kind != TElementKind::EndTag) {
         const TElement element = elements.PopNextElement();
         std::unique_ptr<TNode> node;
         if (element.kind == TElementKind::StartTag) {
-            node = NodeForTag(element.text, counters);
+            node = NodeForTag(element.text, counters, depth + 1);
         } else if (element.kind == TElementKind::Text) {
             QString text = element.text;
             text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
@@ -71,9 +72,11 @@ void TDefaultParser::ParseNode(TElementEnumerator& elements, TParentNode& parent
         }
         TNode& added = parent.Add(std::move(node));
         // A dynamic node's content comes from its source only: mark-up written inside it stays beside it.
-        if (element.kind == TElementKind::StartTag && added.GetNodeType() != TNodeType::Dynamic) {
+        const bool opens = element.kind == TElementKind::StartTag &&
+                           added.GetNodeType() != TNodeType::Dynamic && depth + 1 < kMaxDepth;
+        if (opens) {
             if (auto* child = dynamic_cast<TParentNode*>(&added)) {
-                ParseNode(elements, *child, counters);
+                ParseNode(elements, *child, counters, depth + 1);
             }
         }
     }
@@ -82,7 +85,7 @@ void TDefaultParser::ParseNode(TElementEnumerator& elements, TParentNode& parent
     }
 }
 
-std::unique_ptr<TNode> TDefaultParser::NodeForTag(const QString& name, Counters& counters) {
+std::unique_ptr<TNode> TDefaultParser::NodeForTag(const QString& name, Counters& counters, int depth) {
     const QString tag = name.toUpper();
     if (tag == u"B") {
         return std::make_unique<TStyleNode>(TStyle::Bold);
@@ -104,12 +107,12 @@ std::unique_ptr<TNode> TDefaultParser::NodeForTag(const QString& name, Counters&
     }
     if (tag == u"DYNAMIC") {
         auto dynamic = std::make_unique<TDynamicNode>(counters.dynamics++);
-        if (handler_ != nullptr) {
+        if (handler_ != nullptr && depth < kMaxDepth) {
             QString source;
             handler_->DynamicNodeSource(*dynamic, source);
             if (!source.isEmpty()) {
                 // The source's links and dynamic nodes go on with this caption's numbers.
-                std::unique_ptr<TNodeTree> content = ParseTree(source, counters);
+                std::unique_ptr<TNodeTree> content = ParseTree(source, counters, depth);
                 for (auto& child : content->Root().TakeChildren()) {
                     dynamic->Add(std::move(child));
                 }

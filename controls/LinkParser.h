@@ -44,9 +44,14 @@ public:
 };
 
 // Turns a caption into a node tree. Links and dynamic nodes are numbered from 0 in each caption, the
-// content a dynamic node's source brings along included.
+// content a dynamic node's source brings along included. Elements are nested at most kMaxDepth deep
+// (a dynamic node's content counting as one level further): a start tag deeper than that opens nothing,
+// so what follows it becomes its sibling, and a dynamic node there is not asked for its source. That
+// bounds the recursion of parsing, painting and freeing the tree for any caption and any handler.
 class TDefaultParser {
 public:
+    static constexpr int kMaxDepth = 100;
+
     virtual ~TDefaultParser() = default;
     std::unique_ptr<TNodeTree> Parse(const QString& text);
     std::unique_ptr<TNodeTree> Parse(const QStringList& lines) { return Parse(lines.join(QString())); }
@@ -57,9 +62,10 @@ private:
         int links = 0;
         int dynamics = 0;
     };
-    std::unique_ptr<TNodeTree> ParseTree(const QString& text, Counters& counters);
-    void ParseNode(TElementEnumerator& elements, TParentNode& parent, Counters& counters);
-    std::unique_ptr<TNode> NodeForTag(const QString& name, Counters& counters);
+    // `depth` is how deep the parent (the tree's root, or the elements' parent) lies below the root.
+    std::unique_ptr<TNodeTree> ParseTree(const QString& text, Counters& counters, int depth);
+    void ParseNode(TElementEnumerator& elements, TParentNode& parent, Counters& counters, int depth);
+    std::unique_ptr<TNode> NodeForTag(const QString& name, Counters& counters, int depth);
 
     IDynamicNodeHandler* handler_ = nullptr;
 };

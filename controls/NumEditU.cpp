@@ -1,11 +1,13 @@
 #include "controls/NumEditU.h"
 
+#include "controls/WholeNumberFormat.h"
 #include "foundation/DlgMessageU.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QValidator>
+#include <functional>
 #include <limits>
 
 namespace quarn {
@@ -16,16 +18,19 @@ QString WithoutSelection(const TEditText& edit) {
     return edit.text.left(edit.selectionStart) + edit.text.mid(edit.selectionStart + edit.selectionLength);
 }
 
-// Catches what no key passes through (the context menu's paste, a drop) with the keys' own rule.
+// Catches what no key passes through (the context menu's paste, a drop) with the keys' own rule; the
+// value in its pattern's form is acceptable too.
 class TNumberValidator : public QValidator {
 public:
-    TNumberValidator(TNumberKind kind, QObject* parent) : QValidator(parent), kind_(kind) {}
+    TNumberValidator(TNumberKind kind, std::function<bool(const QString&)> isShownValue, QObject* parent)
+        : QValidator(parent), kind_(kind), isShownValue_(std::move(isShownValue)) {}
     State validate(QString& input, int&) const override {
-        return AcceptableNumberText(input, kind_) ? Acceptable : Invalid;
+        return AcceptableNumberText(input, kind_) || isShownValue_(input) ? Acceptable : Invalid;
     }
 
 private:
     TNumberKind kind_;
+    std::function<bool(const QString&)> isShownValue_;
 };
 
 } // namespace
@@ -105,7 +110,8 @@ QString ProspectiveTextForInsert(const TEditText& edit, const QString& inserted)
 }
 
 TIntegerEdit::TIntegerEdit(TNumberKind kind, QWidget* parent) : QLineEdit(parent), kind_(kind) {
-    setValidator(new TNumberValidator(kind_, this));
+    setValidator(new TNumberValidator(
+        kind_, [this](const QString& text) { return IsShownValueText(text); }, this));
 }
 
 TEditText TIntegerEdit::EditText() const {
@@ -125,7 +131,18 @@ int TIntegerEdit::Value() const {
     if (text().isEmpty()) {
         return 0;
     }
-    return NumberTextValue(text(), kind_).value_or(minValue_);
+    if (const std::optional<int> number = NumberTextValue(text(), kind_)) {
+        return *number;
+    }
+    return IsShownValueText(text()) ? *shownValue_ : minValue_;
+}
+
+QString TIntegerEdit::Formatted(int value) const {
+    return FormatWholeNumber(formatString_, value, LocaleNumberSeparators());
+}
+
+bool TIntegerEdit::IsShownValueText(const QString& text) const {
+    return shownValue_.has_value() && !text.isEmpty() && text == Formatted(*shownValue_);
 }
 
 int TIntegerEdit::Bounded(int value) const {
@@ -142,7 +159,8 @@ int TIntegerEdit::Bounded(int value) const {
 }
 
 void TIntegerEdit::SetValue(int value) {
-    setText(QString::number(Bounded(value)));
+    shownValue_ = Bounded(value);
+    setText(Formatted(*shownValue_));
 }
 
 void TIntegerEdit::SetMinValue(int value) {
@@ -159,8 +177,10 @@ void TIntegerEdit::SetValidate(bool validate) {
 }
 
 void TIntegerEdit::SetFormatString(const QString& format) {
+    // Read under the old pattern: the text may be the value in its form.
+    const int value = Value();
     formatString_ = format;
-    SetValue(Value());
+    SetValue(value);
 }
 
 void TIntegerEdit::Paste() {
@@ -224,8 +244,13 @@ void TIntegerEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TIntegerEdit::focusOutEvent(QFocusEvent* event) {
-    // The value shown again first, so that whoever hears of the leaving reads the clamped number.
-    SetValue(Value());
+    // The value shown again first, so that whoever hears of the leaving reads the clamped number. A
+    // pop-up (the context menu) or another window taking the focus is no leaving: the menu's Copy, Cut
+    // and Delete act on the selection, which setting the text would drop.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        SetValue(Value());
+    }
     QLineEdit::focusOutEvent(event);
 }
 

@@ -31,7 +31,8 @@ QString ProspectiveTextForDelete(const TEditText& edit);
 QString ProspectiveTextForInsert(const TEditText& edit, const QString& inserted);
 
 // An edit for whole numbers. Every change by key, paste, cut or drop is checked on the text it would
-// leave; leaving the edit shows the value again (clamped to the bounds with Validate).
+// leave; leaving the edit shows the value again (clamped to the bounds with Validate, in FormatString).
+// A context menu or another window taking the focus is no leaving: the text and its selection stay.
 class TIntegerEdit : public QLineEdit {
     Q_OBJECT
     QUARN_DESIGN_TEXTS(TIntegerEdit)
@@ -39,7 +40,8 @@ class TIntegerEdit : public QLineEdit {
 public:
     explicit TIntegerEdit(QWidget* parent = nullptr) : TIntegerEdit(TNumberKind::Integer, parent) {}
 
-    // 0 for an empty text, the number, or MinValue for a text that is no number.
+    // 0 for an empty text, the number (also the one last shown in FormatString's form), or MinValue for
+    // a text that is no number.
     int Value() const;
     void SetValue(int value);
     int MinValue() const { return minValue_; }
@@ -48,7 +50,7 @@ public:
     void SetMaxValue(int value);
     bool Validate() const { return validate_; }
     void SetValidate(bool validate);
-    // Kept for the settings pages; the value is shown as a plain number.
+    // The number pattern the value is shown in (see FormatWholeNumber); empty: the plain number.
     QString FormatString() const { return formatString_; }
     void SetFormatString(const QString& format);
 
@@ -63,12 +65,16 @@ protected:
 private:
     void Paste();
     int Bounded(int value) const;
+    QString Formatted(int value) const;
+    // The text SetValue put there, still unchanged.
+    bool IsShownValueText(const QString& text) const;
 
     TNumberKind kind_;
     int minValue_ = 0;
     int maxValue_ = 0;
     bool validate_ = false;
     QString formatString_;
+    std::optional<int> shownValue_;
 };
 
 // The integer edit without a sign: its bounds never go below 0.

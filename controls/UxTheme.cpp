@@ -57,8 +57,36 @@ public:
         return *groupFrameOffset_;
     }
 
+    // Whether the style frames a status-bar item at all: some (Fusion) leave it bare, and a panel
+    // without its frame melts into the bar.
+    bool StyleFramesStatusItems(QStyle& style) const {
+        if (!framesStatusItems_) {
+            QImage probe(16, 16, QImage::Format_ARGB32_Premultiplied);
+            probe.fill(Qt::transparent);
+            QPainter painter(&probe);
+            QStyleOption option;
+            if (window_) {
+                option.initFrom(window_);
+            }
+            option.rect = probe.rect();
+            style.drawPrimitive(QStyle::PE_FrameStatusBarItem, &option, &painter, window_);
+            painter.end();
+            framesStatusItems_ = false;
+            for (int y = 0; y < probe.height() && !*framesStatusItems_; ++y) {
+                for (int x = 0; x < probe.width(); ++x) {
+                    if (qAlpha(probe.pixel(x, y)) != 0) {
+                        framesStatusItems_ = true;
+                        break;
+                    }
+                }
+            }
+        }
+        return *framesStatusItems_;
+    }
+
 private:
     mutable std::optional<int> groupFrameOffset_;
+    mutable std::optional<bool> framesStatusItems_;
     QPointer<const QWidget> window_;
     TThemeClass class_;
 };
@@ -199,8 +227,12 @@ void DrawStatus(QStyle& style, QPainter& painter, const TThemeData& theme, int p
         return;
     }
     if (part == 1 || part == 2) {
-        // A pane: the style's frame of a status-bar item.
-        style.drawPrimitive(QStyle::PE_FrameStatusBarItem, &option, &painter, theme.Window());
+        // A pane: the style's frame of a status-bar item, or a thin sunken one where the style has none.
+        if (theme.StyleFramesStatusItems(style)) {
+            style.drawPrimitive(QStyle::PE_FrameStatusBarItem, &option, &painter, theme.Window());
+        } else {
+            qDrawShadeRect(&painter, rect, option.palette, true, 1, 0, nullptr);
+        }
         return;
     }
     // The bar itself: styles draw at most its edge, so its face is filled first.

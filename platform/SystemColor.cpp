@@ -71,4 +71,9 @@ QColor ColorValueToQColor(std::uint32_t value) {
                   static_cast<int>((value >> 16) & 0xFFU));
 }
 
+std::uint32_t QColorToColorValue(const QColor& color) {
+    return static_cast<std::uint32_t>(color.red()) | static_cast<std::uint32_t>(color.green()) << 8 |
+           static_cast<std::uint32_t>(color.blue()) << 16;
+}
+
 } // namespace quarn

@@ -9,5 +9,7 @@ namespace quarn {
 // whose low byte is the Windows system-colour index (COLOR_WINDOW = 5, COLOR_BTNFACE = 15, ...), taken
 // from the application's palette. An unknown index gives the window colour. GUI thread (the palette).
 QColor ColorValueToQColor(std::uint32_t value);
+// A colour of the screen as a stored colour value 0x00BBGGRR (alpha dropped).
+std::uint32_t QColorToColorValue(const QColor& color);
 
 } // namespace quarn

@@ -225,6 +225,42 @@ TEST(LinkLabelLayout, DynamicElementsAskTheOwnerForTheirMarkUp) {
     EXPECT_EQ(changed.size(), 1) << "the same caption again changes nothing";
 }
 
+TEST(LinkLabelColours, TextTakesTheFontsColourAndTheBackgroundTheParents) {
+    QWidget panel;
+    QPalette colours = panel.palette();
+    const QColor cream(0xFF, 0xFF, 0xE1);
+    const QColor green(0x00, 0x64, 0x00);
+    colours.setColor(QPalette::Window, cream);
+    colours.setColor(QPalette::WindowText, green);
+    panel.setPalette(colours);
+    auto* label = new TLinkLabel(&panel);
+    label->resize(400, 17);
+    label->SetCaption("<b>Stationendatenbank</b> <link>x</link>");
+    panel.show();
+    const auto count = [&](const QColor& wanted) {
+        const QImage image = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int pixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                pixels += image.pixel(x, y) == wanted.rgb() ? 1 : 0;
+            }
+        }
+        return pixels;
+    };
+    EXPECT_EQ(label->grab().toImage().pixel(label->width() - 1, 0), cream.rgb()) << "the parent's colour";
+    EXPECT_GT(count(green), 0) << "text outside links in the font's colour";
+    EXPECT_EQ(count(QColor(Qt::black)), 0);
+
+    colours.setColor(QPalette::WindowText, Qt::darkRed);
+    panel.setPalette(colours);
+    EXPECT_EQ(count(green), 0) << "a changed font colour is followed";
+    EXPECT_GT(count(QColor(Qt::darkRed)), 0);
+
+    label->SetColor(0xFFFFFFU);
+    EXPECT_FALSE(label->ParentColor());
+    EXPECT_EQ(label->grab().toImage().pixel(label->width() - 1, 0), qRgb(0xFF, 0xFF, 0xFF));
+}
+
 TEST(LinkLabelScreenshot, TheProgramCaptionsAtThreeWidths) {
     QWidget window;
     window.setAutoFillBackground(true);

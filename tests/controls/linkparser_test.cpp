@@ -111,6 +111,59 @@ TEST(LinkParser, DynamicSourceContinuesTheCaptionsNumbers) {
     EXPECT_EQ(tree->Root().Children()[1]->Parent(), &tree->Root());
 }
 
+// How many elements deep the tree goes below its root, counted without recursing.
+int Depth(const TParentNode& root) {
+    int depth = 0;
+    const TParentNode* deepest = &root;
+    for (;;) {
+        const TParentNode* inner = nullptr;
+        for (const auto& child : deepest->Children()) {
+            if (const auto* parent = dynamic_cast<const TParentNode*>(child.get())) {
+                inner = parent;
+            }
+        }
+        if (inner == nullptr) {
+            return depth;
+        }
+        deepest = inner;
+        ++depth;
+    }
+}
+
+TEST(LinkParser, NestingDeeperThanTheLimitOpensNothing) {
+    const int limit = TDefaultParser::kMaxDepth;
+    const QString fits = QString("<b>").repeated(limit - 1) + "x" + QString("</b>").repeated(limit - 1);
+    TDefaultParser parser;
+    EXPECT_EQ(Depth(parser.Parse(fits)->Root()), limit - 1) << "nesting within the limit is kept";
+    EXPECT_EQ(Parsed(QString("<b>").repeated(limit) + "x</b>y"),
+              QString("<B>").repeated(limit - 1) + "<B></B>'x'</B>'y'" + QString("</B>").repeated(limit - 2))
+        << "the first tag past the limit is an empty sibling of what follows";
+    // Far more open tags than a thread's stack holds frames for.
+    const auto deep = parser.Parse(QString("<link>").repeated(200000) + "tief");
+    EXPECT_EQ(Depth(deep->Root()), limit);
+    EXPECT_EQ(deep->Root().Text(), "tief");
+}
+
+class AlwaysAnotherDynamic : public IDynamicNodeHandler {
+public:
+    int asked = 0;
+    void DynamicNodeSource(const TDynamicNode&, QString& source) override {
+        ++asked;
+        source = "a<DYNAMIC>";
+    }
+};
+
+TEST(LinkParser, ADynamicSourceThatBringsItselfAgainEnds) {
+    AlwaysAnotherDynamic handler;
+    TDefaultParser parser;
+    parser.SetDynamicNodeHandler(&handler);
+    const auto tree = parser.Parse(QString("<DYNAMIC>"));
+    // The dynamic node at the deepest level is not asked any more.
+    EXPECT_EQ(handler.asked, TDefaultParser::kMaxDepth - 1);
+    EXPECT_EQ(Depth(tree->Root()), TDefaultParser::kMaxDepth);
+    EXPECT_EQ(tree->Root().Text(), QString("a").repeated(TDefaultParser::kMaxDepth - 1));
+}
+
 TEST(LinkParser, ScannerPeeksAndPopsTheSameElement) {
     TElementEnumerator elements("ab</x><y>");
     EXPECT_EQ(elements.PeekNextElement().text, "ab");

@@ -1,4 +1,5 @@
 #include "controls/NumEditU.h"
+#include "controls/WholeNumberFormat.h"
 #include "foundation/DlgMessageU.h"
 #include "support/QtPrinters.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -158,6 +160,89 @@ TEST_F(NumEditTest, PastingFromAnEmptyClipboardSaysSo) {
     QTest::keyClick(integer_, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(shown, "No text on the Clipboard");
     EXPECT_EQ(integer_->text(), "7");
+}
+
+TEST_F(NumEditTest, TheContextMenuIsNoLeavingAndItsCopyTakesTheSelection) {
+    integer_->SetMinValue(500);
+    integer_->SetMaxValue(30000);
+    integer_->SetValidate(true);
+    integer_->clear();
+    QTest::keyClicks(integer_, "40000");
+    integer_->setSelection(0, 2);
+    ASSERT_EQ(QApplication::focusWidget(), integer_);
+    const std::unique_ptr<QMenu> menu(integer_->createStandardContextMenu());
+    menu->popup(integer_->mapToGlobal(QPoint(5, 5)));
+    QApplication::processEvents();
+    EXPECT_EQ(integer_->text(), "40000") << "not clamped while the menu is open";
+    EXPECT_EQ(integer_->selectedText(), "40");
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith("&Copy")) {
+            copy = action;
+        }
+    }
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    menu->close();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::clipboard()->text(), "40");
+    cardinal_->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(integer_->text(), "30000") << "leaving it still clamps";
+}
+
+TEST(WholeNumberFormat, PatternsShowTheNumber) {
+    const TNumberSeparators german{u'.', u','};
+    const struct {
+        const char* pattern;
+        long long value;
+        const char* shown;
+    } cases[] = {
+        {"", -1234, "-1234"},
+        {"0", 0, "0"},
+        {"#", 0, ""},
+        {"000", 7, "007"},
+        {"#,##0", 1234567, "1.234.567"},
+        {"#,##0", -1234, "-1.234"},
+        {"#,##0", 999, "999"},
+        {"#,##0.00", 1234, "1.234,00"},
+        {"#.##", 12, "12"},
+        {"0;(0)", -12, "(12)"},
+        {"0;;'null'", 0, "null"},
+        {"0;;", 0, "0"},
+        {"'Nr. '0", -3, "Nr. -3"},
+        {"0\" Zeilen\"", 25, "25 Zeilen"},
+        {"00-00", 5, "00-05"},
+        {"00-00", 123456, "1234-56"},
+        {"0", -2147483648LL, "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatWholeNumber(QString::fromUtf8(c.pattern), c.value, german),
+                  QString::fromUtf8(c.shown))
+            << c.pattern << " with " << c.value;
+    }
+}
+
+TEST_F(NumEditTest, TheValueIsShownInItsFormatString) {
+    integer_->SetMinValue(1);
+    integer_->SetMaxValue(100);
+    integer_->SetValidate(true);
+    integer_->SetFormatString("0' Zeilen'");
+    EXPECT_EQ(integer_->text(), "1 Zeilen");
+    EXPECT_EQ(integer_->Value(), 1) << "the shown form reads back as its number";
+    EXPECT_TRUE(integer_->hasAcceptableInput());
+    integer_->selectAll();
+    QTest::keyClicks(integer_, "250");
+    EXPECT_EQ(integer_->text(), "250");
+    cardinal_->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(integer_->text(), "100 Zeilen") << "clamped and formatted on leaving";
+    EXPECT_EQ(integer_->Value(), 100);
+    integer_->SetFormatString("000");
+    EXPECT_EQ(integer_->text(), "100");
+    integer_->SetValue(7);
+    EXPECT_EQ(integer_->text(), "007");
+    EXPECT_EQ(integer_->Value(), 7);
 }
 
 TEST(NumEdit, CardinalBoundsNeverGoBelowZero) {

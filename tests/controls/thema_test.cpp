@@ -108,6 +108,23 @@ TEST_P(ThemeTest, WindowComboBoxAndScrollBarPartsPaintOverTheStyleInTheirStates)
     EXPECT_TRUE(Blank(PartPicture(*window, 0, 1, {16, 16})));
 }
 
+TEST_P(ThemeTest, StatusBarPanelsAreFramedEvenWhereTheStyleLeavesThemBare) {
+    QWidget widget;
+    const HTHEME status = OpenThemeData(&widget, "STATUS");
+    if (!Themed()) {
+        EXPECT_EQ(status, nullptr);
+        return;
+    }
+    ASSERT_NE(status, nullptr);
+    for (const int part : {1, 2}) {
+        const QImage panel = PartPicture(*status, part, 0, {60, 20});
+        for (const QPoint edge : {QPoint(0, 10), QPoint(59, 10), QPoint(30, 0), QPoint(30, 19)}) {
+            EXPECT_NE(qAlpha(panel.pixel(edge)), 0)
+                << "part " << part << " at " << edge.x() << "," << edge.y();
+        }
+    }
+}
+
 TEST_P(ThemeTest, ToolbarSeparatorsAndRebarGrippersAreTheStylesToolBarIndicators) {
     QWidget widget;
     const HTHEME toolbar = OpenThemeData(&widget, "TOOLBAR");

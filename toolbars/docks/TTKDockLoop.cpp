@@ -96,6 +96,13 @@ bool TTKDockLoop::eventFilter(QObject* watched, QEvent* event) {
     if (done_) {
         return false;
     }
+    // Mouse events reach the window first: its widget layer must see them, since it ends the press's
+    // implicit grab on the release (else every later move goes on to the pressed widget, and nothing
+    // lights up under the mouse until the next click) and hands each event on to the grab holder,
+    // where the loop takes it.
+    if (watched->isWindowType() && dynamic_cast<QMouseEvent*>(event) != nullptr) {
+        return false;
+    }
     // Told to end by the application's quit or exit, the loop still sees the events delivered before it
     // returns (the rest of a batch, or events sent directly); none of them may apply anything.
     if (QWidget::mouseGrabber() != grabHolder_.get() || (entered_ && !loop_.isRunning())) {

@@ -3,6 +3,7 @@
 #include "toolbars/docks/TTKDockLoop.h"
 #include "toolbars/docks/TTKDragRules.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -62,9 +63,14 @@ void RunGripResizeLoop(QWidget& window, const QPoint& pressAt) {
     loop.Start();
 }
 
+bool SystemResizeReturnsTheButton(const QString& platformName) {
+    return platformName != QLatin1String("xcb");
+}
+
 void ResizeWindowByGrip(QWidget& window, const QPoint& pressAt) {
     if (QWindow* handle = window.windowHandle();
-        handle && handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge))
+        handle && SystemResizeReturnsTheButton(QGuiApplication::platformName()) &&
+        handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge))
         return;
     RunGripResizeLoop(window, pressAt);
 }

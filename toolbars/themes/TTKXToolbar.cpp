@@ -7,6 +7,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace quarn {
 
@@ -78,9 +79,6 @@ TTKXWindowInfo TTKXToolbar::WindowInfo() const {
     info.IsVertical = dock != nullptr && dock->IsVertical();
     info.AllowDrag = dock != nullptr && dock->AllowDrag();
     info.BorderStyle = BorderStyle();
-    const QRect client = ClientRect();
-    info.ClientWidth = client.width();
-    info.ClientHeight = client.height();
     info.DragHandleStyle = DragHandleStyle();
     if (CloseButtonWhenDocked() && info.AllowDrag) {
         info.CloseButtonState = tcb::Shown;
@@ -92,6 +90,9 @@ TTKXWindowInfo TTKXToolbar::WindowInfo() const {
         }
     }
     info.BorderSize = CurrentTheme().ViewBorder(info.ViewType);
+    // The theme's client counts the handle strip in: the border runs round the whole window.
+    info.ClientWidth = std::max(0, width() - 2 * info.BorderSize.x());
+    info.ClientHeight = std::max(0, height() - 2 * info.BorderSize.y());
     return info;
 }
 

@@ -1,7 +1,7 @@
 // Screenshots of the Default, Stripes and OfficeXP looks: a form with a menu bar whose submenu is open from
 // its pushed title (a hot item with an image and a shortcut, a disabled one, a separator, a checked one, a
 // submenu arrow), a toolbar docked at the bottom with a split button and a separator, cut short by its
-// chevron, and a floating toolbar.
+// chevron, a status bar with a text panel, an empty one and the grip, and a floating toolbar.
 #include "../TTKFakeSettings.h"
 #include "ClassicPalette.h"
 
@@ -15,6 +15,7 @@
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
 #include "toolbars/themes/TTKXPopupWindow.h"
+#include "toolbars/themes/TTKXStatusBar.h"
 #include "toolbars/themes/TTKXStripesTheme.h"
 #include "toolbars/themes/TTKXToolbar.h"
 
@@ -112,9 +113,17 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
     work->setPalette(QPalette(QColor(0x80, 0x80, 0x80)));
     // The toolbar sits below, where the open submenu leaves all of it in sight.
     auto* bottom = new TTKDock(form_.get(), dpBottom);
+    auto* status = new TTKXStatusBar(form_.get());
+    for (const auto& [caption, size] :
+         {std::pair{"Verbunden mit DB0ABC", 180}, std::pair{"", 90}, std::pair{"Bereit.", 120}}) {
+        TTKXStatusPanel& panel = status->Panels().Add();
+        panel.SetCaption(QString::fromLatin1(caption));
+        panel.SetSize(size);
+    }
     outer->addWidget(top);
     outer->addWidget(work, 1);
     outer->addWidget(bottom);
+    outer->addWidget(status);
     form_->show();
     QApplication::processEvents();
 
@@ -181,10 +190,38 @@ TEST_P(KitThemeScreenshot, MenuBarOpenSubmenuDockedAndFloatingToolbars) {
         image.save(QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/") + QLatin1String(GetParam().file)));
 }
 
+// A raised frame runs round the whole docked toolbar, the drag handle's strip included, in a horizontal
+// and in a vertical dock: its far end is drawn like the side along the dock.
+TEST_P(KitThemeScreenshot, TheRaisedFrameOfADockedToolbarReachesItsFarEnd) {
+    form_->setGeometry(100, 100, 400, 300);
+    auto* top = new TTKDock(form_.get(), dpTop);
+    auto* left = new TTKDock(form_.get(), dpLeft);
+    top->setGeometry(0, 0, 400, 0);
+    left->setGeometry(0, 40, 0, 260);
+    form_->show();
+    for (TTKDock* dock : {top, left}) {
+        TTKXToolbar* tools = MakeTools("Werkzeuge", 2);
+        tools->SetBorderStyle(TTKBorderStyle::bsSingle);
+        tools->SetParent(dock);
+        QApplication::processEvents();
+        const QImage image = tools->grab().toImage();
+        const int w = image.width();
+        const int h = image.height();
+        ASSERT_GT(w, 20);
+        ASSERT_GT(h, 20);
+        const bool vertical = dock == left;
+        // Along the dock the frame's outer line is the bottom edge (right edge in a vertical dock).
+        const QRgb side = vertical ? image.pixel(w - 1, h / 2) : image.pixel(w / 2, h - 1);
+        const QRgb farEnd = vertical ? image.pixel(w / 2, h - 1) : image.pixel(w - 1, h / 2);
+        EXPECT_EQ(farEnd, side) << (vertical ? "left dock" : "top dock");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, KitThemeScreenshot,
                          ::testing::Values(ShotCase{"Default", false, "kit-default.png"},
                                            ShotCase{"Default", true, "kit-default-styles.png"},
                                            ShotCase{"Stripes", false, "kit-stripes.png"},
+                                           ShotCase{"Stripes", true, "kit-stripes-styles.png"},
                                            ShotCase{"OfficeXP", false, "kit-officexp.png"}),
                          [](const ::testing::TestParamInfo<ShotCase>& info) {
                              return std::string(info.param.theme) +

@@ -9,6 +9,7 @@
 #include "toolbars/themes/TTKXNexus.h"
 #include "toolbars/themes/TTKXOfficeXPTheme.h"
 #include "toolbars/themes/TTKXStatusBar.h"
+#include "toolbars/themes/TTKXStatusBarGrip.h"
 #include "toolbars/themes/TTKXStripesTheme.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -358,6 +360,45 @@ TEST_F(StatusBarTest, APressOnTheGripResizesTheWindowByItsCorner) {
     const QSize resized = form.size();
     SendMouse(QEvent::MouseButtonPress, bar->GripRect().center(), Qt::LeftButton);
     EXPECT_EQ(form.size(), resized);
+}
+
+// Under X11 the window manager keeps the release of a press that started its resize: the kit's own loop
+// resizes there, so the release comes back and items light up under the mouse afterwards.
+TEST(StatusBarGrip, UnderX11TheKitResizesSoThatTheReleaseComesBack) {
+    EXPECT_FALSE(SystemResizeReturnsTheButton("xcb"));
+    EXPECT_TRUE(SystemResizeReturnsTheButton("wayland"));
+    EXPECT_TRUE(SystemResizeReturnsTheButton("offscreen"));
+}
+
+// Counts the mouse moves a widget is given.
+class MoveCounter : public QObject {
+public:
+    int moves = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        moves += event->type() == QEvent::MouseMove ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(StatusBarTest, AfterAGripResizeTheMouseMovesReachTheWidgetUnderItAgain) {
+    QWindow* window = form.windowHandle();
+    ASSERT_NE(window, nullptr);
+    above->setMouseTracking(true);
+    MoveCounter counter;
+    above->installEventFilter(&counter);
+    const QPoint grip = bar->mapTo(&form, bar->GripRect().center());
+    const QSize before = form.size();
+    // The press, moves and release come through the window as the platform delivers them.
+    QTimer::singleShot(0, [&] {
+        QTest::mouseMove(window, grip + QPoint(20, 10));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, grip + QPoint(20, 10));
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    ASSERT_EQ(form.size(), before + QSize(20, 10));
+    counter.moves = 0;
+    QTest::mouseMove(window, above->geometry().center());
+    QTest::mouseMove(window, above->geometry().center() + QPoint(5, 5));
+    EXPECT_GT(counter.moves, 0) << "the moves still went to the status bar";
 }
 
 TEST_F(StatusBarTest, ClicksAndDoubleClicksNameThePanelUnderTheCursor) {
