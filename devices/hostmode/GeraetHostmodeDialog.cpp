@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -65,7 +66,7 @@ TGeraetHostmodeDialog::TGeraetHostmodeDialog(QWidget* parent, bool serial) : QDi
         for (const std::string& device : SerialDevicesPresent()) {
             pfad_->addItem(QString::fromStdString(device));
         }
-        pfad_->setCurrentText(pfade_[0]);
+        PfadZeigen(pfade_[0]);
         baudrate_ = new QComboBox(page);
         for (const int rate : TGeraetHostmodeSerial::kBaudraten) {
             baudrate_->addItem(QString::number(rate));
@@ -95,7 +96,7 @@ void TGeraetHostmodeDialog::SetWerte(int comPort, int baudrate, const std::vecto
                                      const std::vector<std::string>& deinit) {
     if (anschluss_) {
         anschluss_->setCurrentIndex(std::max(0, anschluss_->findText(QStringLiteral("COM%1").arg(comPort))));
-        pfad_->setCurrentText(pfade_[static_cast<std::size_t>(anschluss_->currentIndex())]);
+        PfadZeigen(pfade_[static_cast<std::size_t>(anschluss_->currentIndex())]);
         baudrate_->setCurrentIndex(std::max(0, baudrate_->findText(QString::number(baudrate))));
     }
     init_->setPlainText(MemoText(init));
@@ -108,7 +109,7 @@ void TGeraetHostmodeDialog::SetPfad(int comPort, const std::string& path) {
     }
     pfade_[static_cast<std::size_t>(comPort - 1)] = QString::fromStdString(path);
     if (anschluss_->currentIndex() == comPort - 1) {
-        pfad_->setCurrentText(QString::fromStdString(path));
+        PfadZeigen(QString::fromStdString(path));
     }
 }
 
@@ -119,7 +120,13 @@ void TGeraetHostmodeDialog::AnschlussGewaehlt(int index) {
     // What was typed for the port left stays with it while the dialog is open.
     pfade_[static_cast<std::size_t>(anschlussIndex_)] = pfad_->currentText().trimmed();
     anschlussIndex_ = index;
-    pfad_->setCurrentText(pfade_[static_cast<std::size_t>(index)]);
+    PfadZeigen(pfade_[static_cast<std::size_t>(index)]);
+}
+
+void TGeraetHostmodeDialog::PfadZeigen(const QString& path) {
+    pfad_->setCurrentText(path);
+    // A long name shows its beginning, where the folder tells what kind of name it is.
+    pfad_->lineEdit()->setCursorPosition(0);
 }
 
 std::string TGeraetHostmodeDialog::Pfad() const {

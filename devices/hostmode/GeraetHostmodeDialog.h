@@ -43,6 +43,7 @@ public:
 
 private:
     void AnschlussGewaehlt(int index);
+    void PfadZeigen(const QString& path);
 
     QComboBox* anschluss_ = nullptr;
     QComboBox* pfad_ = nullptr;
