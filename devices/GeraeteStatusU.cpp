@@ -9,14 +9,18 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace quarn {
 
 namespace {
 
 constexpr const char* kPositionKey = "\\Software\\Velmoor\\Quarn\\Windows\\GeraeteStatus";
+constexpr std::array<int, 3> kSpaltenBreiten = {80, 84, 185};
 
 } // namespace
 
@@ -49,9 +53,11 @@ TGeraeteStatus::TGeraeteStatus(TGeraete& geraete, QWidget* parent)
     liste_->setRootIsDecorated(false);
     liste_->setHeaderLabels(
         {QString::fromUtf8("Gerät"), QStringLiteral("Parameter"), QStringLiteral("Status")});
-    liste_->header()->resizeSection(0, 80);
-    liste_->header()->resizeSection(1, 84);
-    liste_->header()->resizeSection(2, 185);
+    // The last column is as wide as its texts too; the window makes room for it.
+    liste_->header()->setStretchLastSection(false);
+    for (std::size_t i = 0; i < kSpaltenBreiten.size(); ++i) {
+        liste_->header()->resizeSection(static_cast<int>(i), kSpaltenBreiten[i]);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(liste_);
@@ -110,12 +116,47 @@ void TGeraeteStatus::Aktualisieren(const void* device) {
                 GeraetSpaltenFuellen(*item, *geraet);
             }
         }
+    } else {
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i].get() == device && static_cast<int>(i) < liste_->topLevelItemCount()) {
+                GeraetSpaltenFuellen(*liste_->topLevelItem(static_cast<int>(i)), *devices[i]);
+            }
+        }
+    }
+    SpaltenAnpassen();
+}
+
+void TGeraeteStatus::SpaltenAnpassen() {
+    QHeaderView* header = liste_->header();
+    int noetig = 0;
+    for (std::size_t i = 0; i < kSpaltenBreiten.size(); ++i) {
+        const int spalte = static_cast<int>(i);
+        liste_->resizeColumnToContents(spalte);
+        const int breite = std::max(kSpaltenBreiten[i], header->sectionSize(spalte));
+        header->resizeSection(spalte, breite);
+        noetig += breite;
+    }
+    if (liste_->verticalScrollBar()->isVisible()) {
+        noetig += liste_->verticalScrollBar()->width();
+    }
+    const int fehlt = noetig - liste_->viewport()->width();
+    if (fehlt <= 0) {
         return;
     }
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        if (devices[i].get() == device && static_cast<int>(i) < liste_->topLevelItemCount()) {
-            GeraetSpaltenFuellen(*liste_->topLevelItem(static_cast<int>(i)), *devices[i]);
-        }
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect bereich = screen ? screen->availableGeometry() : QRect(x(), y(), width() + fehlt, height());
+    const int neu = std::min(width() + fehlt, std::max(width(), bereich.width()));
+    if (neu == width()) {
+        return;
+    }
+    // The operator cannot change the width, the texts can.
+    if (isVisible()) {
+        setFixedWidth(neu);
+    } else {
+        resize(neu, height());
+    }
+    if (x() + neu > bereich.right() + 1) {
+        move(std::max(bereich.left(), bereich.right() + 1 - neu), y());
     }
 }
 

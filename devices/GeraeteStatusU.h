@@ -35,6 +35,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Every column as wide as its texts (at least its first width); the window widens, within the
+    // screen, when the texts need more than it has.
+    void SpaltenAnpassen();
+
     TGeraete& geraete_;
     QTreeWidget* liste_ = nullptr;
     std::shared_ptr<TGeraeteStatusSubscriber> subscriber_;

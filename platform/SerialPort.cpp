@@ -118,21 +118,33 @@ SerialPort::~SerialPort() {
 
 std::string SerialPort::Open(const std::string& path, int baudrate) {
     Close();
+    openError_ = 0;
+    const auto failed = [this](int error, const char* step) {
+        openError_ = error;
+        return std::string(step);
+    };
     FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
-        return "CreateFile fehlgeschlagen";
+        return failed(errno, "CreateFile fehlgeschlagen");
     }
     if (!::isatty(fd.get())) {
-        return "GetFileType fehlgeschlagen: Keine Schnittstelle";
+        return failed(ENOTTY, "GetFileType fehlgeschlagen: Keine Schnittstelle");
     }
     // TIOCEXCL keeps other openers out (root excepted); flock also covers a second open by root.
-    if (::ioctl(fd.get(), TIOCEXCL) != 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        return "CreateFile fehlgeschlagen";
+    if (::ioctl(fd.get(), TIOCEXCL) != 0) {
+        return failed(errno, "CreateFile fehlgeschlagen");
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        // Held by another opener: say "busy" as an exclusive open refused by the tty does.
+        return failed(errno == EWOULDBLOCK ? EBUSY : errno, "CreateFile fehlgeschlagen");
     }
     const std::optional<speed_t> speed = SpeedOf(baudrate);
     termios settings{};
-    if (!speed || ::tcgetattr(fd.get(), &settings) != 0) {
-        return "SetCommState fehlgeschlagen";
+    if (!speed) {
+        return failed(EINVAL, "SetCommState fehlgeschlagen");
+    }
+    if (::tcgetattr(fd.get(), &settings) != 0) {
+        return failed(errno, "SetCommState fehlgeschlagen");
     }
     ::cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
@@ -145,7 +157,7 @@ std::string SerialPort::Open(const std::string& path, int baudrate) {
     ::cfsetispeed(&settings, *speed);
     ::cfsetospeed(&settings, *speed);
     if (::tcsetattr(fd.get(), TCSANOW, &settings) != 0) {
-        return "SetCommState fehlgeschlagen";
+        return failed(errno, "SetCommState fehlgeschlagen");
     }
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd.get(), TIOCMBIS, &lines); // a pseudo-terminal has no modem lines

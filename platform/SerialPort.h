@@ -52,6 +52,9 @@ public:
     // Empty on success, else the step that failed ("CreateFile fehlgeschlagen", ...; a rate the line
     // cannot run at gives "SetCommState fehlgeschlagen"). A port that is open already is closed first.
     std::string Open(const std::string& path, int baudrate);
+    // The system's error number of the last Open that failed (ENOTTY: no serial line, EBUSY: in use by
+    // another program), 0 after one that succeeded.
+    int OpenError() const { return openError_; }
     // Waits (bounded) for queued output to leave, then closes; false when it was not open.
     bool Close();
     bool IsOpen() const { return fd_.valid(); }
@@ -76,6 +79,7 @@ private:
 
     FileDescriptor fd_;
     SerialTimeouts timeouts_;
+    int openError_ = 0;
 };
 
 } // namespace quarn

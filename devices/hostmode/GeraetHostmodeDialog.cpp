@@ -1,12 +1,16 @@
 #include "devices/hostmode/GeraetHostmodeDialog.h"
 
 #include "devices/hostmode/GeraetHostmodeSerialU.h"
+#include "foundation/DlgMessageU.h"
 #include "platform/Codepage.h"
+#include "platform/SerialDevices.h"
+#include "platform/SerialPort.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -49,12 +53,28 @@ TGeraetHostmodeDialog::TGeraetHostmodeDialog(QWidget* parent, bool serial) : QDi
         for (int n = 1; n <= TGeraetHostmodeSerial::kComPorts; ++n) {
             anschluss_->addItem(QStringLiteral("COM%1").arg(n));
         }
+        static_assert(std::tuple_size_v<decltype(pfade_)> == TGeraetHostmodeSerial::kComPorts);
+        for (int n = 1; n <= TGeraetHostmodeSerial::kComPorts; ++n) {
+            pfade_[static_cast<std::size_t>(n - 1)] = QString::fromStdString(SerialPortPath(n));
+        }
+        pfad_ = new QComboBox(page);
+        pfad_->setObjectName(QStringLiteral("Pfad"));
+        pfad_->setEditable(true);
+        pfad_->setInsertPolicy(QComboBox::NoInsert);
+        pfad_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        pfad_->setMinimumContentsLength(40);
+        for (const std::string& device : SerialDevicesPresent()) {
+            pfad_->addItem(QString::fromStdString(device));
+        }
+        PfadZeigen(pfade_[0]);
         baudrate_ = new QComboBox(page);
         for (const int rate : TGeraetHostmodeSerial::kBaudraten) {
             baudrate_->addItem(QString::number(rate));
         }
         form->addRow(tr("&Anschluss"), anschluss_);
+        form->addRow(tr("&Pfad:"), pfad_);
         form->addRow(tr("&Baudrate"), baudrate_);
+        connect(anschluss_, &QComboBox::currentIndexChanged, this, &TGeraetHostmodeDialog::AnschlussGewaehlt);
     }
     init_ = new QPlainTextEdit(page);
     deinit_ = new QPlainTextEdit(page);
@@ -76,10 +96,61 @@ void TGeraetHostmodeDialog::SetWerte(int comPort, int baudrate, const std::vecto
                                      const std::vector<std::string>& deinit) {
     if (anschluss_) {
         anschluss_->setCurrentIndex(std::max(0, anschluss_->findText(QStringLiteral("COM%1").arg(comPort))));
+        PfadZeigen(pfade_[static_cast<std::size_t>(anschluss_->currentIndex())]);
         baudrate_->setCurrentIndex(std::max(0, baudrate_->findText(QString::number(baudrate))));
     }
     init_->setPlainText(MemoText(init));
     deinit_->setPlainText(MemoText(deinit));
+}
+
+void TGeraetHostmodeDialog::SetPfad(int comPort, const std::string& path) {
+    if (!anschluss_ || comPort < 1 || comPort > TGeraetHostmodeSerial::kComPorts) {
+        return;
+    }
+    pfade_[static_cast<std::size_t>(comPort - 1)] = QString::fromStdString(path);
+    if (anschluss_->currentIndex() == comPort - 1) {
+        PfadZeigen(QString::fromStdString(path));
+    }
+}
+
+void TGeraetHostmodeDialog::AnschlussGewaehlt(int index) {
+    if (index < 0 || index >= TGeraetHostmodeSerial::kComPorts) {
+        return;
+    }
+    // What was typed for the port left stays with it while the dialog is open.
+    pfade_[static_cast<std::size_t>(anschlussIndex_)] = pfad_->currentText().trimmed();
+    anschlussIndex_ = index;
+    PfadZeigen(pfade_[static_cast<std::size_t>(index)]);
+}
+
+void TGeraetHostmodeDialog::PfadZeigen(const QString& path) {
+    pfad_->setCurrentText(path);
+    // A long name shows its beginning, where the folder tells what kind of name it is.
+    pfad_->lineEdit()->setCursorPosition(0);
+}
+
+std::string TGeraetHostmodeDialog::Pfad() const {
+    return pfad_ ? pfad_->currentText().trimmed().toStdString() : std::string();
+}
+
+void TGeraetHostmodeDialog::accept() {
+    const std::string path = Pfad();
+    // Only a new path is checked: an unplugged adapter must not keep the other values from being set.
+    if (pfad_ && path != SerialPortPath(ComPort())) {
+        const SerialPathCheck check = CheckSerialPath(path);
+        if (!check.ok()) {
+            const QString name = QString::fromStdString(path);
+            const QString text =
+                check.result == SerialPathCheck::Result::Missing
+                    ? tr("Die Schnittstelle \"%1\" gibt es nicht: %2")
+                          .arg(name, QString::fromStdString(SystemErrorText(check.error)))
+                    : tr("\"%1\" ist keine Schnittstelle (kein zeichenorientiertes Gerät).").arg(name);
+            TDlgMessage::Run(windowTitle(), text, mbOK, this);
+            pfad_->setFocus();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 int TGeraetHostmodeDialog::ComPort() const {

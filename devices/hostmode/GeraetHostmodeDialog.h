@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,11 @@ class QPlainTextEdit;
 
 namespace quarn {
 
-// The settings dialog of a host-mode device: port and baud rate (serial kind only) and the INIT and
-// DEINIT lists. It shows and returns values; the device decides what to do with them.
+// The settings dialog of a host-mode device: port, its device path and baud rate (serial kind only) and
+// the INIT and DEINIT lists. It shows and returns values; the device decides what to do with them. The
+// path box offers the serial devices present, takes any typed path and follows the port choice (each
+// port shows the path of the port table, or the one chosen for it here); OK refuses a new path that is
+// not a character device and leaves the dialog open.
 class TGeraetHostmodeDialog : public QDialog {
 public:
     // `serial` adds the port and baud-rate boxes; the caption and page name follow the kind.
@@ -18,19 +23,33 @@ public:
 
     void SetWerte(int comPort, int baudrate, const std::vector<std::string>& init,
                   const std::vector<std::string>& deinit);
+    // A path chosen for `comPort` and not yet in the port table.
+    void SetPfad(int comPort, const std::string& path);
     // The port from the one digit at position 4 of the chosen text, 1 when it is none.
     int ComPort() const;
     // The chosen rate, 38400 when the text is not a number.
     int Baudrate() const;
     std::vector<std::string> InitListe() const;
     std::vector<std::string> DeinitListe() const;
+    // The path shown for the chosen port, trimmed.
+    std::string Pfad() const;
+
+    void accept() override;
 
     QComboBox* AnschlussBox() const { return anschluss_; }
+    QComboBox* PfadBox() const { return pfad_; }
     QComboBox* BaudrateBox() const { return baudrate_; }
     QPlainTextEdit* InitMemo() const { return init_; }
 
 private:
+    void AnschlussGewaehlt(int index);
+    void PfadZeigen(const QString& path);
+
     QComboBox* anschluss_ = nullptr;
+    QComboBox* pfad_ = nullptr;
+    // The path each port stands for while the dialog is open, by index of the port box.
+    std::array<QString, 8> pfade_;
+    int anschlussIndex_ = 0;
     QComboBox* baudrate_ = nullptr;
     QPlainTextEdit* init_ = nullptr;
     QPlainTextEdit* deinit_ = nullptr;

@@ -4,7 +4,11 @@
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "foundation/DebOutU.h"
 #include "foundation/GlobalU.h"
+#include "platform/Codepage.h"
 #include "platform/Registry.h"
+#include "platform/SerialDevices.h"
+
+#include <cerrno>
 
 namespace quarn {
 
@@ -20,6 +24,20 @@ constexpr SerialTimeouts kFastTimeouts{0, 5, 50, 5, 500};
 // thread ends, past an exception that left the run and past being abandoned.
 thread_local const TGeraetHostmodeSerial* tLaufGeraet = nullptr;
 thread_local std::shared_ptr<SerialPort> tLaufPort;
+
+// Why the port could not be opened, for the operator: the path, the system's reason and what helps.
+std::string OeffnenFehlerText(const std::string& path, int error) {
+    std::string text = GeraetText("Öffnen der Schnittstelle") + " " + Utf8ToCp1252(path);
+    if (error == ENOTTY) {
+        text += ": " + GeraetText("keine serielle Schnittstelle");
+    } else if (error != 0) {
+        text += ": " + Utf8ToCp1252(SystemErrorText(error));
+    }
+    if (error == EACCES || error == EPERM) {
+        text += " " + GeraetText("(Benutzer muss in der Gruppe \"dialout\" sein)");
+    }
+    return text;
+}
 
 } // namespace
 
@@ -105,6 +123,9 @@ int TGeraetHostmodeSerial::EinstellungenSeite(QWidget* parent) {
         editedParameter_ ? static_cast<const TGeraetHostmodeSerialParameter&>(*editedParameter_)
                          : SerialParameter();
     dialog.SetWerte(shown.GetComPort(), shown.baudrate, shown.initListe, shown.deinitListe);
+    if (!shown.portPfad.empty()) {
+        dialog.SetPfad(shown.GetComPort(), shown.portPfad);
+    }
     const int result = dialog.exec();
     if (result == QDialog::Accepted) {
         EinstellungenAusDialog(dialog);
@@ -116,22 +137,40 @@ void TGeraetHostmodeSerial::EinstellungenAusDialog(const TGeraetHostmodeDialog& 
     TGeraetHostmodeSerialParameter& edited = EditedParameter();
     edited.SetComPort(dialog.ComPort());
     edited.baudrate = dialog.Baudrate();
+    edited.portPfad = dialog.Pfad();
     edited.initListe = dialog.InitListe();
     edited.deinitListe = dialog.DeinitListe();
     StatusDetailZeigen();
 }
 
 void TGeraetHostmodeSerial::EinstellungenSchliessen() {
-    editedParameter_.reset();
+    bool hadEdit = false;
+    {
+        const Locker lock(Lock());
+        hadEdit = editedParameter_ != nullptr;
+        editedParameter_.reset();
+    }
+    // The parameter column showed the edit: it shows what is in force again.
+    if (hadEdit) {
+        StatusDetailZeigen();
+    }
 }
 
 void TGeraetHostmodeSerial::EinstellungenUebernehmen() {
     DebOutObj(kClass, "EinstellungenUebernehmen", "");
     bool restart = GetStatus() != TGeraetStatus::Bereit;
     if (editedParameter_) {
-        const auto& edited = static_cast<const TGeraetHostmodeSerialParameter&>(*editedParameter_);
+        auto& edited = static_cast<TGeraetHostmodeSerialParameter&>(*editedParameter_);
         restart = restart || edited.GetComPort() != SerialParameter().GetComPort() ||
                   edited.baudrate != SerialParameter().baudrate;
+        const std::string name = "COM" + std::to_string(edited.GetComPort());
+        if (!edited.portPfad.empty() && edited.portPfad != SerialPortPath(edited.GetComPort())) {
+            DebOutObj(kClass, "EinstellungenUebernehmen", name + " = " + edited.portPfad);
+            RegistryStore::Instance().WriteString(Hive::LocalMachine, kSerialPortTableKey, name,
+                                                  edited.portPfad);
+            restart = true;
+        }
+        edited.portPfad.clear(); // the table holds it now
         const bool initChanged = edited.initListe != parameter_->initListe;
         EditedParameterUebernehmen();
         if (initChanged && HasThread() && !restart) {
@@ -173,13 +212,25 @@ bool TGeraetHostmodeSerial::CommOpen() {
         return false;
     }
     const std::shared_ptr<SerialPort> port = Port();
-    const std::string failure = port->Open(SerialPortPath(comPort), baudrate);
-    if (!failure.empty() || !SetTimeouts(false)) {
-        DebOutObj(kClass, "CommOpen", failure);
+    const std::string path = SerialPortPath(comPort);
+    std::string failure = port->Open(path, baudrate);
+    const int error = port->OpenError();
+    if (failure.empty() && !SetTimeouts(false)) {
+        failure = "SetCommTimeouts fehlgeschlagen";
+    }
+    if (!failure.empty()) {
+        DebOutObj(kClass, "CommOpen", failure + ": " + path + ": " + SystemErrorText(error));
         port->Close();
-        SetStatus(TGeraetStatus::Fehler, GeraetText("Öffnen der Schnittstelle"));
+        const std::string reason = OeffnenFehlerText(path, error);
+        SetStatus(TGeraetStatus::Fehler, reason);
+        // Each retry of a lost line fails the same way: tell the monitor once per reason.
+        if (reason != oeffnenFehler_ && (GetMonitorFlags() & kMonitorNotices)) {
+            MonitorMeldung("[TNC " + GetStatusDetail() + ": " + GeraetText("Fehler") + "]", "  " + reason);
+        }
+        oeffnenFehler_ = reason;
         return false;
     }
+    oeffnenFehler_.clear();
     return true;
 }
 

@@ -20,6 +20,9 @@ public:
     int GetComPort() const { return comPort_; }
 
     int baudrate = 38400;
+    // The device path the dialog chose for the port; written to the port table when applied. Empty:
+    // the table's entry stands.
+    std::string portPfad;
 
 private:
     int comPort_ = 1;
@@ -72,6 +75,7 @@ private:
     std::shared_ptr<SerialPort> Port() const;
 
     std::shared_ptr<SerialPort> port_ = std::make_shared<SerialPort>(); // of the newest run, under Lock()
+    std::string oeffnenFehler_; // the last reason the port could not be opened; device thread only
 };
 
 } // namespace quarn

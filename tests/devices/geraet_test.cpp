@@ -281,7 +281,10 @@ TEST(GeraeteKinds, SerialKindIsRegisteredAndTheLibraryKindIsNot) {
 } // namespace quarn::test
 
 #include "devices/GeraeteStatusU.h"
+#include "platform/Codepage.h"
 
+#include <QDir>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace quarn::test {
@@ -306,6 +309,54 @@ TEST_F(GeraeteTest, StatusWindowListsTheDevicesAndFollowsTheirStatus) {
     }
     EXPECT_TRUE(RegistryStore::Instance().ReadDWord(
         Hive::CurrentUser, "\\Software\\Velmoor\\Quarn\\Windows\\GeraeteStatus", "X"));
+}
+
+// Every column as wide as its texts (fitting it to them would not widen it), all within the window.
+void ExpectColumnsShownInFull(TGeraeteStatus& window) {
+    QTreeWidget& liste = *window.Liste();
+    int summe = 0;
+    for (int spalte = 0; spalte < 3; ++spalte) {
+        const int breite = liste.header()->sectionSize(spalte);
+        liste.resizeColumnToContents(spalte);
+        EXPECT_GE(breite, liste.header()->sectionSize(spalte)) << spalte;
+        summe += breite;
+    }
+    EXPECT_LE(summe, liste.viewport()->width());
+}
+
+TEST_F(GeraeteTest, StatusWindowColumnsShowTheirTextsInFull) {
+    Put("0", "TGeraetTest");
+    TGeraete set;
+    TGeraeteStatus window(set);
+    window.show();
+    const int breite = window.width();
+    set.Geraete()[0]->SetStatusDetail("COM5, 230400");
+    set.Geraete()[0]->SetStatus(
+        TGeraetStatus::Fehler,
+        Utf8ToCp1252("Öffnen der Schnittstelle /dev/ttyUSB0: No such file or directory"));
+    ExpectColumnsShownInFull(window);
+    EXPECT_GT(window.width(), breite) << "the window widens for the texts";
+    EXPECT_EQ(window.minimumWidth(), window.maximumWidth()) << "the operator still cannot change the width";
+}
+
+TEST_F(GeraeteTest, StatusWindowShowsWhyASerialPortCouldNotBeOpened) {
+    Put("0", "TGeraetHostmodeSerial");
+    store.WriteDWord(Hive::LocalMachine, Key("0"), "Anschluss", 5);
+    store.WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM5", "/dev/ttyQRN-fehlt");
+    TGeraete set;
+    const std::shared_ptr<TGeraet> device = set.Geraete().at(0);
+    ASSERT_TRUE(WaitFor([&] { return !device->HasThread(); }, 5000));
+    TGeraeteStatus window(set);
+    window.show();
+    const QString status = window.Liste()->topLevelItem(0)->text(2);
+    EXPECT_EQ(status,
+              QString::fromUtf8("Fehler - Öffnen der Schnittstelle /dev/ttyQRN-fehlt: No such file or "
+                                "directory"));
+    EXPECT_EQ(window.Liste()->topLevelItem(0)->text(1), "COM5, 38400");
+    ExpectColumnsShownInFull(window);
+    const QString folder = QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(window.grab().save(folder + "geraetestatus_fehler.png"));
 }
 
 } // namespace

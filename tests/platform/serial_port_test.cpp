@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
@@ -220,10 +221,12 @@ TEST_F(SerialPortTest, PurgeDropsWhatIsWaiting) {
 TEST_F(SerialPortTest, OpenIsExclusiveAndTheLineReopensAfterClose) {
     SerialPort second;
     EXPECT_EQ(second.Open(pty.path(), 38400), "CreateFile fehlgeschlagen");
+    EXPECT_EQ(second.OpenError(), EBUSY);
     EXPECT_TRUE(port.Close());
     EXPECT_FALSE(port.Close());
     EXPECT_FALSE(port.IsOpen());
     ASSERT_EQ(second.Open(pty.path(), 9600), "");
+    EXPECT_EQ(second.OpenError(), 0);
 
     second.SetTimeouts({0, 50, 500, 50, 500});
     pty.Send("again");
@@ -292,7 +295,9 @@ TEST(SerialPortLine, LineThatGoesAwayFailsAtOnceAndIsClosed) {
 TEST(SerialPort, RefusesWhatIsNotASerialLine) {
     SerialPort port;
     EXPECT_EQ(port.Open("/nonexistent/ttyQ9", 38400), "CreateFile fehlgeschlagen");
+    EXPECT_EQ(port.OpenError(), ENOENT);
     EXPECT_EQ(port.Open("/dev/null", 38400), "GetFileType fehlgeschlagen: Keine Schnittstelle");
+    EXPECT_EQ(port.OpenError(), ENOTTY);
     EXPECT_FALSE(port.IsOpen());
     char buffer[1];
     std::size_t count = 7;

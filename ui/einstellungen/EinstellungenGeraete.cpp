@@ -10,6 +10,7 @@
 #include "platform/Codepage.h"
 #include "ui/einstellungen/GeraetHinzufuegenForm.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,6 +60,13 @@ TEinstellungenGeraete::TEinstellungenGeraete(QWidget* parent)
     eigenschaften_ = new QPushButton(Tr("&Eigenschaften"), gruppe);
     hinzufuegen_ = new QPushButton(Tr("&Hinzufügen"), gruppe);
     entfernen_ = new QPushButton(Tr("Ent&fernen"), gruppe);
+    // The style leaves the widest caption of the column almost no margin: give each the room of two
+    // characters on either side.
+    for (QPushButton* knopf : {eigenschaften_, hinzufuegen_, entfernen_}) {
+        const QFontMetrics metrics = knopf->fontMetrics();
+        knopf->setMinimumWidth(metrics.horizontalAdvance(QString(knopf->text()).remove('&')) +
+                               4 * metrics.averageCharWidth());
+    }
     hoch_ = new QToolButton(gruppe);
     hoch_->setObjectName(QStringLiteral("Hoch"));
     hoch_->setArrowType(Qt::UpArrow);

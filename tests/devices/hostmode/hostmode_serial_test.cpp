@@ -3,19 +3,32 @@
 // pseudo-terminal is in hostmode_tncsim_test.cpp.
 #include "devices/hostmode/GeraetHostmodeDialog.h"
 #include "devices/hostmode/GeraetHostmodeSerialU.h"
+#include "foundation/DlgMessageU.h"
 #include "platform/Codepage.h"
 #include "platform/Registry.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "stations/MyCallsU.h"
 #include "support/Elapsed.h"
+#include "support/TempDir.h"
 #include "tools/tncsim/PtySim.h"
 #include "tools/tncsim/TncSimCore.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace quarn::test {
 namespace {
@@ -81,18 +94,71 @@ TEST(HostmodeSerial, OwnCallsAndRadioPortsComeFromTheProgramsLists) {
     device->DeInit();
 }
 
-TEST(HostmodeSerial, MissingPortGivesStatusFehler) {
-    RegistryStore::Instance().WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM4",
-                                          "/nonexistent/tty");
-    auto device = std::make_shared<TGeraetHostmodeSerial>();
-    device->SerialParameter().SetComPort(4);
-    device->Init();
-    const auto start = std::chrono::steady_clock::now();
-    while (device->HasThread() && msSince(start) < 5000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// Keeps the monitor notices the device writes.
+class MeldendesGeraet : public TGeraetHostmodeSerial {
+public:
+    std::vector<std::string> Meldungen() const {
+        const Locker lock(meldungenLock_);
+        return meldungen_;
     }
-    EXPECT_EQ(device->GetStatusText(), Utf8ToCp1252("Fehler - Öffnen der Schnittstelle"));
-    device->DeInit();
+
+protected:
+    void MonitorMeldung(std::string_view header, std::string_view text) override {
+        const Locker lock(meldungenLock_);
+        meldungen_.push_back(std::string(header) + "|" + std::string(text));
+    }
+
+private:
+    mutable CriticalSection meldungenLock_;
+    std::vector<std::string> meldungen_;
+};
+
+// A path this process may not open for reading and writing: a file without rights, or for root (whom
+// file rights do not stop) a read-only sysfs file; empty where neither exists.
+std::string UnoeffenbarerPfad(const TempDir& dir) {
+    const std::filesystem::path file = dir / "tty-ohne-rechte";
+    std::ofstream(file) << "";
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    for (const std::string& path : {file.string(), std::string("/sys/kernel/notes")}) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+        } else if (errno == EACCES) {
+            return path;
+        }
+    }
+    return {};
+}
+
+TEST(HostmodeSerial, APortThatCannotBeOpenedShowsItsPathAndTheReasonInStatusAndMonitor) {
+    TempDir dir;
+    std::ofstream(dir / "datei") << "";
+    const std::string unoeffenbar = UnoeffenbarerPfad(dir);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"/nonexistent/tty", "No such file or directory"},
+        {(dir / "datei/tty").string(), "Not a directory"},
+        {"/dev/null", "keine serielle Schnittstelle"},
+        {unoeffenbar, "Permission denied (Benutzer muss in der Gruppe \"dialout\" sein)"},
+    };
+    for (const auto& c : cases) {
+        if (c.path.empty()) {
+            ADD_FAILURE() << "no path that gives EACCES here";
+            continue;
+        }
+        RegistryStore::Instance().WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM4", c.path);
+        auto device = std::make_shared<MeldendesGeraet>();
+        device->SerialParameter().SetComPort(4);
+        device->Init();
+        ASSERT_TRUE(WaitFor([&] { return !device->HasThread(); }, 5000)) << c.path;
+        const std::string detail = Utf8ToCp1252("Öffnen der Schnittstelle ") + c.path + ": " + c.reason;
+        EXPECT_EQ(device->GetStatus(), TGeraetStatus::Fehler);
+        EXPECT_EQ(device->GetStatusText(), "Fehler - " + detail);
+        EXPECT_EQ(device->Meldungen(), std::vector<std::string>{"[TNC COM4, 38400: Fehler]|  " + detail});
+        device->DeInit();
+    }
 }
 
 } // namespace
@@ -116,6 +182,116 @@ TEST(HostmodeSerialSettings, DialogValuesBecomeTheEditedParametersAndTheDetail) 
     device->EinstellungenSchliessen();
     device->StatusDetailZeigen();
     EXPECT_EQ(device->GetStatusDetail(), "-"); // inactive device without edited values
+}
+
+// Answers the message box that comes up while `action` runs with OK; returns its text.
+QString MeldungBei(const std::function<void()>& action) {
+    QString text;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&text] {
+        if (auto* box = qobject_cast<TDlgMessage*>(QApplication::activeModalWidget())) {
+            text = box->Label()->text();
+            box->accept();
+        }
+    });
+    timer.start(5);
+    action();
+    return text;
+}
+
+TEST(HostmodeSerialSettings, ThePathFollowsThePortAndIsWrittenToThePortTableWhenApplied) {
+    RegistryStore& store = RegistryStore::Instance();
+    store.DeleteKey(Hive::LocalMachine, kSerialPortTableKey);
+    store.WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM3", "/dev/ttyQRN3");
+    TncSimCore tnc(HostModeTnc());
+    PtySim pty(tnc);
+    auto device = std::make_shared<TGeraetHostmodeSerial>();
+    TGeraetHostmodeDialog dialog(nullptr, true);
+    dialog.SetWerte(3, 38400, {}, {});
+    QComboBox& pfad = *dialog.PfadBox();
+    EXPECT_TRUE(pfad.isEditable());
+    QStringList angeboten;
+    for (int i = 0; i < pfad.count(); ++i) {
+        angeboten << pfad.itemText(i);
+    }
+    QStringList vorhanden;
+    for (const std::string& name : SerialDevicesPresent()) {
+        vorhanden << QString::fromStdString(name);
+    }
+    EXPECT_EQ(angeboten, vorhanden);
+    EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3") << "the table's entry of the chosen port";
+    dialog.AnschlussBox()->setCurrentIndex(5);
+    EXPECT_EQ(pfad.currentText(), "/dev/ttyUSB1") << "a port without an entry shows its default";
+    pfad.setCurrentText(QString::fromStdString(pty.SlavePath()));
+    dialog.AnschlussBox()->setCurrentIndex(2);
+    EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3");
+    dialog.AnschlussBox()->setCurrentIndex(5);
+    EXPECT_EQ(pfad.currentText().toStdString(), pty.SlavePath()) << "what was typed stays with its port";
+
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    device->EinstellungenAusDialog(dialog);
+    EXPECT_FALSE(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM6")) << "only when applied";
+    device->EinstellungenUebernehmen();
+    EXPECT_EQ(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM6"), pty.SlavePath());
+    EXPECT_EQ(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM3"), "/dev/ttyQRN3");
+    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 5000))
+        << device->GetStatusText();
+    EXPECT_EQ(device->GetStatusDetail(), "COM6, 38400");
+
+    // The next dialog shows the path in force.
+    TGeraetHostmodeDialog wieder(nullptr, true);
+    wieder.SetWerte(6, 38400, {}, {});
+    EXPECT_EQ(wieder.PfadBox()->currentText().toStdString(), pty.SlavePath());
+    device->DeInit();
+}
+
+TEST(HostmodeSerialSettings, APathThatIsNoCharacterDeviceIsRefusedAndTheDialogKeepsIt) {
+    RegistryStore& store = RegistryStore::Instance();
+    store.WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM2", "/dev/ttyQRN2");
+    TempDir dir;
+    std::ofstream(dir / "datei") << "";
+    const struct {
+        std::string path;
+        QString meldung;
+    } cases[] = {
+        {(dir / "fehlt").string(), "gibt es nicht: No such file or directory"},
+        {(dir / "datei").string(), "ist keine Schnittstelle"},
+        {dir.path().string(), "ist keine Schnittstelle"},
+        {"", "gibt es nicht"},
+    };
+    for (const auto& c : cases) {
+        TGeraetHostmodeDialog dialog(nullptr, true);
+        dialog.SetWerte(2, 38400, {}, {});
+        dialog.show();
+        dialog.PfadBox()->setCurrentText(QString::fromStdString(c.path));
+        const QString meldung = MeldungBei([&] { dialog.accept(); });
+        EXPECT_TRUE(meldung.contains(c.meldung)) << c.path << ": " << meldung.toStdString();
+        EXPECT_TRUE(meldung.contains(QString::fromStdString(c.path))) << meldung.toStdString();
+        EXPECT_TRUE(dialog.isVisible()) << c.path;
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.PfadBox()->currentText().toStdString(), c.path);
+    }
+    EXPECT_EQ(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM2"), "/dev/ttyQRN2");
+
+    // The path already in the table is not checked again: other values stay settable without the adapter.
+    TGeraetHostmodeDialog dialog(nullptr, true);
+    dialog.SetWerte(2, 38400, {}, {});
+    dialog.show();
+    dialog.BaudrateBox()->setCurrentText("9600");
+    EXPECT_TRUE(MeldungBei([&] { dialog.accept(); }).isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(HostmodeSerialSettings, ScreenshotOfThePageWithItsPath) {
+    RegistryStore::Instance().WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM5",
+                                          "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600ABCD-if00-port0");
+    TGeraetHostmodeDialog dialog(nullptr, true);
+    dialog.SetWerte(5, 38400, {"T 25", "K 1"}, {});
+    dialog.show();
+    const QString folder = QStringLiteral(QUARN_BINARY_DIR "/tests/screenshots/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(dialog.grab().save(folder + "hostmode_eigenschaften_pfad.png"));
 }
 
 } // namespace

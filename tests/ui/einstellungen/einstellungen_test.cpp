@@ -440,6 +440,17 @@ TEST_F(EinstellungenFenster, AddIsDisabledAtThirtyTwoRows) {
     EXPECT_EQ(TGeraete::Instance()->Count(), 2);
 }
 
+TEST_F(EinstellungenFenster, EveryButtonOfTheDevicePageLeavesRoomAroundItsCaption) {
+    TEinstellungenForm& form = Oeffnen();
+    TEinstellungenGeraete& seite = Geraete(form);
+    QApplication::processEvents();
+    for (QPushButton* knopf : seite.findChildren<QPushButton*>()) {
+        const QFontMetrics metrics = knopf->fontMetrics();
+        const int text = metrics.horizontalAdvance(QString(knopf->text()).remove('&'));
+        EXPECT_GE((knopf->width() - text) / 2, metrics.averageCharWidth()) << knopf->text().toStdString();
+    }
+}
+
 TEST_F(EinstellungenFenster, Screenshots) {
     TEinstellungenForm& form = Oeffnen();
     QApplication::processEvents();

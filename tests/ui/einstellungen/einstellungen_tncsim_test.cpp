@@ -4,6 +4,7 @@
 #include "EinstellungenTestHilfen.h"
 
 #include "devices/GeraetU.h"
+#include "devices/GeraeteStatusU.h"
 #include "devices/GeraeteU.h"
 #include "devices/channel/KanaeleU.h"
 #include "devices/hostmode/GeraetHostmodeDialog.h"
@@ -141,6 +142,38 @@ TEST_F(EinstellungenTncSim, FewerChannelsAndASecondOwnCallReachTheChannelsAndThe
         << "the TNC gets the new calls without a restart";
     ASSERT_EQ(MyCalls()->GetCount(), 2);
     EXPECT_EQ(MyCalls()->GetItem(1)->GetSSIDListe(), "0..2");
+}
+
+TEST_F(EinstellungenTncSim, AnEditDroppedWithCancelLeavesEveryViewShowingTheParametersInForce) {
+    const std::shared_ptr<TGeraet> device = Bereit();
+    TGeraeteStatus status(*TGeraete::Instance());
+    status.show();
+    {
+        TEinstellungenForm& form = Oeffnen();
+        form.Tabs().setCurrentIndex(1);
+        auto& seite = dynamic_cast<TEinstellungenGeraete&>(*form.Seite(1));
+        test::Antworten antworten([](QWidget& modal) {
+            auto* dialog = dynamic_cast<TGeraetHostmodeDialog*>(&modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->BaudrateBox()->setCurrentText("19200");
+            dialog->accept();
+        });
+        seite.Eigenschaften();
+        ASSERT_EQ(seite.Liste().topLevelItem(0)->text(1), "COM5, 19200");
+        form.AbbrechenButton().click();
+        ASSERT_TRUE(test::RunEventsUntil([this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window_->EinstellungenFenster() == nullptr;
+        }));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(device->GetStatusDetail(), "COM5, 38400");
+    EXPECT_EQ(status.Liste()->topLevelItem(0)->text(1), "COM5, 38400");
+    TEinstellungenForm& form = Oeffnen();
+    form.Tabs().setCurrentIndex(1);
+    auto& seite = dynamic_cast<TEinstellungenGeraete&>(*form.Seite(1));
+    EXPECT_EQ(seite.Liste().topLevelItem(0)->text(1), "COM5, 38400");
+    EXPECT_EQ(device->GetStatus(), TGeraetStatus::Bereit) << "the device kept running";
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#include "platform/SerialDevices.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace quarn {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error); // follows links
+}
+
+// The names in `folder` that begin with `prefix` and go on with a number only, in numeric order.
+std::vector<std::string> Numbered(const fs::path& folder, const std::string& prefix) {
+    std::vector<std::pair<unsigned long, std::string>> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        if (Exists(it->path())) {
+            found.emplace_back(std::stoul(digits), it->path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> result;
+    for (auto& [number, path] : found) {
+        result.push_back(std::move(path));
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<std::string> SerialDevicesPresent(const fs::path& devRoot) {
+    std::vector<std::string> result;
+    std::error_code error;
+    for (fs::directory_iterator it(devRoot / "serial" / "by-id", error), end; !error && it != end;
+         it.increment(error)) {
+        if (Exists(it->path())) {
+            result.push_back(it->path().string());
+        }
+    }
+    std::sort(result.begin(), result.end());
+    for (const char* prefix : {"ttyUSB", "ttyACM", "ttyS"}) {
+        const std::vector<std::string> numbered = Numbered(devRoot, prefix);
+        result.insert(result.end(), numbered.begin(), numbered.end());
+    }
+    return result;
+}
+
+SerialPathCheck CheckSerialPath(const std::string& path) {
+    if (path.empty()) {
+        return {SerialPathCheck::Result::Missing, ENOENT};
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return {SerialPathCheck::Result::Missing, errno};
+    }
+    if (!S_ISCHR(info.st_mode)) {
+        return {SerialPathCheck::Result::NotCharDevice, S_ISDIR(info.st_mode) ? EISDIR : ENOTTY};
+    }
+    return {};
+}
+
+std::string SystemErrorText(int error) {
+    return std::generic_category().message(error);
+}
+
+} // namespace quarn
