@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -203,6 +204,19 @@ bool CreatePrivateFolder(const std::filesystem::path& folder) {
 
 bool MakeFilePrivate(int fd) {
     return ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+}
+
+bool GiveUsualMode(const std::filesystem::path& file) {
+    // Read, not set and set back: umask() would change it for every thread in between.
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Umask:")) {
+            mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            break;
+        }
+    }
+    return ::chmod(file.c_str(), 0666 & ~mask) == 0;
 }
 
 bool NameTaken(const std::filesystem::path& name) {

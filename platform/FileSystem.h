@@ -23,6 +23,9 @@ bool MoveToTrash(const std::filesystem::path& name);
 bool CreatePrivateFolder(const std::filesystem::path& folder);
 // Makes an open file readable and writable by its owner alone (0600), whatever the umask gave it.
 bool MakeFilePrivate(int fd);
+// Gives a file the mode the process's umask gives a file made anew (0666 less the umask), as a file that
+// was made private elsewhere and then handed to the user should have; false when the system refused.
+bool GiveUsualMode(const std::filesystem::path& file);
 
 // True when anything of that name exists: file, folder, device or link (a dangling link too, since it
 // still holds the name).

@@ -254,6 +254,10 @@ bool TDateiEmpfangenPostprozessor::Speichern() {
     datei->Close();
     int fehler = 0;
     if (MoveFileKio(datei->FileName(), ziel, true, &fehler)) {
+        // Private only while it was arriving: a stored file is like any download.
+        if (!GiveUsualMode(ziel)) {
+            DebOutObj(kClass, "Speichern", "Rechte nicht gesetzt: " + ziel.string());
+        }
         KanalPrompt("Empfangene Datei gespeichert:\r" + Anzeige(ziel));
         return true;
     }
