@@ -147,6 +147,8 @@ std::size_t TFileStreamKio::Write(const void* buffer, std::size_t count) {
             continue;
         }
         if (written <= 0) {
+            // A write of nothing without an error still means the file takes no more.
+            writeError_ = written < 0 ? errno : ENOSPC;
             break;
         }
         done += static_cast<std::size_t>(written);

@@ -83,6 +83,8 @@ public:
     // While closed these raise EStreamError "File not open".
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
+    // The system's error number of the last Write that fell short; 0 when none did.
+    int WriteError() const { return writeError_; }
     // A seek the system refuses (before the beginning) raises EStreamError with the system's text.
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     void SetSize(std::int64_t size) override;
@@ -102,6 +104,7 @@ private:
     std::uint16_t mode_ = 0;
     FileDescriptor file_;
     bool temporary_ = false;
+    int writeError_ = 0;
 };
 
 } // namespace quarn

@@ -113,8 +113,10 @@ std::int64_t FreeBytes(const std::filesystem::path& folder) {
         std::min<std::uintmax_t>(space.available, static_cast<std::uintmax_t>(INT64_MAX)));
 }
 
-bool MoveFileKio(const std::filesystem::path& source, std::filesystem::path& destination, bool unique) {
+bool MoveFileKio(const std::filesystem::path& source, std::filesystem::path& destination, bool unique,
+                 int* error) {
     DebOut("MoveFileKio: begin...");
+    int lastError = 0;
     DebOut("MoveFileKio: Quelle: " + Text(source));
     DebOut("MoveFileKio: Ziel (ursprünglich): " + Text(destination));
     bool moved = false;
@@ -123,15 +125,15 @@ bool MoveFileKio(const std::filesystem::path& source, std::filesystem::path& des
     } else {
         for (int tries = 0; tries < kMaxMoveTries; ++tries) {
             const std::filesystem::path target = unique ? MakeUniqueFileName(destination) : destination;
-            const int error = MoveNoReplace(source, target);
-            if (error == 0) {
+            lastError = MoveNoReplace(source, target);
+            if (lastError == 0) {
                 destination = target;
                 DebOut("MoveFileKio: Ziel (endgültig): " + Text(destination));
                 moved = true;
                 break;
             }
-            DebOutFmt("MoveFileKio: Fehler: %d, %s", error, SysErrorText(error).c_str());
-            if (error != EEXIST) {
+            DebOutFmt("MoveFileKio: Fehler: %d, %s", lastError, SysErrorText(lastError).c_str());
+            if (lastError != EEXIST) {
                 DebOut("MoveFileKio: Unbekannter Fehler, Exit...");
                 break;
             }
@@ -139,6 +141,9 @@ bool MoveFileKio(const std::filesystem::path& source, std::filesystem::path& des
                 break;
             }
         }
+    }
+    if (error != nullptr) {
+        *error = moved ? 0 : lastError;
     }
     DebOut("MoveFileKio: end.");
     return moved;
@@ -152,6 +157,10 @@ std::filesystem::path IncompleteFilesFolder() {
     return AppDataFolder() / "Incomplete Files";
 }
 
+bool PrepareIncompleteFilesFolder() {
+    return CreatePrivateFolder(IncompleteFilesFolder());
+}
+
 std::filesystem::path CreateIncompleteFile(std::string_view name) {
     DebOut("CreateIncompleteFile: begin...");
     std::filesystem::path created;
@@ -159,11 +168,11 @@ std::filesystem::path CreateIncompleteFile(std::string_view name) {
     if (IsPlainFileName(plainName)) {
         const std::string fileName = plainName + ".qvf";
         const std::filesystem::path folder = IncompleteFilesFolder();
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        PrepareIncompleteFilesFolder();
         const std::filesystem::path path = folder / fileName;
         DebOut("CreateIncompleteFile: " + Text(path));
-        if (FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666)); file) {
+        if (FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)); file) {
+            MakeFilePrivate(file.get());
             created = path;
         }
     }
@@ -171,11 +180,11 @@ std::filesystem::path CreateIncompleteFile(std::string_view name) {
     return created;
 }
 
-std::filesystem::path CreateIncompleteFileUnique() {
+std::filesystem::path CreateIncompleteFileUnique(std::string_view prefix) {
     for (int tries = 0; tries < kMaxIncompleteTries; ++tries) {
         const QByteArray guid = QUuid::createUuid().toRfc4122();
-        if (auto path =
-                CreateIncompleteFile(MD5Buffer(guid.constData(), static_cast<std::size_t>(guid.size())));
+        if (auto path = CreateIncompleteFile(
+                std::string(prefix) + MD5Buffer(guid.constData(), static_cast<std::size_t>(guid.size())));
             !path.empty()) {
             return path;
         }

@@ -26,19 +26,25 @@ std::filesystem::path MakeUniqueFileName(const std::filesystem::path& name);
 
 // Moves `source` to `destination`, never over an existing file. With `unique` a taken destination is
 // replaced by the next free " (n)" name (again after a lost race), and `destination` tells where the
-// file went. False when either name is empty or the move failed.
-bool MoveFileKio(const std::filesystem::path& source, std::filesystem::path& destination, bool unique);
+// file went. False when either name is empty or the move failed; then `error` (when given) receives the
+// system's error number, 0 for an empty name.
+bool MoveFileKio(const std::filesystem::path& source, std::filesystem::path& destination, bool unique,
+                 int* error = nullptr);
 
 // Moves the file into the desktop's trash; true on success.
 bool RecycleFile(const std::filesystem::path& name);
 
 // The folder "Incomplete Files" of the application-data folder, where partial received files live.
 std::filesystem::path IncompleteFilesFolder();
-// Creates "<name>.qvf" in the incomplete-files folder (and the folder when missing), only when no such
-// file exists yet; returns its path, empty when it existed or could not be created.
+// Creates the incomplete-files folder when missing. What arrives there is nobody else's business: the
+// folder is its owner's alone (0700), an existing one is narrowed to that. False when it is no folder.
+bool PrepareIncompleteFilesFolder();
+// Creates "<name>.qvf" in the incomplete-files folder (prepared as above), only when no such file exists
+// yet, readable by its owner alone (0600); returns its path, empty when it existed or could not be created.
 std::filesystem::path CreateIncompleteFile(std::string_view name);
-// The same under a fresh random name (32 hexadecimal digits); at most 10 tries, empty when all failed.
-std::filesystem::path CreateIncompleteFileUnique();
+// The same under a fresh random name (`prefix` and 32 hexadecimal digits); at most 10 tries, empty when
+// all failed.
+std::filesystem::path CreateIncompleteFileUnique(std::string_view prefix = {});
 
 // Word wrap of a text (bytes): a line that grows past `width` columns is broken after the last break
 // character in it, and `breakString` goes between the lines. A CR or LF of the text itself ends its line.

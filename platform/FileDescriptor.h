@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <utility>
 
 namespace quarn {
@@ -29,5 +30,9 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Writes all of `bytes`, again after an interruption; false on an error (errno tells which) or when the
+// file takes no more.
+bool WriteAll(int fd, std::string_view bytes);
 
 } // namespace quarn

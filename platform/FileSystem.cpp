@@ -3,12 +3,11 @@
 #include "platform/FileDescriptor.h"
 #include "platform/XdgPaths.h"
 
-#include <QFile>
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -18,21 +17,6 @@
 
 namespace quarn {
 namespace {
-
-bool WriteAll(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 // Copies the bytes, mode and times of `source` into `target` (which must not exist yet) and syncs it.
 // 0 or the errno value; on failure the partial target is removed again.
@@ -59,7 +43,7 @@ int CopyToNewFile(int sourceFd, const struct stat& sourceInfo, const std::filesy
         if (got == 0) {
             break;
         }
-        if (!WriteAll(targetFd.get(), buffer.data(), static_cast<std::size_t>(got))) {
+        if (!WriteAll(targetFd.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
             return fail(errno);
         }
     }
@@ -202,9 +186,37 @@ int MoveNoReplace(const std::filesystem::path& source, const std::filesystem::pa
     }
 }
 
-bool MoveToTrash(const std::filesystem::path& name) {
-    QFile file(QString::fromStdString(name.string()));
-    return file.moveToTrash();
+bool CreatePrivateFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    if (folder.has_parent_path()) {
+        std::filesystem::create_directories(folder.parent_path(), ignored);
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    // The umask may have left less, an older version or the user more: exactly the owner's.
+    return (info.st_mode & 07777) == 0700 || ::chmod(folder.c_str(), 0700) == 0;
+}
+
+bool MakeFilePrivate(int fd) {
+    return ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+}
+
+bool GiveUsualMode(const std::filesystem::path& file) {
+    // Read, not set and set back: umask() would change it for every thread in between.
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Umask:")) {
+            mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            break;
+        }
+    }
+    return ::chmod(file.c_str(), 0666 & ~mask) == 0;
 }
 
 bool NameTaken(const std::filesystem::path& name) {

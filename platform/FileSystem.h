@@ -12,8 +12,20 @@ namespace quarn {
 // Returns 0 on success or the errno value of the failure (EEXIST when the target exists).
 int MoveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Moves a file or folder into the freedesktop trash; false when that was not possible.
+// Moves a file or folder into the freedesktop trash: the home trash for names on its file system, else
+// the trash of the name's own file system. The record ("<name>.trashinfo") is written whole before the
+// move, so nothing lands in the trash without one; false when either failed, and then the name is where
+// it was and no trash folder made for it is left behind.
 bool MoveToTrash(const std::filesystem::path& name);
+
+// Creates `folder` with its missing parents and makes the folder itself its owner's alone (0700)
+// whatever the umask; an existing folder with wider modes is narrowed. False when it is no such folder.
+bool CreatePrivateFolder(const std::filesystem::path& folder);
+// Makes an open file readable and writable by its owner alone (0600), whatever the umask gave it.
+bool MakeFilePrivate(int fd);
+// Gives a file the mode the process's umask gives a file made anew (0666 less the umask), as a file that
+// was made private elsewhere and then handed to the user should have; false when the system refused.
+bool GiveUsualMode(const std::filesystem::path& file);
 
 // True when anything of that name exists: file, folder, device or link (a dangling link too, since it
 // still holds the name).

@@ -5,6 +5,7 @@
 #include "connections/ConnectionsListU.h"
 #include "connections/remote/RemoteCommandManagerU.h"
 #include "connections/VerbindungenAnmelden.h"
+#include "connections/transfer/UnfertigeDateienU.h"
 #include "devices/GeraeteU.h"
 #include "devices/channel/KanaeleU.h"
 #include "foundation/AutomationStartMode.h"
@@ -125,6 +126,8 @@ void THauptProgramm::Erzeugen(THauptTeil teil) {
     case THauptTeil::ConnectionsList:
         connectionsList_ = std::make_unique<TConnectionsList>();
         VerbindungenAnmelden();
+        // No device runs yet, so no reception holds a file there.
+        UnfertigeDateienBeimStart();
         return;
     case THauptTeil::MyCalls:
         myCalls_ = TMyCalls::Create();

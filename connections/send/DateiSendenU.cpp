@@ -4,6 +4,7 @@
 #include "foundation/FileStreamKioU.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <system_error>
@@ -53,7 +54,9 @@ TDateiSenden::~TDateiSenden() {
     // Closed first, so the file can go.
     stream_.reset();
     if (!temporary) {
-        DebOutObj(kClass, "Destroy", "Behalte: " + name.string());
+        // The reception that made the file may have deleted or moved it already.
+        DebOutObj(kClass, "Destroy",
+                  (name.empty() || NameTaken(name) ? "Behalte: " : "Nicht mehr vorhanden: ") + name.string());
         return;
     }
     std::error_code error;

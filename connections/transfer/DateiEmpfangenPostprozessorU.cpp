@@ -1,11 +1,13 @@
 #include "connections/transfer/DateiEmpfangenPostprozessorU.h"
 
 #include "connections/transfer/BinSplitPartU.h"
+#include "connections/transfer/EmpfangsGroesseU.h"
 #include "connections/transfer/EmpfangsNameU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/FileUtilsU.h"
 #include "foundation/OrdnerU.h"
+#include "foundation/ProgramGlobals.h"
 #include "platform/Codepage.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
@@ -49,7 +51,12 @@ std::string Hex2(std::int64_t value) {
 
 // The line that tells the operator where the data of a file that could not be stored still is.
 std::string DatenLiegen(const std::filesystem::path& path) {
-    return "\rDie Daten liegen weiterhin in:\r" + Anzeige(path);
+    return "\r" + DatenLiegenMeldung(path);
+}
+
+// The system's reason for a failure as a line of its own; nothing when there is none.
+std::string Ursache(int fehler) {
+    return fehler == 0 ? std::string() : "\r" + Utf8ToCp1252(SysErrorText(fehler));
 }
 
 bool OrdnerAnlegen(const std::filesystem::path& folder) {
@@ -245,11 +252,16 @@ bool TDateiEmpfangenPostprozessor::Speichern() {
     const std::string call = connection_ ? connection_->Get_Call() : std::string();
     std::filesystem::path ziel = EmpfangsPfad(ordner, item_->GetAnzeigename(), call);
     datei->Close();
-    if (MoveFileKio(datei->FileName(), ziel, true)) {
+    int fehler = 0;
+    if (MoveFileKio(datei->FileName(), ziel, true, &fehler)) {
+        // Private only while it was arriving: a stored file is like any download.
+        if (!GiveUsualMode(ziel)) {
+            DebOutObj(kClass, "Speichern", "Rechte nicht gesetzt: " + ziel.string());
+        }
         KanalPrompt("Empfangene Datei gespeichert:\r" + Anzeige(ziel));
         return true;
     }
-    KanalPrompt("Fehler beim Speichern der Datei:\r" + Anzeige(ziel) + liegen);
+    KanalPrompt("Fehler beim Speichern der Datei:\r" + Anzeige(ziel) + Ursache(fehler) + liegen);
     return false;
 }
 
@@ -335,10 +347,14 @@ bool TDateiEmpfangenPostprozessor::BinSplitCombine() {
             break;
         }
     }
+    int fehler = zielDatei.WriteError();
     // The parts go next: the joined file must be on the disk before they do.
-    geschrieben = geschrieben && ::fsync(zielDatei.Handle()) == 0;
+    if (geschrieben && ::fsync(zielDatei.Handle()) != 0) {
+        geschrieben = false;
+        fehler = errno;
+    }
     if (!geschrieben) {
-        meldung += "Fehler beim Schreiben der Zieldatei:\r" + Anzeige(ziel) + "\r";
+        meldung += "Fehler beim Schreiben der Zieldatei:\r" + Anzeige(ziel) + Ursache(fehler) + "\r";
         try {
             zielDatei.DeleteFile();
         } catch (const EStreamError& error) {

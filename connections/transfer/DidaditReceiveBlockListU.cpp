@@ -3,15 +3,18 @@
 #include "foundation/DebOutU.h"
 #include "foundation/FileUtilsU.h"
 #include "platform/Exception.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <system_error>
+#include <unistd.h>
 
 namespace quarn {
 
@@ -156,19 +159,18 @@ bool TDidaditReceiveBlockList::WriteIndexFile(std::string_view digestText) const
     const std::filesystem::path target = IndexFile(digestText);
     std::filesystem::path temporary = target;
     temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "[Blocks]\r\n";
-        for (std::size_t i = 0; i < bereiche_.size(); ++i) {
-            out << Key(i) << '=' << bereiche_[i].first << ',' << bereiche_[i].last << "\r\n";
-        }
-        out.flush();
-        if (!out) {
-            DebOutObj(kKlasse, "WriteIndexFile", "Fehler beim Schreiben: " + temporary.string());
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+    std::string text = "[Blocks]\r\n";
+    for (std::size_t i = 0; i < bereiche_.size(); ++i) {
+        text += Key(i) + '=' + std::to_string(bereiche_[i].first) + ',' + std::to_string(bereiche_[i].last) +
+                "\r\n";
+    }
+    // Like the incomplete file it describes, the index is its owner's alone.
+    FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!out || !MakeFilePrivate(out.get()) || !WriteAll(out.get(), text) || ::close(out.release()) != 0) {
+        DebOutObj(kKlasse, "WriteIndexFile", "Fehler beim Schreiben: " + temporary.string());
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
     }
     std::error_code error;
     std::filesystem::rename(temporary, target, error);

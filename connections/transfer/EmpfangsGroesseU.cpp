@@ -1,5 +1,6 @@
 #include "connections/transfer/EmpfangsGroesseU.h"
 
+#include "foundation/ProgramGlobals.h"
 #include "platform/Codepage.h"
 
 namespace quarn {
@@ -34,6 +35,15 @@ std::string GroessenMeldung(std::string_view art, TEmpfangsGroesse pruefung, std
                Utf8ToCp1252(ordner.string());
     }
     return {};
+}
+
+std::string SchreibFehlerMeldung(std::string_view art, int fehler, const std::filesystem::path& ordner) {
+    return std::string(art) + "-Empfang: Fehler beim Schreiben (" + Utf8ToCp1252(SysErrorText(fehler)) +
+           ") in:\r" + Utf8ToCp1252(ordner.string());
+}
+
+std::string DatenLiegenMeldung(const std::filesystem::path& datei) {
+    return "Die Daten liegen weiterhin in:\r" + Utf8ToCp1252(datei.string());
 }
 
 } // namespace quarn

@@ -1,13 +1,14 @@
 #include "connections/transfer/VerbindungAutobinReceiveU.h"
 
-#include "connections/transfer/DateiEmpfangenPostprozessorU.h"
 #include "connections/send/DateiSendenU.h"
+#include "connections/transfer/DateiEmpfangenPostprozessorU.h"
 #include "connections/transfer/DosDatumU.h"
 #include "connections/transfer/EmpfangsGroesseU.h"
 #include "foundation/CrcU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/FileUtilsU.h"
+#include "foundation/ProgramGlobals.h"
 #include "foundation/QueueU.h"
 #include "foundation/SharedEnums.h"
 #include "platform/Codepage.h"
@@ -107,7 +108,7 @@ void TVerbindungAutobinReceive::Init() {
         }
     }
     if (ok) {
-        const std::filesystem::path pfad = CreateIncompleteFileUnique();
+        const std::filesystem::path pfad = CreateIncompleteFileUnique(kUnfertigPrefix);
         auto datei = std::make_unique<TFileStreamKio>();
         datei_ = datei.get();
         item_->SetStream(std::move(datei));
@@ -160,7 +161,8 @@ void TVerbindungAutobinReceive::ReceiveData() {
             crc_ = Crc16Buf(piece.data(), piece.size(), crc_);
             geschrieben_ = true;
             if (datei_->Write(piece.data(), piece.size()) != piece.size()) {
-                DebOutObj(kKlasse, "ReceiveData", "Schreibfehler");
+                schreibFehler_ = datei_->WriteError();
+                DebOutObj(kKlasse, "ReceiveData", "Schreibfehler: " + SysErrorText(schreibFehler_));
                 fehler_ = true;
             }
             item_->AddBytes(static_cast<std::int64_t>(piece.size()));
@@ -246,6 +248,11 @@ void TVerbindungAutobinReceive::Terminated(int reason) {
             }
         } else if (reason >= kGestoppt && reason <= kAbgebrochen) {
             Antwort("\r<Quarn>: " + std::string(kAbbruchMeldung) + "\r", true);
+            if (schreibFehler_ != 0 && datei_ != nullptr) {
+                connection->KanalPrompt(
+                    SchreibFehlerMeldung("Autobin", schreibFehler_, datei_->FileName().parent_path()),
+                    kPromptSystem);
+            }
         } else if (reason == kVerbindungWeg) {
             // Nobody is left to tell but the operator, who must not take a half file for a whole one.
             connection->KanalPrompt(kAbbruchMeldung, kPromptSystem);
@@ -260,7 +267,7 @@ void TVerbindungAutobinReceive::Terminated(int reason) {
     if (item_) {
         item_->Beenden();
     }
-    DateiAufraeumen(behalten);
+    DateiAufraeumen(behalten, connection);
     if (item_) {
         item_->Release();
         item_.reset();
@@ -283,26 +290,32 @@ void TVerbindungAutobinReceive::RestVerwerfen() {
         });
 }
 
-void TVerbindungAutobinReceive::DateiAufraeumen(bool behalten) {
+void TVerbindungAutobinReceive::DateiAufraeumen(bool behalten,
+                                                const std::shared_ptr<IVerbindungFuerModul>& connection) {
     if (datei_ == nullptr || behalten) {
         return;
     }
     // Nothing here may raise: the reception is over whatever happens to its file.
+    const std::filesystem::path pfad = datei_->FileName();
+    if (pfad.empty()) {
+        return;
+    }
     try {
-        if (datei_->FileName().empty()) {
-            return;
-        }
         if (!geschrieben_) {
             // A file that never held data is no loss worth a place in the trash.
             datei_->DeleteFile();
-        } else {
-            datei_->Recycle();
+            DebOutObj(kKlasse, "DateiAufraeumen", "Gelöscht: " + pfad.string());
+            return;
         }
+        datei_->Recycle();
+        DebOutObj(kKlasse, "DateiAufraeumen", "In den Papierkorb: " + pfad.string());
     } catch (const std::exception& error) {
-        DebOutObj(kKlasse, "DateiAufraeumen", error.what());
-        std::error_code ignored;
+        // Data that cannot go to the trash with its record stays where it is, and the operator learns where.
+        DebOutObj(kKlasse, "DateiAufraeumen", std::string(error.what()) + ", behalte: " + pfad.string());
         datei_->Close();
-        std::filesystem::remove(datei_->FileName(), ignored);
+        if (connection && geschrieben_) {
+            connection->KanalPrompt(DatenLiegenMeldung(pfad), kPromptSystem);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connections/transfer/AutobinKopfU.h"
 #include "connections/VerbindungAbstractU.h"
+#include "connections/transfer/AutobinKopfU.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +27,8 @@ public:
     static constexpr std::string_view kAbbruchMeldung = "Autobin-Empfang abgebrochen.";
     // Windows-1252, as the channel carries it.
     static std::string OhneCrc();
+    // Its incomplete files begin so: AutoBIN cannot resume, so one that outlived its reception is no use.
+    static constexpr std::string_view kUnfertigPrefix = "AutoBIN-";
 
 protected:
     void Init() override;
@@ -38,12 +40,14 @@ private:
     void Antwort(std::string_view text, bool local);
     // Throws away what the remote station still sends of the file after a local Stop.
     void RestVerwerfen();
-    void DateiAufraeumen(bool behalten);
+    void DateiAufraeumen(bool behalten, const std::shared_ptr<IVerbindungFuerModul>& connection);
 
     TAutobinKopf kopf_;
     bool fehler_ = false;
     bool ende_ = false;
     bool geschrieben_ = false;
+    // The system's error number when the incomplete file took no more.
+    int schreibFehler_ = 0;
     std::uint16_t crc_ = 0;
     std::int64_t rest_ = 0;
     std::shared_ptr<IDateiSenden> item_;

@@ -1,12 +1,13 @@
 #include "connections/transfer/VerbindungDidaditReceiveU.h"
 
-#include "connections/transfer/DateiEmpfangenPostprozessorU.h"
 #include "connections/send/DateiSendenU.h"
+#include "connections/transfer/DateiEmpfangenPostprozessorU.h"
 #include "connections/transfer/EmpfangsGroesseU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/FileUtilsU.h"
 #include "foundation/MD5U.h"
+#include "foundation/ProgramGlobals.h"
 #include "foundation/QueueU.h"
 #include "foundation/SharedEnums.h"
 
@@ -259,11 +260,14 @@ void TVerbindungDidaditReceive::DataBlock(std::string_view data) {
     try {
         datei_->Seek(block->offset, TSeekOrigin::Beginning);
         ok = datei_->Write(block->bytes.data(), block->bytes.size()) == block->bytes.size();
+        if (!ok) {
+            schreibFehler_ = datei_->WriteError();
+        }
     } catch (const std::exception& error) {
         DebOutObj(kKlasse, "DataBlock", error.what());
     }
     if (!ok) {
-        DebOutObj(kKlasse, "DataBlock", "Schreibfehler");
+        DebOutObj(kKlasse, "DataBlock", "Schreibfehler: " + SysErrorText(schreibFehler_));
         Fehler(300);
         return;
     }
@@ -361,6 +365,11 @@ void TVerbindungDidaditReceive::Terminated(int reason) {
                 connection->KanalPrompt(kMd5Meldung, kPromptSystem);
             }
             Antwort(kAbbruchMeldung);
+            if (schreibFehler_ != 0 && datei_ != nullptr) {
+                connection->KanalPrompt(
+                    SchreibFehlerMeldung("Didadit", schreibFehler_, datei_->FileName().parent_path()),
+                    kPromptSystem);
+            }
         }
         const std::string rest = TakeRest();
         if (!rest.empty()) {
@@ -376,7 +385,7 @@ void TVerbindungDidaditReceive::Terminated(int reason) {
     if (item_) {
         item_->Beenden();
     }
-    DateienAufraeumen(genommen_);
+    DateienAufraeumen(genommen_, connection);
     if (item_) {
         item_->Release();
         item_.reset();
@@ -385,7 +394,8 @@ void TVerbindungDidaditReceive::Terminated(int reason) {
     TVerbindungDidadit::Terminated(reason);
 }
 
-void TVerbindungDidaditReceive::DateienAufraeumen(bool behalten) {
+void TVerbindungDidaditReceive::DateienAufraeumen(bool behalten,
+                                                  const std::shared_ptr<IVerbindungFuerModul>& connection) {
     if (!offen_ || datei_ == nullptr) {
         return;
     }
@@ -404,11 +414,23 @@ void TVerbindungDidaditReceive::DateienAufraeumen(bool behalten) {
             }
             if (md5Fehler_ || leer) {
                 std::filesystem::remove(pfad, ignored);
+                DebOutObj(kKlasse, "DateienAufraeumen", "Gelöscht: " + pfad.string());
+            } else if (!behalten) {
+                DebOutObj(kKlasse, "DateienAufraeumen", "Behalte für die Fortsetzung: " + pfad.string());
             }
         } else if (!behalten && !aufbewahren_) {
             // A file without a digest can never be resumed: what came of it goes to the trash.
-            if (!geschrieben_ || !RecycleFile(pfad)) {
+            if (!geschrieben_) {
                 std::filesystem::remove(pfad, ignored);
+                DebOutObj(kKlasse, "DateienAufraeumen", "Gelöscht: " + pfad.string());
+            } else if (RecycleFile(pfad)) {
+                DebOutObj(kKlasse, "DateienAufraeumen", "In den Papierkorb: " + pfad.string());
+            } else {
+                // Without its record in the trash it stays where it is, and the operator learns where.
+                DebOutObj(kKlasse, "DateienAufraeumen", "Papierkorb gescheitert, behalte: " + pfad.string());
+                if (connection) {
+                    connection->KanalPrompt(DatenLiegenMeldung(pfad), kPromptSystem);
+                }
             }
         }
     } catch (const std::exception& error) {

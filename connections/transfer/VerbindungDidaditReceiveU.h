@@ -49,7 +49,7 @@ private:
     void Fehler(int number, std::initializer_list<std::string_view> arguments = {});
     bool DigestStimmt();
     void Antwort(std::string_view text);
-    void DateienAufraeumen(bool behalten);
+    void DateienAufraeumen(bool behalten, const std::shared_ptr<IVerbindungFuerModul>& connection);
 
     Zustand zustand_ = Zustand::Leer;
     bool ende_ = false;
@@ -65,6 +65,8 @@ private:
     // With a readable digest the file is named after it and indexed; without, it is a unique one-off.
     bool mitIndex_ = false;
     bool geschrieben_ = false;
+    // The system's error number when the incomplete file took no more.
+    int schreibFehler_ = 0;
     std::string digestText_;
     std::int64_t blockgroesse_ = kDidaditBlockgroesse;
     TDidaditReceiveBlockList liste_;

@@ -178,6 +178,33 @@ TEST(CreateIncompleteFileUnique, GivesFreshHexNamesEachTime) {
     fs::remove(second);
 }
 
+TEST(CreateIncompleteFile, FolderAndFilesAreTheOwnersAloneWhateverTheUmask) {
+    struct Case {
+        mode_t umask;
+        mode_t folderBefore;
+    };
+    // 0277 would leave a file its owner cannot even write; an old folder open to all is narrowed.
+    for (const Case& c : {Case{0, 0777}, Case{022, 0755}, Case{0277, 0700}}) {
+        fs::remove_all(IncompleteFilesFolder());
+        fs::create_directories(IncompleteFilesFolder());
+        ::chmod(IncompleteFilesFolder().c_str(), c.folderBefore);
+        const mode_t before = ::umask(c.umask);
+        const fs::path named = CreateIncompleteFile("0123ABCD");
+        const fs::path unique = CreateIncompleteFileUnique("AutoBIN-");
+        ::umask(before);
+        ASSERT_FALSE(named.empty());
+        ASSERT_FALSE(unique.empty());
+        EXPECT_TRUE(unique.filename().string().starts_with("AutoBIN-")) << unique;
+        for (const fs::path& path : {IncompleteFilesFolder(), named, unique}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+            EXPECT_EQ(info.st_mode & 07777, S_ISDIR(info.st_mode) ? 0700U : 0600U)
+                << path << " umask " << c.umask;
+        }
+    }
+    fs::remove_all(IncompleteFilesFolder());
+}
+
 class FileStreamKioTest : public ::testing::Test {
 protected:
     test::TempDir temp_;

@@ -3,6 +3,7 @@
 
 #include "support/FileContents.h"
 #include "support/ScopedEnv.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,60 @@ TEST(MoveToTrash, PutsTheFileIntoTheUsersTrash) {
     EXPECT_EQ(ReadFile(XdgDataHome() / "Trash" / "files" / "partial.qvf"), "partial");
 
     EXPECT_FALSE(MoveToTrash(temp / "missing.qvf"));
+}
+
+TEST(MoveToTrash, EachTrashedFileHasItsOwnNameAndRecord) {
+    test::TempDir temp;
+    const fs::path trash = XdgDataHome() / "Trash";
+    for (const std::string content : {"erste", "zweite"}) {
+        WriteFile(temp / "ein Teil.qvf", content);
+        ASSERT_TRUE(MoveToTrash(temp / "ein Teil.qvf"));
+    }
+    EXPECT_EQ(ReadFile(trash / "files" / "ein Teil (1).qvf"), "zweite");
+    const std::string record = ReadFile(trash / "info" / "ein Teil (1).qvf.trashinfo");
+    const std::string path = (temp / "ein Teil.qvf").string();
+    EXPECT_TRUE(record.starts_with("[Trash Info]\nPath=" + path.substr(0, path.find(' ')) +
+                                   "%20Teil.qvf\n"
+                                   "DeletionDate=20"))
+        << record;
+}
+
+TEST(MoveToTrash, RecordThatCannotBeWrittenLeavesTheFileWhereItIs) {
+    test::TempDir temp;
+    const test::SmallFileSystem disk(temp / "disk", 64 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    // On a file system of its own the file goes to that file system's trash, which is full too.
+    WriteFile(temp / "disk" / "partial.qvf", "partial");
+    disk.Fill();
+    EXPECT_FALSE(MoveToTrash(temp / "disk" / "partial.qvf"));
+    EXPECT_EQ(ReadFile(temp / "disk" / "partial.qvf"), "partial");
+    EXPECT_FALSE(fs::exists(temp / "disk" / (".Trash-" + std::to_string(::getuid()))));
+
+    disk.Free();
+    ASSERT_TRUE(MoveToTrash(temp / "disk" / "partial.qvf"));
+    const fs::path trash = temp / "disk" / (".Trash-" + std::to_string(::getuid()));
+    EXPECT_EQ(ReadFile(trash / "files" / "partial.qvf"), "partial");
+    EXPECT_TRUE(
+        ReadFile(trash / "info" / "partial.qvf.trashinfo").starts_with("[Trash Info]\nPath=partial.qvf\n"));
+}
+
+TEST(CreatePrivateFolder, MakesAndNarrowsTheFolderToItsOwnerWhateverTheUmask) {
+    test::TempDir temp;
+    const mode_t before = ::umask(0);
+    ASSERT_TRUE(CreatePrivateFolder(temp / "neu" / "privat"));
+    fs::create_directory(temp / "offen");
+    ::chmod((temp / "offen").c_str(), 02775);
+    ASSERT_TRUE(CreatePrivateFolder(temp / "offen"));
+    WriteFile(temp / "datei", "");
+    EXPECT_FALSE(CreatePrivateFolder(temp / "datei"));
+    ::umask(before);
+    for (const char* folder : {"neu/privat", "offen"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((temp / folder).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700U) << folder;
+    }
 }
 
 TEST(DocumentsFolder, ReadsTheUserDirsFileAndFallsBackToHome) {

@@ -5,6 +5,9 @@
 #include "connections/transfer/EmpfangsGroesseU.h"
 #include "connections/transfer/VerbindungAutobinReceiveU.h"
 #include "foundation/CrcU.h"
+#include "foundation/ProgramGlobals.h"
+#include "platform/Codepage.h"
+#include "support/SmallFileSystem.h"
 
 #include <chrono>
 #include <sys/stat.h>
@@ -251,6 +254,70 @@ TEST_F(AutobinEmpfang, StoreThatFailsIsReportedAsAFailureAndSaysWhereTheDataIs) 
         });
     EXPECT_TRUE(gesagt);
     EXPECT_EQ(NeuImTrash(), 0U);
+}
+
+// The system's words for a full disk, as the channel shows them.
+std::string KeinPlatz() {
+    return Utf8ToCp1252(SysErrorText(ENOSPC));
+}
+
+bool EndetMit(const std::vector<std::string>& prompts, const std::string& text) {
+    return std::any_of(prompts.begin(), prompts.end(),
+                       [&](const std::string& p) { return p.ends_with(text); });
+}
+
+TEST_F(AutobinEmpfang, DiskFullMidTransferTellsTheCauseAndWhereTheDataStays) {
+    const SmallFileSystem disk(IncompleteFilesFolder(), 200 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    const std::string daten(150 * 1024, 'v');
+    connection->receive.PushString(Kopf(daten, "#voll.bin"));
+    receiver = TVerbindungAbstract::Erzeuge<OffenReceive>(nullptr, connection);
+    connection->receive.PushString(daten.substr(0, 1000));
+    receiver->ReceiveData();
+    // Something else takes the room while the file arrives.
+    disk.Fill();
+    connection->receive.PushString(daten.substr(1000));
+    receiver->EventLoop();
+
+    EXPECT_TRUE(Prompted("3 Autobin-Empfang abgebrochen."));
+    EXPECT_TRUE(Prompted("3 Autobin-Empfang: Fehler beim Schreiben (" + KeinPlatz() + ") in:\r" +
+                         IncompleteFilesFolder().string()));
+    // The trash of that file system is full as well: the data stays, and the operator learns where.
+    std::vector<fs::path> reste;
+    for (const fs::path& name : Unfertig()) {
+        if (name != disk.Filler()) {
+            reste.push_back(name);
+        }
+    }
+    ASSERT_EQ(reste.size(), 1U);
+    EXPECT_TRUE(reste[0].filename().string().starts_with("AutoBIN-")) << reste[0];
+    const std::string gehalten = ReadFile(reste[0]);
+    EXPECT_GE(gehalten.size(), 1000U);
+    EXPECT_TRUE(daten.starts_with(gehalten));
+    EXPECT_TRUE(Prompted("3 Die Daten liegen weiterhin in:\r" + reste[0].string()));
+    EXPECT_EQ(NeuImTrash(), 0U);
+}
+
+TEST_F(AutobinEmpfang, FullReceiveFolderIsNamedWithTheCause) {
+    const SmallFileSystem disk(empfang / "klein", 64 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    TOrdner().SetEmpfang(empfang / "klein");
+    const std::string daten(100 * 1024, 'g');
+    Empfange(Kopf(daten, "#gross.bin"), {daten});
+
+    EXPECT_TRUE(Prompted("3 Autobin-Empfang abgebrochen."));
+    const auto unfertig = Unfertig();
+    ASSERT_EQ(unfertig.size(), 1U);
+    EXPECT_TRUE(EndetMit(connection->prompts, "Fehler beim Speichern der Datei:\r" +
+                                                  (empfang / "klein" / "gross.bin").string() + "\r" +
+                                                  KeinPlatz() + "\rDie Daten liegen weiterhin in:\r" +
+                                                  unfertig[0].string()));
+    EXPECT_EQ(ReadFile(unfertig[0]), daten);
+    EXPECT_FALSE(fs::exists(empfang / "klein" / "gross.bin"));
 }
 
 TEST_F(AutobinEmpfang, LinkGoingDownTellsTheChannelThatTheReceptionFailed) {

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quarn::test {
 namespace {
@@ -84,6 +85,22 @@ TEST(DidaditBlockList, IndexRoundTripsAndIsRewrittenWhole) {
     EXPECT_EQ(read.Bereiche(), (std::vector<TBereich>{{0, 499}}));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
         << "no temporary file left";
+}
+
+TEST(DidaditBlockList, IndexIsTheOwnersAloneWhateverTheUmask) {
+    TempDir folder;
+    TDidaditReceiveBlockList list{folder.path()};
+    list.SetGroesse(1000);
+    list.Add(0, 100);
+    for (const mode_t mask : {0, 022, 0277}) {
+        const mode_t before = ::umask(mask);
+        const bool written = list.WriteIndexFile(kDigest);
+        ::umask(before);
+        ASSERT_TRUE(written) << mask;
+        struct stat info {};
+        ASSERT_EQ(::stat((folder / (std::string(kDigest) + ".qvi")).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600U) << "umask " << mask;
+    }
 }
 
 TEST(DidaditBlockList, ReadsTheRecordedIndex) {

@@ -1,5 +1,9 @@
 // Receiving DIDADIT: the recorded mailbox sessions, a lossy link, resume, and a scripted peer's faults.
 #include "DidaditReceiveFixture.h"
+#include "foundation/DebOutU.h"
+#include "foundation/ProgramGlobals.h"
+#include "platform/Codepage.h"
+#include "support/SmallFileSystem.h"
 
 #include <set>
 
@@ -397,6 +401,59 @@ TEST_F(DidaditEmpfang, DownloadAbortedBeforeAnyDataLeavesNoEmptyIncompleteFile) 
     Sende({peer.Frame(TDidaditTyp::Abort, {})});
     Ende();
     EXPECT_TRUE(Unfertig().empty());
+}
+
+TEST_F(DidaditEmpfang, TraceSaysTheEmptyFileOfARefusedDownloadIsDeletedNotKept) {
+    std::vector<std::string> spur;
+    const ScopedTraceCapture capture([&](std::string_view line) { spur.emplace_back(line); });
+    const DidaditPeer peer{ZufallsDatei(3000, 47)};
+    Beginne(peer.Info("nein.bin"));
+    Antworten();
+    Sende({peer.Frame(TDidaditTyp::Abort, {})});
+    Ende();
+    receiver->Release();
+    receiver.reset();
+    const std::string datei = Resume(MD5DigestToHex(peer.digest), ".qvf").string();
+    const auto gesagt = [&](const std::string& text) {
+        return std::any_of(spur.begin(), spur.end(), [&](const std::string& line) {
+            return line.find(text + datei) != std::string::npos;
+        });
+    };
+    EXPECT_FALSE(fs::exists(datei));
+    EXPECT_TRUE(gesagt("Gelöscht: "));
+    EXPECT_FALSE(gesagt("Behalte: "));
+}
+
+TEST_F(DidaditEmpfang, DiskFullMidTransferTellsTheCauseAndWhereTheDataStays) {
+    const SmallFileSystem disk(IncompleteFilesFolder(), 200 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    // Without a digest the file cannot resume and would go to the trash, which is on the full disk too.
+    const DidaditPeer peer{ZufallsDatei(100 * 1024, 59)};
+    Beginne(peer.Frame(TDidaditTyp::Info, "FILENAME=voll.bin\rSIZE=102400\rMD5=kaputt\r"));
+    Antworten();
+    Sende({peer.Data(0, 1000)});
+    disk.Fill();
+    // Beyond the memory page the first bytes took.
+    Sende({peer.Data(5000, 1000)});
+    const auto antworten = Antworten();
+    ASSERT_EQ(antworten.size(), 1U);
+    EXPECT_EQ(ErrText(antworten[0]), "300 Could not create file");
+    Ende();
+
+    EXPECT_TRUE(Prompted("3 Didadit-Empfang abgebrochen."));
+    EXPECT_TRUE(Prompted("3 Didadit-Empfang: Fehler beim Schreiben (" + Utf8ToCp1252(SysErrorText(ENOSPC)) +
+                         ") in:\r" + IncompleteFilesFolder().string()));
+    std::vector<fs::path> reste;
+    for (const fs::path& name : Unfertig()) {
+        if (name != disk.Filler()) {
+            reste.push_back(name);
+        }
+    }
+    ASSERT_EQ(reste.size(), 1U);
+    EXPECT_EQ(ReadFile(reste[0]).substr(0, 1000), peer.datei.substr(0, 1000));
+    EXPECT_TRUE(Prompted("3 Die Daten liegen weiterhin in:\r" + reste[0].string()));
 }
 
 TEST_F(DidaditEmpfang, StoreThatFailsIsAnErrorToThePeerAndTheNextOfferTriesAgain) {

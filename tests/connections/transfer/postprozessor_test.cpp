@@ -331,6 +331,21 @@ TEST_F(Postprozessor, PlainFileTakesAFreeNameBesideATakenOne) {
               "Empfangene Datei gespeichert:\r" + Im(empfang_, "bericht (2).txt"));
 }
 
+TEST_F(Postprozessor, StoredFileLosesThePrivacyOfTheIncompleteFolderAndTakesTheUmask) {
+    fs::create_directories(empfang_);
+    for (const mode_t maske : {022, 007}) {
+        const std::string name = "privat" + std::to_string(maske) + ".qvf";
+        WriteFile(eingang_ / name, "inhalt");
+        fs::permissions(eingang_ / name, fs::perms::owner_read | fs::perms::owner_write);
+        const mode_t vorher = ::umask(maske);
+        Empfange(name, "inhalt", name + ".txt");
+        ::umask(vorher);
+        struct stat info {};
+        ASSERT_EQ(::stat((empfang_ / (name + ".txt")).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666U & ~maske) << "umask " << maske;
+    }
+}
+
 TEST_F(Postprozessor, PlainFileMovesOntoAnotherFileSystemWithoutReplacing) {
     char vorlage[] = "/dev/shm/quarn-empfang-XXXXXX";
     if (::mkdtemp(vorlage) == nullptr) {
