@@ -42,9 +42,8 @@ bool PrepareIncompleteFilesFolder();
 // Creates "<name>.qvf" in the incomplete-files folder (prepared as above), only when no such file exists
 // yet, readable by its owner alone (0600); returns its path, empty when it existed or could not be created.
 std::filesystem::path CreateIncompleteFile(std::string_view name);
-// The same under a fresh random name (`prefix` and 32 hexadecimal digits); at most 10 tries, empty when
-// all failed.
-std::filesystem::path CreateIncompleteFileUnique(std::string_view prefix = {});
+// The same under a fresh random name (32 hexadecimal digits); at most 10 tries, empty when all failed.
+std::filesystem::path CreateIncompleteFileUnique();
 
 // Word wrap of a text (bytes): a line that grows past `width` columns is broken after the last break
 // character in it, and `breakString` goes between the lines. A CR or LF of the text itself ends its line.

@@ -1,7 +1,6 @@
 #include "connections/transfer/UnfertigeDateienU.h"
 
 #include "connections/transfer/BinSplitPartU.h"
-#include "connections/transfer/VerbindungAutobinReceiveU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/FileUtilsU.h"
@@ -16,16 +15,18 @@ namespace {
 
 constexpr std::string_view kUnit = "UnfertigeDateien";
 
-std::vector<std::filesystem::path> AutobinReste() {
+// Incomplete files no reception can take up again: a DIDADIT download resumes from the index beside its
+// file; an AutoBIN reception (or a DIDADIT one that never wrote an index) starts anew.
+std::vector<std::filesystem::path> Reste() {
     std::vector<std::filesystem::path> namen;
     std::error_code fehler;
     for (std::filesystem::directory_iterator it(IncompleteFilesFolder(), fehler), ende; !fehler && it != ende;
          it.increment(fehler)) {
-        const std::string name = it->path().filename().string();
+        const std::filesystem::path& pfad = it->path();
         std::error_code ignored;
-        if (name.starts_with(TVerbindungAutobinReceive::kUnfertigPrefix) && name.ends_with(".qvf") &&
-            it->is_regular_file(ignored)) {
-            namen.push_back(it->path());
+        if (pfad.extension() == ".qvf" && it->is_regular_file(ignored) &&
+            !std::filesystem::exists(std::filesystem::path(pfad).replace_extension(".qvi"), ignored)) {
+            namen.push_back(pfad);
         }
     }
     std::sort(namen.begin(), namen.end());
@@ -62,7 +63,7 @@ void UnfertigeDateienBeimStart() {
         DebOutObj(kUnit, "BeimStart", "Ordner nicht angelegt: " + IncompleteFilesFolder().string());
         return;
     }
-    for (const std::filesystem::path& pfad : AutobinReste()) {
+    for (const std::filesystem::path& pfad : Reste()) {
         Wegraeumen(pfad);
     }
 }

@@ -108,7 +108,7 @@ void TVerbindungAutobinReceive::Init() {
         }
     }
     if (ok) {
-        const std::filesystem::path pfad = CreateIncompleteFileUnique(kUnfertigPrefix);
+        const std::filesystem::path pfad = CreateIncompleteFileUnique();
         auto datei = std::make_unique<TFileStreamKio>();
         datei_ = datei.get();
         item_->SetStream(std::move(datei));

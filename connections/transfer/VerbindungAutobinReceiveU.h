@@ -27,8 +27,6 @@ public:
     static constexpr std::string_view kAbbruchMeldung = "Autobin-Empfang abgebrochen.";
     // Windows-1252, as the channel carries it.
     static std::string OhneCrc();
-    // Its incomplete files begin so: AutoBIN cannot resume, so one that outlived its reception is no use.
-    static constexpr std::string_view kUnfertigPrefix = "AutoBIN-";
 
 protected:
     void Init() override;

@@ -190,11 +190,11 @@ TEST(CreateIncompleteFile, FolderAndFilesAreTheOwnersAloneWhateverTheUmask) {
         ::chmod(IncompleteFilesFolder().c_str(), c.folderBefore);
         const mode_t before = ::umask(c.umask);
         const fs::path named = CreateIncompleteFile("0123ABCD");
-        const fs::path unique = CreateIncompleteFileUnique("AutoBIN-");
+        const fs::path unique = CreateIncompleteFileUnique();
         ::umask(before);
         ASSERT_FALSE(named.empty());
         ASSERT_FALSE(unique.empty());
-        EXPECT_TRUE(unique.filename().string().starts_with("AutoBIN-")) << unique;
+        EXPECT_EQ(unique.stem().string().size(), 32U) << unique;
         for (const fs::path& path : {IncompleteFilesFolder(), named, unique}) {
             struct stat info {};
             ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;

@@ -292,7 +292,7 @@ TEST_F(AutobinEmpfang, DiskFullMidTransferTellsTheCauseAndWhereTheDataStays) {
         }
     }
     ASSERT_EQ(reste.size(), 1U);
-    EXPECT_TRUE(reste[0].filename().string().starts_with("AutoBIN-")) << reste[0];
+    EXPECT_EQ(reste[0].extension(), ".qvf") << reste[0];
     const std::string gehalten = ReadFile(reste[0]);
     EXPECT_GE(gehalten.size(), 1000U);
     EXPECT_TRUE(daten.starts_with(gehalten));

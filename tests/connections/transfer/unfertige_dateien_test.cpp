@@ -24,17 +24,18 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
     fs::create_directories(ordner);
     ::chmod(ordner.c_str(), 0755);
     // Left by a program killed in the middle of a reception.
-    const fs::path rest = ordner / "AutoBIN-0123456789ABCDEF0123456789ABCDEF.qvf";
+    const fs::path rest = ordner / "0123456789ABCDEF0123456789ABCDEF.qvf";
     WriteFile(rest, "die erste Hälfte");
     // A whole BinSplit part that came by AutoBIN waits for the rest of its set.
-    const fs::path teil = ordner / "AutoBIN-00000000000000000000000000000001.qvf";
+    const fs::path teil = ordner / "00000000000000000000000000000001.qvf";
     WriteFile(teil, binsplit::Teile(binsplit::Muster(2500), 1000, "x.bin", "20240102030405")[0]);
-    // DIDADIT resumes: its file and index stay, as does a file of no known kind.
+    // DIDADIT resumes from its index: file and index stay. Without an index it starts anew, so its file
+    // goes.
     const fs::path didadit = ordner / "23B04F232D6CBB9BB9640804DAF7F5C2.qvf";
     WriteFile(didadit, "angefangen");
     WriteFile(ordner / "23B04F232D6CBB9BB9640804DAF7F5C2.qvi", "[Blocks]\r\n0000=0,9\r\n");
-    const fs::path fremd = ordner / "FEDCBA9876543210FEDCBA9876543210.qvf";
-    WriteFile(fremd, "unbekannt");
+    const fs::path ohneIndex = ordner / "FEDCBA9876543210FEDCBA9876543210.qvf";
+    WriteFile(ohneIndex, "ohne Index");
     // A reception that runs holds its file.
     connection->receive.PushString("#BIN#5000#laeuft.bin\r");
     const auto receiver = TVerbindungAbstract::Erzeuge<OffenReceive>(nullptr, connection);
@@ -47,8 +48,9 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
 
     std::vector<fs::path> erwartet = vorher;
     std::erase(erwartet, rest);
+    std::erase(erwartet, ohneIndex);
     EXPECT_EQ(Unfertig(), erwartet);
-    EXPECT_EQ(NeuImTrash(), 1U);
+    EXPECT_EQ(NeuImTrash(), 2U);
     EXPECT_EQ(ReadFile(TrashFolder() / rest.filename()), "die erste Hälfte");
     struct stat info {};
     ASSERT_EQ(::stat(ordner.c_str(), &info), 0);
