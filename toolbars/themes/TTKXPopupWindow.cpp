@@ -2,7 +2,7 @@
 
 #include "toolbars/TKXShadows.h"
 #include "toolbars/items/TTKEditItem.h"
-#include "toolbars/items/TTKXCustomList.h"
+#include "toolbars/themes/TTKXCustomList.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
 
