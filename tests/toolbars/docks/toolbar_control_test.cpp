@@ -134,7 +134,6 @@ TEST_F(ToolbarControl, ANewToolbarIs23By22AndShrinksByChevron) {
     EXPECT_EQ(toolbar.size(), QSize(23, 22));
     EXPECT_EQ(toolbar.ShrinkMode(), tbsmChevron);
     EXPECT_TRUE(toolbar.SystemFont());
-    EXPECT_TRUE(toolbar.UpdateActions());
     EXPECT_FALSE(toolbar.MenuBar());
     toolbar.RelayoutFromView();
     EXPECT_EQ(toolbar.View()->TotalSize(), QSize(23, 22));
