@@ -11,7 +11,8 @@
 namespace quarn {
 
 TTKXChevronPopupWindow::TTKXChevronPopupWindow(TTKView& sourceView, const QRect& chevronScreenRect)
-    : TTKChevronPopupWindow(sourceView), chevronScreenRect_(chevronScreenRect) {
+    : TTKPopupWindow(&sourceView, sourceView.RootItem(), false, &TTKChevronPopupView::Create),
+      chevronScreenRect_(chevronScreenRect) {
     Content().installEventFilter(this);
 }
 
@@ -28,7 +29,7 @@ TTKXPopupInfo TTKXChevronPopupWindow::PopupInfo() const {
 bool TTKXChevronPopupWindow::event(QEvent* event) {
     if (AnswerThemeQuery(*event, tvt::ChevronMenu))
         return true;
-    return TTKChevronPopupWindow::event(event);
+    return TTKPopupWindow::event(event);
 }
 
 void TTKXChevronPopupWindow::paintEvent(QPaintEvent*) {
@@ -41,14 +42,14 @@ bool TTKXChevronPopupWindow::eventFilter(QObject* watched, QEvent* event) {
                                 static_cast<QPaintEvent*>(event)->rect());
         return true;
     }
-    return TTKChevronPopupWindow::eventFilter(watched, event);
+    return TTKPopupWindow::eventFilter(watched, event);
 }
 
 TTKItemViewerClass TTKXChevronItem::ViewerClass(const TTKView&) const {
     return &TTKXChevronItemViewer::Create;
 }
 
-std::unique_ptr<TTKChevronPopupWindow> TTKXChevronItem::CreatePopupWindow(TTKView& sourceView) {
+std::unique_ptr<TTKPopupWindow> TTKXChevronItem::CreatePopupWindow(TTKView& sourceView) {
     QRect chevron;
     for (int i = 0; i < sourceView.ViewerCount(); ++i) {
         const TTKItemViewer* viewer = sourceView.Viewers(i);

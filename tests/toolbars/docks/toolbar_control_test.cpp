@@ -31,8 +31,7 @@ using test::SubmenuItem;
 std::vector<QWidget*> OpenPopups() {
     std::vector<QWidget*> popups;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if ((qobject_cast<TTKPopupWindow*>(widget) || qobject_cast<TTKChevronPopupWindow*>(widget)) &&
-            widget->isVisible())
+        if (qobject_cast<TTKPopupWindow*>(widget) && widget->isVisible())
             popups.push_back(widget);
     return popups;
 }
