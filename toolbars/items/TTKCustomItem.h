@@ -117,8 +117,8 @@ public:
     std::uint16_t StyleBits() const { return styleBits_; }
     // The list shown as this item's children: the linked item's when there is one.
     TTKCustomItem* ShownItem();
-    // The entry a double click on this submenu item chooses: the first shown child marked tboDefault
-    // that is enabled, visible and selectable; none when there is none.
+    // The entry a double click on this submenu item chooses: the first of the children it shows that is
+    // marked tboDefault, enabled, visible and selectable; none when there is none.
     TTKCustomItem* DefaultSubitem();
 
     // Operations the item kinds refine.
