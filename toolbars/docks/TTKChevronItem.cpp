@@ -6,9 +6,7 @@
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKPlacePopup.h"
 #include "toolbars/items/TTKPopupSeam.h"
-#include "toolbars/items/TTKPopupWindow.h"
 #include "toolbars/items/TTKSettings.h"
-#include "toolbars/items/TTKViewContent.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
@@ -47,8 +45,9 @@ TTKItemViewerClass TTKChevronItem::ViewerClass(const TTKView&) const {
     return &TTKChevronItemViewer::Create;
 }
 
-std::unique_ptr<TTKChevronPopupWindow> TTKChevronItem::CreatePopupWindow(TTKView& sourceView) {
-    return std::make_unique<TTKChevronPopupWindow>(sourceView);
+std::unique_ptr<TTKPopupWindow> TTKChevronItem::CreatePopupWindow(TTKView& sourceView) {
+    return std::make_unique<TTKPopupWindow>(&sourceView, sourceView.RootItem(), false,
+                                            &TTKChevronPopupView::Create);
 }
 
 QWidget* TTKChevronItem::ShowSubmenu(const TTKSubmenuRequest&) {
@@ -60,7 +59,7 @@ QWidget* TTKChevronItem::ShowSubmenu(const TTKSubmenuRequest&) {
     TTKView* source = guard ? HiddenItemsSourceView() : nullptr;
     if (!source || !source->Window())
         return nullptr;
-    std::unique_ptr<TTKChevronPopupWindow> window = CreatePopupWindow(*source);
+    std::unique_ptr<TTKPopupWindow> window = CreatePopupWindow(*source);
 
     QRect chevron;
     for (int i = 0; i < source->ViewerCount(); ++i)
@@ -73,8 +72,8 @@ QWidget* TTKChevronItem::ShowSubmenu(const TTKSubmenuRequest&) {
     placement.parentVertical = source->Orientation() == TTKOrientation::Vertical;
     placement.dropRightAligned = KitSettings().MenuDropAlignment();
     placement.size = window->size();
-    placement.nx = TTKChevronPopupWindow::kFrame;
-    placement.ny = TTKChevronPopupWindow::kFrame;
+    placement.nx = TTKPopupWindow::kFrame;
+    placement.ny = TTKPopupWindow::kFrame;
     for (int i = 0; i < source->ViewerCount(); ++i)
         if (source->Viewers(i)->Shown())
             placement.parentViewers.push_back(
@@ -122,18 +121,13 @@ void TTKChevronItemViewer::DrawViewer(QPainter& painter, const QRect& clientArea
 
 // ---- the pop-up ----
 
-TTKChevronPopupView::TTKChevronPopupView(QObject* owner, TTKView& sourceView, QWidget* window)
-    : TTKView(owner, &sourceView, sourceView.RootItem(), window, true, false, false), source_(&sourceView) {}
+TTKChevronPopupView::TTKChevronPopupView(TTKPopupWindow& window, TTKView& sourceView)
+    : TTKPopupView(&window, &sourceView, sourceView.RootItem(), &window.Content(), true, false, false),
+      source_(&sourceView) {}
 
-QFont TTKChevronPopupView::ViewFont() const {
-    return source_ ? source_->ViewFont() : TTKView::ViewFont();
-}
-
-void TTKChevronPopupView::FitWindowToContent(int width, int height) {
-    TTKView::FitWindowToContent(width, height);
-    if (QWidget* window = Window(); window && window->window() != window)
-        window->window()->resize(width + 2 * TTKChevronPopupWindow::kFrame,
-                                 height + 2 * TTKChevronPopupWindow::kFrame);
+std::unique_ptr<TTKPopupView> TTKChevronPopupView::Create(TTKPopupWindow& window, TTKView* parentView,
+                                                          TTKCustomItem*, bool) {
+    return std::make_unique<TTKChevronPopupView>(window, *parentView);
 }
 
 bool TTKChevronPopupView::ViewerWanted(const TTKItemViewer& viewer) const {
@@ -148,29 +142,6 @@ bool TTKChevronPopupView::ViewerWanted(const TTKItemViewer& viewer) const {
         if (&source_->Viewers(i)->Item() == &item)
             return source_->Viewers(i)->OffEdge();
     return false;
-}
-
-TTKChevronPopupWindow::TTKChevronPopupWindow(TTKView& sourceView)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
-                           Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setFocusPolicy(Qt::NoFocus);
-    QPalette buttonFace = palette();
-    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
-    setPalette(buttonFace);
-    setFont(sourceView.ViewFont());
-    auto* content = new TTKViewContent(this, QPalette::Button);
-    content->move(kFrame, kFrame);
-    content_ = content;
-    view_ = new TTKChevronPopupView(this, sourceView, content_);
-    content->SetView(view_);
-    view_->SetHideAccelsUntilKeyboard(sourceView.HideAccelsUntilKeyboard());
-    view_->SetAccelVisibility(sourceView.AccelsVisible());
-    view_->Relayout();
-}
-
-void TTKChevronPopupWindow::paintEvent(QPaintEvent*) {
-    PaintFlatPopupFrame(*this);
 }
 
 } // namespace quarn

@@ -2,14 +2,13 @@
 
 #include "toolbars/items/TTKCustomItem.h"
 #include "toolbars/items/TTKItemViewer.h"
-#include "toolbars/items/TTKView.h"
+#include "toolbars/items/TTKPopupWindow.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace quarn {
 
-class TTKChevronPopupWindow;
 class TTKCustomToolbar;
 
 // The chevron at the end of a toolbar that had to hide items: its pop-up shows what did not fit, as
@@ -26,8 +25,9 @@ public:
     QWidget* ShowSubmenu(const TTKSubmenuRequest& request) override;
 
 protected:
-    // The window of the hidden items (a themed chevron brings its own).
-    virtual std::unique_ptr<TTKChevronPopupWindow> CreatePopupWindow(TTKView& sourceView);
+    // The window of the hidden items: the kit's pop-up showing a chevron view on button face (a themed
+    // chevron brings its own).
+    virtual std::unique_ptr<TTKPopupWindow> CreatePopupWindow(TTKView& sourceView);
 
 private:
     QPointer<TTKCustomToolbar> toolbar_;
@@ -47,36 +47,19 @@ public:
 
 // The view of a chevron pop-up: the toolbar's items that are off its edge (and the separators between
 // them), laid out as buttons.
-class TTKChevronPopupView : public TTKView {
+class TTKChevronPopupView : public TTKPopupView {
     Q_OBJECT
 public:
-    TTKChevronPopupView(QObject* owner, TTKView& sourceView, QWidget* window);
-    QFont ViewFont() const override;
-    void FitWindowToContent(int width, int height) override;
+    TTKChevronPopupView(TTKPopupWindow& window, TTKView& sourceView);
+    // The maker a pop-up window takes: `parentView` is the toolbar's view whose hidden items it shows.
+    static std::unique_ptr<TTKPopupView> Create(TTKPopupWindow& window, TTKView* parentView,
+                                                TTKCustomItem* item, bool customizing);
 
 protected:
     bool ViewerWanted(const TTKItemViewer& viewer) const override;
 
 private:
     QPointer<TTKView> source_;
-};
-
-// The frameless window of a chevron pop-up, placed and shown as the kit's pop-ups are.
-class TTKChevronPopupWindow : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kFrame = 3;
-
-    explicit TTKChevronPopupWindow(TTKView& sourceView);
-    TTKChevronPopupView& View() const { return *view_; }
-    QWidget& Content() const { return *content_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QWidget* content_;
-    TTKChevronPopupView* view_;
 };
 
 } // namespace quarn

@@ -6,10 +6,12 @@
 #include "toolbars/docks/TTKDock.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
 #include "toolbars/docks/TTKShortCutFilter.h"
+#include "toolbars/docks/TTKTabOrder.h"
 #include "toolbars/docks/TTKToolbarView.h"
 #include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKItems.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QResizeEvent>
 
@@ -52,6 +54,7 @@ TTKCustomToolbar::TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClas
     SetDockableWindowStyles(0);
     resize(kNewToolbarSize);
     PlaceContent();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 TTKCustomToolbar::~TTKCustomToolbar() {
@@ -165,16 +168,9 @@ void TTKCustomToolbar::EndUpdate() {
     view_->ItemNotification(TTKItemChangeKind::EndUpdate, root_.get(), false, nullptr, -1);
 }
 
-void TTKCustomToolbar::InitiateAction() {
-    if (!updateActions_)
-        return;
-    for (int i = 0; i < view_->ViewerCount(); ++i)
-        if (view_->Viewers(i)->Shown())
-            view_->Viewers(i)->Item().UpdateAction();
-}
-
 TTKControlItem* TTKCustomToolbar::InsertControl(QWidget* control) {
     control->setParent(content_);
+    TakeOutOfTabOrder(*control);
     auto* item = root_->AddNew<TTKControlItem>(control);
     control->show();
     RelayoutFromView();
@@ -315,6 +311,14 @@ void TTKCustomToolbar::PlaceContent() {
         content_->setGeometry(ClientRect());
 }
 
+bool TTKCustomToolbar::eventFilter(QObject* watched, QEvent* event) {
+    // The application tells itself when its fonts change; the system's menu font is one of them.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationFontChange &&
+        systemFont_)
+        RelayoutFromView();
+    return TTKCustomDockableWindow::eventFilter(watched, event);
+}
+
 void TTKCustomToolbar::resizeEvent(QResizeEvent* event) {
     TTKCustomDockableWindow::resizeEvent(event);
     PlaceContent();
@@ -326,6 +330,9 @@ void TTKCustomToolbar::resizeEvent(QResizeEvent* event) {
 void TTKCustomToolbar::changeEvent(QEvent* event) {
     TTKCustomDockableWindow::changeEvent(event);
     if (event->type() == QEvent::FontChange && !systemFont_)
+        RelayoutFromView();
+    // The desktop's theme changed: with it, maybe the system's menu font.
+    if (event->type() == QEvent::ThemeChange && systemFont_)
         RelayoutFromView();
     if (event->type() == QEvent::PaletteChange && content_)
         content_->update();

@@ -50,8 +50,6 @@ public:
     void SetShrinkMode(TTKShrinkMode value);
     bool SystemFont() const { return systemFont_; }
     void SetSystemFont(bool value);
-    bool UpdateActions() const { return updateActions_; }
-    void SetUpdateActions(bool value) { updateActions_ = value; }
     int FloatingWidth() const { return floatingWidth_; }
     // 0 (or below) lays a floating toolbar out in one row.
     void SetFloatingWidth(int value);
@@ -70,11 +68,10 @@ public:
 
     void BeginUpdate();
     void EndUpdate();
-    // Lets every shown item's action update itself (with UpdateActions).
-    void InitiateAction();
-    // Hosts a control on the toolbar with a control item at the end.
+    // Hosts a control on the toolbar with a control item at the end. A hosted control (with its
+    // children) takes no part in its form's tab order while it is on the toolbar.
     TTKControlItem* InsertControl(QWidget* control);
-    // The controls hosted by shown control items, which take no part in the form's tab order.
+    // The controls hosted by shown control items.
     std::vector<QWidget*> HostedControls() const;
 
     // Keyboard.
@@ -134,6 +131,7 @@ protected:
     TTKCustomToolbar(QWidget* parent, TTKToolbarViewClass viewClass, TTKChevronItemClass chevronClass,
                      TTKRootItemClass rootClass);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -149,6 +147,8 @@ private:
     void UpdateShortCutRegistration();
     void RunLoop(const TTKMenuLoopStart& start);
     void RecomputeHot(const QPoint& contentPoint);
+    // The hot item's long hint on the status line of the toolbar's window.
+    void ShowStatusHint();
 
     std::unique_ptr<TTKRootItem> root_;
     std::unique_ptr<TTKChevronItem> chevron_;
@@ -159,7 +159,6 @@ private:
     bool processShortCuts_ = false;
     TTKShrinkMode shrinkMode_ = tbsmChevron;
     bool systemFont_ = true;
-    bool updateActions_ = true;
     int floatingWidth_ = 0;
 
     // The parameters of the last layout kept.
@@ -167,6 +166,8 @@ private:
     int layoutNesting_ = 0;
     bool registered_ = false;
     bool inLoop_ = false;
+    // The status-line hint sent last.
+    QString statusHint_;
 
     // The floating resize in progress.
     std::unique_ptr<TTKFloatingSnap> snap_;

@@ -144,16 +144,11 @@ int TakeFromGaps(const std::vector<Slot*>& members, int last, int amount) {
     return amount;
 }
 
-// Lays out one row whose members are known: gaps, shrinking and final positions.
-void LayoutRow(const std::vector<Slot*>& members, const TTKArrangeInput& input, bool& canSplit) {
+// Step one of laying out a row: each window's wanted position gives the gap before it, or its overlap
+// with the window before; while the row is too long the gaps close up instead. Returns the dragged
+// window's place in the row, -1 when it is not in it.
+int PlaceWanted(const std::vector<Slot*>& members, const TTKArrangeInput& input, int overflow) {
     const int available = input.availableLength;
-    int sumFull = 0;
-    for (const Slot* slot : members) {
-        sumFull += slot->full;
-    }
-    int overflow = sumFull - available;
-
-    // Wanted positions, gaps and overlaps.
     int previousEnd = 0;
     int sumMin = 0;
     int shift = 0;
@@ -182,53 +177,58 @@ void LayoutRow(const std::vector<Slot*>& members, const TTKArrangeInput& input, 
         previousEnd += slot.gap + slot.full;
         sumMin += slot.min;
     }
+    return draggedK;
+}
 
-    if (overflow <= 0) {
-        // A dragged window pushes the gaps before it aside rather than being pushed on.
-        if (draggedK > 0) {
-            const int overlap = members[draggedK]->overlap;
-            members[draggedK]->overlap = TakeFromGaps(members, draggedK - 1, overlap);
-        }
-        int end = 0;
-        for (const Slot* slot : members) {
-            end += slot->gap + slot->full;
-        }
-        TakeFromGaps(members, static_cast<int>(members.size()) - 1, end - available);
-    } else {
-        if (draggedK >= 0 && members.size() > 1) {
-            canSplit = true;
-        }
-        // Overlaps shrink the chevron windows before them, down to their minimum.
-        int pending = 0;
-        for (size_t k = 0; k < members.size() && overflow > 0; ++k) {
-            pending = std::min(pending + members[k]->overlap, overflow);
-            for (int j = static_cast<int>(k) - 1; j >= 0 && pending > 0; --j) {
-                Slot& before = *members[j];
-                if (j == draggedK) {
-                    break;
-                }
-                if (before.mode != tbsmChevron) {
-                    continue;
-                }
-                const int take = std::min(before.current - before.min, pending);
-                before.current -= take;
-                pending -= take;
-                overflow -= take;
+// A row that fits: the gaps give way where windows overlap or the row would pass its end.
+void CloseGaps(const std::vector<Slot*>& members, int draggedK, int available) {
+    // A dragged window pushes the gaps before it aside rather than being pushed on.
+    if (draggedK > 0) {
+        const int overlap = members[draggedK]->overlap;
+        members[draggedK]->overlap = TakeFromGaps(members, draggedK - 1, overlap);
+    }
+    int end = 0;
+    for (const Slot* slot : members) {
+        end += slot->gap + slot->full;
+    }
+    TakeFromGaps(members, static_cast<int>(members.size()) - 1, end - available);
+}
+
+// A row that is too long: its windows shrink towards their minimum lengths.
+void ShrinkToFit(const std::vector<Slot*>& members, int draggedK, int overflow) {
+    // Overlaps shrink the chevron windows before them, down to their minimum.
+    int pending = 0;
+    for (size_t k = 0; k < members.size() && overflow > 0; ++k) {
+        pending = std::min(pending + members[k]->overlap, overflow);
+        for (int j = static_cast<int>(k) - 1; j >= 0 && pending > 0; --j) {
+            Slot& before = *members[j];
+            if (j == draggedK) {
+                break;
             }
-        }
-        // What still does not fit is taken from the shrinkable windows, last first.
-        for (int k = static_cast<int>(members.size()) - 1; k >= 0 && overflow > 0; --k) {
-            Slot& slot = *members[k];
-            if (slot.mode == tbsmNone || (slot.mode == tbsmWrap && members.size() > 1)) {
+            if (before.mode != tbsmChevron) {
                 continue;
             }
-            const int take = std::min(slot.current - slot.min, overflow);
-            slot.current -= take;
+            const int take = std::min(before.current - before.min, pending);
+            before.current -= take;
+            pending -= take;
             overflow -= take;
         }
     }
+    // What still does not fit is taken from the shrinkable windows, last first.
+    for (int k = static_cast<int>(members.size()) - 1; k >= 0 && overflow > 0; --k) {
+        Slot& slot = *members[k];
+        if (slot.mode == tbsmNone || (slot.mode == tbsmWrap && members.size() > 1)) {
+            continue;
+        }
+        const int take = std::min(slot.current - slot.min, overflow);
+        slot.current -= take;
+        overflow -= take;
+    }
+}
 
-    // Final positions.
+// The last step: positions one after the other, full-size and stretched windows taking the room around
+// them.
+void SetFinalPositions(const std::vector<Slot*>& members, int available) {
     int end = 0;
     for (size_t k = 0; k < members.size(); ++k) {
         Slot& slot = *members[k];
@@ -252,6 +252,26 @@ void LayoutRow(const std::vector<Slot*>& members, const TTKArrangeInput& input, 
         }
         end = slot.position + slot.current;
     }
+}
+
+// Lays out one row whose members are known: gaps, shrinking and final positions.
+void LayoutRow(const std::vector<Slot*>& members, const TTKArrangeInput& input, bool& canSplit) {
+    const int available = input.availableLength;
+    int sumFull = 0;
+    for (const Slot* slot : members) {
+        sumFull += slot->full;
+    }
+    const int overflow = sumFull - available;
+    const int draggedK = PlaceWanted(members, input, overflow);
+    if (overflow <= 0) {
+        CloseGaps(members, draggedK, available);
+    } else {
+        if (draggedK >= 0 && members.size() > 1) {
+            canSplit = true;
+        }
+        ShrinkToFit(members, draggedK, overflow);
+    }
+    SetFinalPositions(members, available);
 }
 
 } // namespace

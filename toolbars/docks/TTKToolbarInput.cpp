@@ -2,6 +2,7 @@
 #include "foundation/HintWindowU.h"
 #include "toolbars/docks/TTKChevronItem.h"
 #include "toolbars/docks/TTKCustomToolbar.h"
+#include "toolbars/docks/TTKTabOrder.h"
 #include "toolbars/docks/TTKToolbarView.h"
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKMenuLoop.h"
@@ -15,16 +16,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <memory>
 
 namespace quarn {
 
 namespace {
-
-bool TakesTheMouse(const TTKItemViewer& viewer) {
-    return viewer.Shown() && viewer.Item().Visible() && (viewer.Item().StyleBits() & tbis::Selectable) != 0;
-}
 
 // The client area of a toolbar: it paints the view, passes the mouse to the toolbar and hosts the
 // controls of control items.
@@ -130,6 +128,8 @@ private:
             if (!item)
                 continue;
             if (!item->Control() || item->Control()->parentWidget() != toolbar.Content()) {
+                if (item->Control())
+                    PutBackInTabOrder(*item->Control());
                 item->SetDontFreeControl(true);
                 delete item;
                 continue;
@@ -139,8 +139,10 @@ private:
         for (QObject* child : toolbar.Content()->children()) {
             auto* control = qobject_cast<QWidget*>(child);
             if (control && !control->isWindow() &&
-                std::find(hosted.begin(), hosted.end(), control) == hosted.end())
+                std::find(hosted.begin(), hosted.end(), control) == hosted.end()) {
+                TakeOutOfTabOrder(*control);
                 root.AddNew<TTKControlItem>(control);
+            }
         }
     }
 
@@ -204,6 +206,8 @@ void TTKCustomToolbar::RunLoop(const TTKMenuLoopStart& start) {
     if (!self)
         return;
     inLoop_ = false;
+    // The loop left the status line empty.
+    statusHint_.clear();
     view_->CloseSubmenus();
     view_->SetAccelVisibility(false);
     view_->SetSelection(nullptr);
@@ -254,7 +258,21 @@ void TTKCustomToolbar::RecomputeHot(const QPoint& contentPoint) {
     if (inLoop_ || !view_)
         return;
     TTKItemViewer* viewer = view_->ViewerAtPoint(contentPoint);
-    view_->SetSelection(viewer && TakesTheMouse(*viewer) ? viewer : nullptr);
+    view_->SetSelection(viewer && viewer->Selectable() ? viewer : nullptr);
+    ShowStatusHint();
+}
+
+void TTKCustomToolbar::ShowStatusHint() {
+    // An item may keep its long hint for the menus it is shown in.
+    const TTKItemViewer* hot = view_ ? view_->Selected() : nullptr;
+    const QString text = hot && !HasOption(hot->Item().EffectiveOptions(), tboLongHintInMenuOnly)
+                             ? hot->Item().LongHint()
+                             : QString();
+    if (text == statusHint_)
+        return;
+    statusHint_ = text;
+    QStatusTipEvent tip(text);
+    QCoreApplication::sendEvent(window(), &tip);
 }
 
 void TTKCustomToolbar::ContentPressed(const QPoint& point, Qt::MouseButton button, bool doubleClick) {
@@ -285,8 +303,10 @@ void TTKCustomToolbar::ContentMoved(const QPoint& point) {
 }
 
 void TTKCustomToolbar::ContentLeft() {
-    if (!inLoop_ && !QWidget::mouseGrabber() && view_)
+    if (!inLoop_ && !QWidget::mouseGrabber() && view_) {
         view_->SetSelection(nullptr);
+        ShowStatusHint();
+    }
 }
 
 } // namespace quarn

@@ -197,6 +197,17 @@ TTKCustomItem* TTKCustomItem::ShownItem() {
     return linkSubitems_ ? linkSubitems_.data() : this;
 }
 
+TTKCustomItem* TTKCustomItem::DefaultSubitem() {
+    TTKCustomItem* shown = ShownItem();
+    for (int i = 0; shown && i < shown->Count(); ++i) {
+        TTKCustomItem* child = shown->Items(i);
+        if (HasOption(child->EffectiveOptions(), tboDefault) && child->Enabled() && child->Visible() &&
+            (child->StyleBits() & tbis::Selectable) != 0)
+            return child;
+    }
+    return nullptr;
+}
+
 void TTKCustomItem::NotifyChange(bool needResize) {
     if (!parent_) {
         return;

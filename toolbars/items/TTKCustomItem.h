@@ -117,6 +117,9 @@ public:
     std::uint16_t StyleBits() const { return styleBits_; }
     // The list shown as this item's children: the linked item's when there is one.
     TTKCustomItem* ShownItem();
+    // The entry a double click on this submenu item chooses: the first of the children it shows that is
+    // marked tboDefault, enabled, visible and selectable; none when there is none.
+    TTKCustomItem* DefaultSubitem();
 
     // Operations the item kinds refine.
     virtual void NotifyChange(bool needResize);
@@ -147,6 +150,8 @@ public:
     QString ShortCutText() const;
     // The short part of the hint.
     QString HintWithShortCut() const;
+    // The part of the hint after the bar (all of it without a bar): what the status line shows.
+    QString LongHint() const;
 
 protected:
     void SetStyleBits(std::uint16_t bits) { styleBits_ = bits; }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QMouseEvent;
 
 namespace quarn {
@@ -123,8 +124,19 @@ private:
         std::unique_ptr<QMouseEvent> event;
         QPointer<QObject> target;
     };
+    // Where the keyboard, the mouse and the focus were before editing took them.
+    struct HeldBefore {
+        QPointer<QWidget> focus;
+        QPointer<QWidget> mouseGrab;
+        QPointer<QWidget> keyboardGrab;
+    };
     // False when there was no box to edit in.
     bool RunEditing(bool& shiftTab, PressElsewhere& press);
+    // The hidden line edit over the box (`rect` in the window's coordinates), holding the item's text.
+    std::unique_ptr<QLineEdit> MakeEditControl(QWidget& window, const QRect& rect);
+    // A key typed while editing: true when it ends editing (the state says how).
+    bool EndsEditing(const QKeyEvent& key, bool& shiftTab);
+    void RestoreAfterEditing(QWidget* window, const HeldBefore& before);
     void Accept();
 
     int captionWidth_ = 0;

@@ -94,15 +94,12 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
     const QPointer<QWidget> window = View().Window();
     if (rect.isEmpty() || !window)
         return false;
-    QPointer<QWidget> previousFocus = QApplication::focusWidget();
     // The kit's grab (the menu loop's, or a toolbar's) is given back afterwards.
-    const QPointer<QWidget> mouseGrab = QWidget::mouseGrabber();
-    const QPointer<QWidget> keyboardGrab = QWidget::keyboardGrabber();
+    const HeldBefore before{QApplication::focusWidget(), QWidget::mouseGrabber(), QWidget::keyboardGrabber()};
     rect.translate(BoundsRect().topLeft());
     rect.adjust(kEditInset, kEditInset, -kEditInset, -kEditInset);
 
-    TTKEditItem& item = EditItem();
-    auto owned = std::make_unique<QLineEdit>(window.data());
+    std::unique_ptr<QLineEdit> owned = MakeEditControl(*window, rect);
     QLineEdit& edit = *owned;
     edit_ = &edit;
     // The window may take the edit with it; the viewer itself may go while editing.
@@ -113,21 +110,10 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
         else
             (void)owned.release();
     };
-    edit.hide();
-    edit.setObjectName(QString::asprintf("%s_edit_control_%p", ViewerClassName(), static_cast<void*>(this)));
-    edit.setFrame(false);
-    edit.setFont(KitSettings().MenuFont());
-    if (item.MaxLength() > 0)
-        edit.setMaxLength(item.MaxLength());
-    if (item.CharCase() != TEditCharCase::ecNormal)
-        edit.setValidator(new CharCaseValidator(item.CharCase(), &edit));
-    edit.setText(item.Text());
-    edit.setGeometry(rect);
-    edit.selectAll();
     endState_ = TTKEditEnd::Editing;
     const std::shared_ptr<bool> alive = alive_;
-    QPointer<TTKCustomItem> guardedItem = &item;
-    item.DoBeginEdit(*this, edit);
+    QPointer<TTKCustomItem> guardedItem = &EditItem();
+    EditItem().DoBeginEdit(*this, edit);
     if (!*alive) {
         freeEdit();
         return true;
@@ -157,35 +143,11 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
             return false;
         }
         switch (event->type()) {
-        case QEvent::KeyPress: {
-            const auto& key = *static_cast<QKeyEvent*>(event);
-            const bool alt = key.modifiers().testFlag(Qt::AltModifier);
-            switch (key.key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                shiftTab = key.key() == Qt::Key_Backtab || key.modifiers().testFlag(Qt::ShiftModifier);
-                endState_ = TTKEditEnd::Tab;
-                Accept();
-                break;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                endState_ = TTKEditEnd::Enter;
-                Accept();
-                break;
-            case Qt::Key_Escape:
-                endState_ = TTKEditEnd::Cancelled;
-                break;
-            default:
-                // A menu key (ALT with another key, F10) leaves editing and the menu.
-                if ((alt && key.key() != Qt::Key_Alt) || key.key() == Qt::Key_F10) {
-                    endState_ = TTKEditEnd::Leaving;
-                    break;
-                }
+        case QEvent::KeyPress:
+            if (!EndsEditing(*static_cast<QKeyEvent*>(event), shiftTab))
                 return false;
-            }
             tracker.Quit();
             return true;
-        }
         case QEvent::KeyRelease:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) {
                 endState_ = TTKEditEnd::Leaving;
@@ -220,19 +182,67 @@ bool TTKEditItemViewer::RunEditing(bool& shiftTab, PressElsewhere& press) {
     freeEdit();
     if (!*alive)
         return true;
+    RestoreAfterEditing(window, before);
+    return true;
+}
+
+std::unique_ptr<QLineEdit> TTKEditItemViewer::MakeEditControl(QWidget& window, const QRect& rect) {
+    const TTKEditItem& item = EditItem();
+    auto edit = std::make_unique<QLineEdit>(&window);
+    edit->hide();
+    edit->setObjectName(QString::asprintf("%s_edit_control_%p", ViewerClassName(), static_cast<void*>(this)));
+    edit->setFrame(false);
+    edit->setFont(KitSettings().MenuFont());
+    if (item.MaxLength() > 0)
+        edit->setMaxLength(item.MaxLength());
+    if (item.CharCase() != TEditCharCase::ecNormal)
+        edit->setValidator(new CharCaseValidator(item.CharCase(), edit.get()));
+    edit->setText(item.Text());
+    edit->setGeometry(rect);
+    edit->selectAll();
+    return edit;
+}
+
+bool TTKEditItemViewer::EndsEditing(const QKeyEvent& key, bool& shiftTab) {
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        shiftTab = key.key() == Qt::Key_Backtab || key.modifiers().testFlag(Qt::ShiftModifier);
+        endState_ = TTKEditEnd::Tab;
+        Accept();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        endState_ = TTKEditEnd::Enter;
+        Accept();
+        return true;
+    case Qt::Key_Escape:
+        endState_ = TTKEditEnd::Cancelled;
+        return true;
+    default:
+        // A menu key (ALT with another key, F10) leaves editing and the menu.
+        if ((key.modifiers().testFlag(Qt::AltModifier) && key.key() != Qt::Key_Alt) ||
+            key.key() == Qt::Key_F10) {
+            endState_ = TTKEditEnd::Leaving;
+            return true;
+        }
+        return false;
+    }
+}
+
+void TTKEditItemViewer::RestoreAfterEditing(QWidget* window, const HeldBefore& before) {
     if (window && QWidget::mouseGrabber() == window)
         window->releaseMouse();
     if (QApplication::overrideCursor())
         QApplication::changeOverrideCursor(Qt::ArrowCursor);
     if (View().Window())
         View().Window()->update();
-    if (mouseGrab)
-        mouseGrab->grabMouse();
-    if (keyboardGrab)
-        keyboardGrab->grabKeyboard();
-    if (previousFocus && QApplication::activeWindow())
-        previousFocus->setFocus();
-    return true;
+    if (before.mouseGrab)
+        before.mouseGrab->grabMouse();
+    if (before.keyboardGrab)
+        before.keyboardGrab->grabKeyboard();
+    if (before.focus && QApplication::activeWindow())
+        before.focus->setFocus();
 }
 
 void TTKEditItemViewer::Accept() {

@@ -250,4 +250,9 @@ QString TTKCustomItem::HintWithShortCut() const {
     return hint_.section(u'|', 0, 0);
 }
 
+QString TTKCustomItem::LongHint() const {
+    const qsizetype bar = hint_.indexOf(u'|');
+    return bar < 0 ? hint_ : hint_.mid(bar + 1);
+}
+
 } // namespace quarn

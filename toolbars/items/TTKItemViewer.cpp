@@ -164,9 +164,8 @@ bool TTKItemViewer::InButtonArea(int x, int) const {
     return !HasSubmenu();
 }
 
-void TTKItemViewer::PressCancelled() {
-    if (view_->Window())
-        view_->Window()->update(bounds_);
+bool TTKItemViewer::Selectable() const {
+    return (shown_ || clipped_) && item_->Visible() && (item_->StyleBits() & tbis::Selectable) != 0;
 }
 
 void TTKItemViewer::DrawViewer(QPainter& painter, const QRect& clientArea, bool selected, bool pushed,

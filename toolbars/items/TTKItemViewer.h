@@ -40,7 +40,6 @@ public:
     virtual QString CaptionPart() const;
     virtual bool InButtonArea(int x, int y) const;
     virtual void SelectionLeft();
-    virtual void PressCancelled();
     virtual void DrawViewer(QPainter& painter, const QRect& clientArea, bool selected, bool pushed,
                             bool disabledShadow);
     // The kinds that take their own input (edit box, list) answer these; points are in the viewer's
@@ -71,6 +70,9 @@ public:
     bool ShowsImage() const;
     bool ShowsCaption() const;
     bool HasSubmenu() const;
+    // Whether the mouse and the keys may select it: shown (or clipped under a scroll arrow), visible,
+    // and of a selectable kind.
+    bool Selectable() const;
     // The item's images, else those its view and the views above it offer for submenus.
     TTKCustomImageList* ImageList() const;
 

@@ -31,12 +31,6 @@ constexpr int kScrollInterval = 100;
 // No mouse position seen yet in this loop: the first move always counts as one.
 constexpr QPoint kNoMousePosition(INT_MIN, INT_MIN);
 
-// The part of a hint after the bar, or all of it when it has none.
-QString LongHint(const QString& hint) {
-    const qsizetype bar = hint.indexOf(u'|');
-    return bar < 0 ? hint : hint.mid(bar + 1);
-}
-
 // The window whose status bar shows the application's hint while the menu is open.
 QWidget* HintWindow(const TTKView& root) {
     QWidget* top = root.Window() ? root.Window()->window() : nullptr;
@@ -48,18 +42,6 @@ QWidget* HintWindow(const TTKView& root) {
 // The keys that open a window's own menu from its menu bar.
 bool IsWindowMenuKey(const QString& text) {
     return text == QLatin1String(" ") || text == QLatin1String("-");
-}
-
-// The child a double click on a submenu row chooses: its submenu's default entry.
-TTKCustomItem* DefaultItemOf(TTKCustomItem& item) {
-    TTKCustomItem* shown = item.ShownItem();
-    for (int i = 0; shown && i < shown->Count(); ++i) {
-        TTKCustomItem* child = shown->Items(i);
-        if (HasOption(child->EffectiveOptions(), tboDefault) && child->Enabled() && child->Visible() &&
-            (child->StyleBits() & tbis::Selectable) != 0)
-            return child;
-    }
-    return nullptr;
 }
 
 // One run of the loop: an application event filter that applies the menu rules to every key and mouse
@@ -201,7 +183,7 @@ private:
             return;
         for (TTKView* view = Innermost(); view; view = view->ParentView()) {
             if (view->Selected()) {
-                ShowHint(LongHint(view->Selected()->Item().Hint()));
+                ShowHint(view->Selected()->Item().LongHint());
                 return;
             }
             if (view == root_)
@@ -529,7 +511,7 @@ private:
         if (!IsRootToolbar(view) || button != Qt::LeftButton)
             return false;
         const TTKItemViewer* viewer = view.ViewerAtPoint(local);
-        return !viewer || (viewer->Item().StyleBits() & tbis::Selectable) == 0 ||
+        return !viewer || !viewer->Selectable() ||
                (viewer->Item().StyleBits() & tbis::ClicksPassThrough) != 0;
     }
 
@@ -558,7 +540,7 @@ private:
         view.OpenSelectedSubmenu(false);
         if (!doubleClick || (item.StyleBits() & tbis::Combo) != 0)
             return;
-        if (TTKCustomItem* chosen = DefaultItemOf(item)) {
+        if (TTKCustomItem* chosen = item.DefaultSubitem()) {
             outcome_.playSound = true;
             Finish(TTKMenuOutcome::Kind::Click, chosen);
         }

@@ -102,6 +102,11 @@ TTKPopupWindow::TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool cu
     content_ = content;
     view_ = viewClass(*this, parentView, item, customizing).release();
     content->SetView(view_);
+    if (view_->IsToolbarStyle()) {
+        QPalette buttonFace = palette();
+        buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+        setPalette(buttonFace);
+    }
     if (parentView) {
         view_->SetHideAccelsUntilKeyboard(parentView->HideAccelsUntilKeyboard());
         view_->SetAccelVisibility(parentView->AccelsVisible());

@@ -45,7 +45,8 @@ using TTKPopupViewClass = std::unique_ptr<TTKPopupView> (*)(TTKPopupWindow& wind
                                                             TTKCustomItem* item, bool customizing);
 
 // A frameless top-level window that shows one pop-up view of an item's children. The window manager
-// neither places nor activates it: the kit places it itself and keeps the keyboard where it was.
+// neither places nor activates it: the kit places it itself and keeps the keyboard where it was. A
+// toolbar-style view (a chevron's) is shown on button face, as on its toolbar.
 class TTKPopupWindow : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +54,9 @@ public:
     static constexpr int kFrame = 3;
 
     TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool customizing);
+    // A window that shows its own kind of view (a chevron's pop-up shows the hidden items of the toolbar
+    // that is its parent view).
+    TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool customizing, TTKPopupViewClass viewClass);
     ~TTKPopupWindow() override;
 
     // The base class as an item's PopupWindowClass names it.
@@ -66,8 +70,6 @@ public:
     QWidget* OwnerWindow() const { return owner_; }
 
 protected:
-    // A window that shows its own kind of view.
-    TTKPopupWindow(TTKView* parentView, TTKCustomItem* item, bool customizing, TTKPopupViewClass viewClass);
     static std::unique_ptr<TTKPopupView> CreateView(TTKPopupWindow& window, TTKView* parentView,
                                                     TTKCustomItem* item, bool customizing);
 

@@ -11,11 +11,6 @@ namespace quarn {
 
 namespace {
 
-bool IsSelectable(const TTKItemViewer& viewer) {
-    return (viewer.Shown() || viewer.Clipped()) && viewer.Item().Visible() &&
-           (viewer.Item().StyleBits() & tbis::Selectable) != 0;
-}
-
 bool InButtonPart(const TTKItemViewer& viewer, const QPoint& local) {
     return viewer.InButtonArea(local.x() - viewer.BoundsRect().x(), local.y() - viewer.BoundsRect().y());
 }
@@ -67,16 +62,8 @@ void TTKToolbarLoop::PressAt(TTKItemViewer& viewer, const QPoint& local, bool do
     if (!doubleClick || (viewer.Item().StyleBits() & tbis::Combo) != 0)
         return;
     // A double click on a submenu item chooses the submenu's default entry.
-    if (TTKView* submenu = root.OpenView()) {
-        for (int i = 0; i < submenu->ViewerCount(); ++i) {
-            TTKItemViewer* entry = submenu->Viewers(i);
-            if (HasOption(entry->Item().EffectiveOptions(), tboDefault) && entry->Item().Enabled() &&
-                IsSelectable(*entry)) {
-                loop_.ChooseItem(entry->Item(), true);
-                return;
-            }
-        }
-    }
+    if (TTKCustomItem* entry = viewer.Item().DefaultSubitem())
+        loop_.ChooseItem(*entry, true);
 }
 
 bool TTKToolbarLoop::Press(const QMouseEvent& event) {
@@ -88,7 +75,7 @@ bool TTKToolbarLoop::Press(const QMouseEvent& event) {
         return false;
     TTKItemViewer* viewer = root_->ViewerAtPoint(local);
     const bool takes =
-        viewer && IsSelectable(*viewer) && (viewer->Item().StyleBits() & tbis::ClicksPassThrough) == 0;
+        viewer && viewer->Selectable() && (viewer->Item().StyleBits() & tbis::ClicksPassThrough) == 0;
     if (!takes) {
         // Beside the items the press is the toolbar's own (a drag, a control): the loop ends and lets it by.
         loop_.EndWithPress(event);
@@ -148,7 +135,7 @@ bool TTKToolbarLoop::Move(const QPoint& global) {
     if (view != root_)
         return false;
     TTKItemViewer* viewer = root_->ViewerAtPoint(local);
-    if (!viewer || !IsSelectable(*viewer)) {
+    if (!viewer || !viewer->Selectable()) {
         if (!root_->OpenViewer())
             root_->SetSelection(nullptr);
         return true;

@@ -168,21 +168,6 @@ void TTKView::RemoveViewersOf(const TTKCustomItem* item) {
     positionsValid_ = false;
 }
 
-void TTKView::ReplaceViewersOf(TTKCustomItem* item) {
-    for (auto& viewer : viewers_) {
-        if (&viewer->Item() != item)
-            continue;
-        ForgetViewer(viewer.get());
-        std::erase(priorityList_, viewer.get());
-        const TTKItemViewerClass maker = item->ViewerClass(*this);
-        viewer = maker(*this, *item);
-        viewer->SetClass(maker);
-        if (usePriorityList_)
-            priorityList_.push_back(viewer.get());
-    }
-    positionsValid_ = false;
-}
-
 void TTKView::ItemNotification(TTKItemChangeKind kind, TTKCustomItem* ancestor, bool, TTKCustomItem* item,
                                int index) {
     switch (kind) {

@@ -131,7 +131,6 @@ private:
     void AddViewersFor(TTKCustomItem& item, ViewerList& into);
     void RemoveViewersOf(const TTKCustomItem* item);
     void ForgetViewer(const TTKItemViewer* viewer);
-    void ReplaceViewersOf(TTKCustomItem* item);
     TTKLayoutInput LayoutInput(std::vector<std::unique_ptr<TTKItemViewer>>& temporaries);
     void ComputeAndStore(bool commit);
     void RepaintViewer(const TTKItemViewer* viewer);

@@ -54,11 +54,6 @@ QChar LowerByLocale(QChar c) {
     return lower.isEmpty() ? c : lower.front();
 }
 
-bool Selectable(const TTKItemViewer& viewer) {
-    return (viewer.Shown() || viewer.Clipped()) && viewer.Item().Visible() &&
-           (viewer.Item().StyleBits() & tbis::Selectable) != 0;
-}
-
 } // namespace
 
 TTKItemViewer* TTKView::NextSelectable(bool forward) const {
@@ -74,7 +69,7 @@ TTKItemViewer* TTKView::NextSelectable(bool forward) const {
     int i = start;
     for (int step = 0; step < count; ++step) {
         i = (i + (forward ? 1 : count - 1)) % count;
-        if (Selectable(*viewers_[i]))
+        if (viewers_[i]->Selectable())
             return viewers_[i].get();
     }
     return nullptr;
@@ -90,7 +85,7 @@ void TTKView::StepSelection(bool forward) {
 TTKItemViewer* TTKView::FirstSelectable() const {
     TTKItemViewer* first = nullptr;
     for (const auto& viewer : viewers_) {
-        if (!Selectable(*viewer))
+        if (!viewer->Selectable())
             continue;
         if ((viewer->Item().StyleBits() & tbis::DontSelectFirst) == 0)
             return viewer.get();
@@ -113,7 +108,7 @@ TTKItemViewer* TTKView::FindAccelTarget(TTKItemViewer* from, QChar key, bool pri
             for (const bool enabled : {true, false}) {
                 for (int step = 1; step <= count; ++step) {
                     TTKItemViewer* viewer = viewers_[(after + step + count) % count].get();
-                    if (!Selectable(*viewer) || !viewer->ShowsCaption() ||
+                    if (!viewer->Selectable() || !viewer->ShowsCaption() ||
                         viewer->Item().Enabled() != enabled)
                         continue;
                     const QString caption = viewer->CaptionPart();

@@ -3,6 +3,7 @@
 #include "toolbars/docks/TTKCustomToolbar.h"
 #include "toolbars/themes/TTKXItemViewer.h"
 #include "toolbars/themes/TTKXNexus.h"
+#include "toolbars/themes/TTKXPopupWindow.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,7 +11,8 @@
 namespace quarn {
 
 TTKXChevronPopupWindow::TTKXChevronPopupWindow(TTKView& sourceView, const QRect& chevronScreenRect)
-    : TTKChevronPopupWindow(sourceView), chevronScreenRect_(chevronScreenRect) {
+    : TTKPopupWindow(&sourceView, sourceView.RootItem(), false, &TTKChevronPopupView::Create),
+      chevronScreenRect_(chevronScreenRect) {
     Content().installEventFilter(this);
 }
 
@@ -25,42 +27,29 @@ TTKXPopupInfo TTKXChevronPopupWindow::PopupInfo() const {
 }
 
 bool TTKXChevronPopupWindow::event(QEvent* event) {
-    if (event->type() == ThemeEventType(TKX_GETVIEWTYPE)) {
-        static_cast<TTKXViewTypeEvent*>(event)->Result = tvt::ChevronMenu;
+    if (AnswerThemeQuery(*event, tvt::ChevronMenu))
         return true;
-    }
-    if (event->type() == ThemeEventType(TKX_GETCOLOR)) {
-        auto* colorEvent = static_cast<TTKXColorEvent*>(event);
-        colorEvent->Result = CurrentTheme().ViewColor(tvt::ChevronMenu);
-        colorEvent->Handled = true;
-        return true;
-    }
-    return TTKChevronPopupWindow::event(event);
+    return TTKPopupWindow::event(event);
 }
 
 void TTKXChevronPopupWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setClipRegion(QRegion(rect()) - QRegion(Content().geometry()));
-    CurrentTheme().DrawPopupFrame(painter, rect(), PopupInfo());
+    PaintThemedPopupFrame(*this, Content(), PopupInfo());
 }
 
 bool TTKXChevronPopupWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &Content() && event->type() == QEvent::Paint) {
-        QPainter painter(&Content());
-        TTKXTheme& theme = CurrentTheme();
-        theme.DrawBackground(painter, QRect(), tvt::ChevronMenu, false, theme.ViewColor(tvt::ChevronMenu),
-                             Content().rect(), static_cast<QPaintEvent*>(event)->rect());
-        View().Paint(painter);
+        PaintThemedPopupContent(Content(), View(), tvt::ChevronMenu,
+                                static_cast<QPaintEvent*>(event)->rect());
         return true;
     }
-    return TTKChevronPopupWindow::eventFilter(watched, event);
+    return TTKPopupWindow::eventFilter(watched, event);
 }
 
 TTKItemViewerClass TTKXChevronItem::ViewerClass(const TTKView&) const {
     return &TTKXChevronItemViewer::Create;
 }
 
-std::unique_ptr<TTKChevronPopupWindow> TTKXChevronItem::CreatePopupWindow(TTKView& sourceView) {
+std::unique_ptr<TTKPopupWindow> TTKXChevronItem::CreatePopupWindow(TTKView& sourceView) {
     QRect chevron;
     for (int i = 0; i < sourceView.ViewerCount(); ++i) {
         const TTKItemViewer* viewer = sourceView.Viewers(i);

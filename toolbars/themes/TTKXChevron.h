@@ -6,7 +6,7 @@
 namespace quarn {
 
 // The pop-up of a themed toolbar's hidden items: view type 0x2008, frame and background by the theme.
-class TTKXChevronPopupWindow : public TTKChevronPopupWindow {
+class TTKXChevronPopupWindow : public TTKPopupWindow {
     Q_OBJECT
 public:
     TTKXChevronPopupWindow(TTKView& sourceView, const QRect& chevronScreenRect);
@@ -29,7 +29,7 @@ public:
     TTKItemViewerClass ViewerClass(const TTKView& view) const override;
 
 protected:
-    std::unique_ptr<TTKChevronPopupWindow> CreatePopupWindow(TTKView& sourceView) override;
+    std::unique_ptr<TTKPopupWindow> CreatePopupWindow(TTKView& sourceView) override;
 };
 
 } // namespace quarn

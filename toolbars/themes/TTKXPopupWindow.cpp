@@ -2,7 +2,7 @@
 
 #include "toolbars/TKXShadows.h"
 #include "toolbars/items/TTKEditItem.h"
-#include "toolbars/items/TTKXCustomList.h"
+#include "toolbars/themes/TTKXCustomList.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXNexus.h"
 
@@ -26,6 +26,34 @@ std::uint32_t PopupViewTypeFor(const TTKCustomItem* item) {
         return tvt::ListBox;
     }
     return tvt::PopupMenu;
+}
+
+bool AnswerThemeQuery(QEvent& event, std::uint32_t viewType) {
+    if (event.type() == ThemeEventType(TKX_GETVIEWTYPE)) {
+        static_cast<TTKXViewTypeEvent&>(event).Result = viewType;
+        return true;
+    }
+    if (event.type() == ThemeEventType(TKX_GETCOLOR)) {
+        auto& colorEvent = static_cast<TTKXColorEvent&>(event);
+        colorEvent.Result = CurrentTheme().ViewColor(viewType);
+        colorEvent.Handled = true;
+        return true;
+    }
+    return false;
+}
+
+void PaintThemedPopupFrame(QWidget& window, const QWidget& content, const TTKXPopupInfo& info) {
+    QPainter painter(&window);
+    // Only the frame: the client is the content's.
+    painter.setClipRegion(QRegion(window.rect()) - QRegion(content.geometry()));
+    CurrentTheme().DrawPopupFrame(painter, window.rect(), info);
+}
+
+void PaintThemedPopupContent(QWidget& content, TTKView& view, std::uint32_t viewType, const QRect& dirty) {
+    QPainter painter(&content);
+    TTKXTheme& theme = CurrentTheme();
+    theme.DrawBackground(painter, QRect(), viewType, false, theme.ViewColor(viewType), content.rect(), dirty);
+    view.Paint(painter);
 }
 
 namespace {
@@ -94,33 +122,19 @@ bool TTKXPopupWindow::event(QEvent* event) {
         }
         return true;
     }
-    if (event->type() == ThemeEventType(TKX_GETVIEWTYPE)) {
-        static_cast<TTKXViewTypeEvent*>(event)->Result = viewType_;
-        return true;
-    }
-    if (event->type() == ThemeEventType(TKX_GETCOLOR)) {
-        auto* colorEvent = static_cast<TTKXColorEvent*>(event);
-        colorEvent->Result = CurrentTheme().ViewColor(viewType_);
-        colorEvent->Handled = true;
+    if (AnswerThemeQuery(*event, viewType_)) {
         return true;
     }
     return TTKPopupWindow::event(event);
 }
 
 void TTKXPopupWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    // Only the frame: the client is the content's.
-    painter.setClipRegion(QRegion(rect()) - QRegion(Content().geometry()));
-    CurrentTheme().DrawPopupFrame(painter, rect(), PopupInfo());
+    PaintThemedPopupFrame(*this, Content(), PopupInfo());
 }
 
 bool TTKXPopupWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &Content() && event->type() == QEvent::Paint) {
-        QPainter painter(&Content());
-        const QRect client = Content().rect();
-        CurrentTheme().DrawBackground(painter, QRect(), viewType_, false, CurrentTheme().ViewColor(viewType_),
-                                      client, static_cast<QPaintEvent*>(event)->rect());
-        View().Paint(painter);
+        PaintThemedPopupContent(Content(), View(), viewType_, static_cast<QPaintEvent*>(event)->rect());
         return true;
     }
     return TTKPopupWindow::eventFilter(watched, event);

@@ -14,6 +14,12 @@ class TShadows;
 // submenu, 0x2002 for a submenu that holds a single list item, else 0x2001.
 std::uint32_t PopupViewTypeFor(const TTKCustomItem* item);
 
+// What every themed pop-up shares: its answers to the theme's questions (view type and colour; false
+// for any other event), its frame around the content, and the content's background under the view.
+bool AnswerThemeQuery(QEvent& event, std::uint32_t viewType);
+void PaintThemedPopupFrame(QWidget& window, const QWidget& content, const TTKXPopupInfo& info);
+void PaintThemedPopupContent(QWidget& content, TTKView& view, std::uint32_t viewType, const QRect& dirty);
+
 // The view of a themed pop-up: the window's frame is as thick as the theme's border.
 class TTKXPopupView : public TTKPopupView {
     Q_OBJECT

@@ -31,8 +31,7 @@ using test::SubmenuItem;
 std::vector<QWidget*> OpenPopups() {
     std::vector<QWidget*> popups;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if ((qobject_cast<TTKPopupWindow*>(widget) || qobject_cast<TTKChevronPopupWindow*>(widget)) &&
-            widget->isVisible())
+        if (qobject_cast<TTKPopupWindow*>(widget) && widget->isVisible())
             popups.push_back(widget);
     return popups;
 }
@@ -134,7 +133,6 @@ TEST_F(ToolbarControl, ANewToolbarIs23By22AndShrinksByChevron) {
     EXPECT_EQ(toolbar.size(), QSize(23, 22));
     EXPECT_EQ(toolbar.ShrinkMode(), tbsmChevron);
     EXPECT_TRUE(toolbar.SystemFont());
-    EXPECT_TRUE(toolbar.UpdateActions());
     EXPECT_FALSE(toolbar.MenuBar());
     toolbar.RelayoutFromView();
     EXPECT_EQ(toolbar.View()->TotalSize(), QSize(23, 22));

@@ -6,7 +6,7 @@
 #include "toolbars/items/TTKPopupAnimation.h"
 #include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/items/TTKView.h"
-#include "toolbars/items/TTKXCustomList.h"
+#include "toolbars/themes/TTKXCustomList.h"
 #include "toolbars/themes/TTKXItems.h"
 #include "toolbars/themes/TTKXPopupWindow.h"
 

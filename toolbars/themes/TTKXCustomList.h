@@ -1,9 +1,9 @@
 #pragma once
 
 #include "toolbars/items/TTKCustomItem.h"
-#include "toolbars/items/TTKXScrollBar.h"
 #include "toolbars/themes/TTKXItemViewer.h"
 #include "toolbars/themes/TTKXItems.h"
+#include "toolbars/themes/TTKXScrollBar.h"
 
 #include <QFontMetrics>
 #include <QPointer>

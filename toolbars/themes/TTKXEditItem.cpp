@@ -1,4 +1,4 @@
-#include "toolbars/items/TTKXEditItem.h"
+#include "toolbars/themes/TTKXEditItem.h"
 
 #include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKSettings.h"

@@ -4,7 +4,7 @@
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKPopupSeam.h"
 #include "toolbars/items/TTKPopupWindow.h"
-#include "toolbars/items/TTKXEditItem.h"
+#include "toolbars/themes/TTKXEditItem.h"
 
 #include <QDir>
 #include <QImage>

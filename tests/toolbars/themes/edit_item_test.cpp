@@ -5,7 +5,7 @@
 #include "toolbars/items/TTKInputTracker.h"
 #include "toolbars/items/TTKItems.h"
 #include "toolbars/items/TTKMenuLoop.h"
-#include "toolbars/items/TTKXEditItem.h"
+#include "toolbars/themes/TTKXEditItem.h"
 #include "toolbars/themes/TTKXItemViewer.h"
 
 #include <QLineEdit>
@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "LoopDriver.h"
+#include "../items/LoopDriver.h"
 
 namespace quarn {
 namespace {

@@ -1,4 +1,4 @@
-#include "toolbars/items/TTKXCustomList.h"
+#include "toolbars/themes/TTKXCustomList.h"
 
 #include "toolbars/items/TTKCommon.h"
 #include "toolbars/items/TTKInputTracker.h"

@@ -1,4 +1,4 @@
-#include "toolbars/items/TTKXScrollBar.h"
+#include "toolbars/themes/TTKXScrollBar.h"
 
 #include "platform/SystemColor.h"
 #include "toolbars/TKXUtils.h"

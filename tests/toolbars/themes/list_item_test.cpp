@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "LoopDriver.h"
+#include "../items/LoopDriver.h"
 #include "TTKTestList.h"
 
 namespace quarn {

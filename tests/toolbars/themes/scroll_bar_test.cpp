@@ -1,7 +1,7 @@
 // The painted scroll bar of list items: where its parts lie, how far a position may go, and what presses,
 // drags and auto-scrolling do to it.
-#include "toolbars/items/TTKXScrollBar.h"
 #include "toolbars/themes/TTKXNexus.h"
+#include "toolbars/themes/TTKXScrollBar.h"
 
 #include <QImage>
 #include <QPainter>

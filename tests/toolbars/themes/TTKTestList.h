@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbars/items/TTKXCustomList.h"
+#include "toolbars/themes/TTKXCustomList.h"
 
 #include <QApplication>
 #include <QPainter>
