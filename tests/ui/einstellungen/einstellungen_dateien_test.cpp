@@ -1,6 +1,7 @@
 // The settings page "Dateien": the two folders, the folder browser behind "..." and the refusal of a
 // folder that does not exist.
 #include "foundation/DlgMessageU.h"
+#include "foundation/LanguageU.h"
 #include "foundation/OrdnerU.h"
 #include "ui/einstellungen/EinstellungenDateien.h"
 
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -102,6 +105,31 @@ TEST_F(EinstellungenDateien, TheBrowserStartsAtTheEditAndItsChoiceIsApplied) {
     page.Apply();
     EXPECT_EQ(TOrdner().GetEmpfang(), temp_ / "neu" / "");
     EXPECT_EQ(TOrdner().GetRemote(), temp_ / "neu" / "");
+}
+
+// Qt's own folder dialog speaks the program's language with Qt's German catalogue loaded beside it.
+TEST_F(EinstellungenDateien, TheFolderBrowserSpeaksGerman) {
+    const LanguageOptions options{
+        &RegistryStore::Instance(), {temp_.path(), "quarn"}, QLocale("de_DE"), false};
+    ASSERT_EQ(LoadLanguage(options), "DE");
+    TEinstellungenDateien page(nullptr);
+    QStringList knoepfe;
+    QString verzeichnis;
+    WennOffen<QFileDialog>([&](QFileDialog& dialog) {
+        for (const QPushButton* button :
+             dialog.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>()) {
+            knoepfe << button->text();
+        }
+        verzeichnis = dialog.labelText(QFileDialog::FileName);
+        dialog.resize(620, 380);
+        ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
+        EXPECT_TRUE(dialog.grab().save(QUARN_BINARY_DIR "/tests/screenshots/ordnerwahl_deutsch.png"));
+        dialog.reject();
+    });
+    page.EmpfangWaehlen()->click();
+    knoepfe.sort();
+    EXPECT_EQ(knoepfe, (QStringList{"&Auswählen", "Abbrechen"}));
+    EXPECT_EQ(verzeichnis, "Verzeichnis:");
 }
 
 TEST_F(EinstellungenDateien, AFolderThatDoesNotExistIsRefusedAndTheStoredOneStays) {
