@@ -154,6 +154,27 @@ TEST_F(EinstellungenDateien, AFolderThatDoesNotExistIsRefusedAndTheStoredOneStay
     EXPECT_EQ(TOrdner().GetRemote(), temp_ / "remote" / "");
 }
 
+// A folder that exists but takes no files (root included) would make the next received file fail.
+TEST_F(EinstellungenDateien, AFolderThatCannotBeWrittenIsRefusedAndTheStoredOneStays) {
+    TEinstellungenDateien page(nullptr);
+    page.Empfang()->setText("/proc/1");
+    page.Fernst()->setText("/proc/1/");
+    std::vector<QString> meldungen;
+    std::function<void(TDlgMessage&)> antworten = [&](TDlgMessage& box) {
+        meldungen.push_back(box.Label()->text());
+        box.DefaultButton()->click();
+        if (meldungen.size() < 2) {
+            WennOffen<TDlgMessage>(antworten);
+        }
+    };
+    WennOffen<TDlgMessage>(antworten);
+    page.Apply();
+    EXPECT_EQ(meldungen, (std::vector<QString>{"In den Ordner \"/proc/1\" kann nicht geschrieben werden.",
+                                               "In den Ordner \"/proc/1/\" kann nicht geschrieben werden."}));
+    EXPECT_EQ(TOrdner().GetEmpfang(), temp_ / "empfang" / "");
+    EXPECT_EQ(TOrdner().GetRemote(), temp_ / "remote" / "");
+}
+
 TEST_F(EinstellungenDateien, UntouchedFoldersAreNotCheckedAgain) {
     // The default remote folder need not exist yet; an Apply without an edit must not complain.
     std::filesystem::remove(temp_ / "remote");
