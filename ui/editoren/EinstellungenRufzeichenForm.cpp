@@ -68,6 +68,7 @@ TEinstellungenRufzeichenForm::TEinstellungenRufzeichenForm(QWidget* owner) : TFo
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(abbrechenButton, &QPushButton::clicked, this, &QDialog::reject);
     Loaded();
+    GroesseFestlegen();
     OkPruefen();
 }
 

@@ -40,6 +40,7 @@ TStationenDatenbankEditDlg::TStationenDatenbankEditDlg(QWidget* owner) : TFormKi
     layout->addLayout(knoepfe);
     setMinimumWidth(260);
     Loaded();
+    GroesseFestlegen();
 }
 
 std::optional<std::string> TStationenDatenbankEditDlg::Rufzeichen() const {

@@ -75,9 +75,9 @@ TStationenDatenbankPasswortDlg::TStationenDatenbankPasswortDlg(const std::vector
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(felder);
     layout->addLayout(knoepfe);
-    resize(360, 240);
     OkPruefen();
     Loaded();
+    GroesseFestlegen();
 }
 
 TPasswortArt TStationenDatenbankPasswortDlg::GetArt() const {
