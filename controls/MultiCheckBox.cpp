@@ -1,8 +1,10 @@
 #include "controls/MultiCheckBox.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace quarn {
 
@@ -40,18 +42,25 @@ QRect TMultiCheckBox::IndicatorRect() const {
     const int h = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
     // At the top, level with the first line of the caption.
     const int lineHeight = fontMetrics().height();
-    return QRect(0, std::max(0, (lineHeight - h) / 2), w, h);
+    return QRect(0, Ueberhang() + std::max(0, (lineHeight - h) / 2), w, h);
 }
 
 int TMultiCheckBox::TextLeft() const {
     return IndicatorRect().width() + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
 }
 
+int TMultiCheckBox::Ueberhang() const {
+    // Marks above capitals ("Ö") may reach above the font's ascent, where the widget's top would cut them.
+    const QFontMetrics metrics = fontMetrics();
+    return std::max(0, -metrics.tightBoundingRect(text()).top() - metrics.ascent());
+}
+
 QRect TMultiCheckBox::TextRect(int width) const {
     const int left = TextLeft();
     const QRect bounds =
         fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - left), 0x7FFF), kTextFlags, text());
-    return QRect(left, 0, bounds.width(), bounds.height());
+    const int oben = Ueberhang();
+    return QRect(left, oben, bounds.width(), bounds.height());
 }
 
 QSize TMultiCheckBox::sizeHint() const {
@@ -74,7 +83,7 @@ int TMultiCheckBox::heightForWidth(int width) const {
     if (!multiLine_) {
         return QCheckBox::heightForWidth(width);
     }
-    return std::max(IndicatorRect().bottom() + 1, TextRect(width).height());
+    return std::max(IndicatorRect().bottom() + 1, TextRect(width).bottom() + 1);
 }
 
 bool TMultiCheckBox::hitButton(const QPoint& pos) const {

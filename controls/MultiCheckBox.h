@@ -23,6 +23,8 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    // How far the caption's glyphs reach above the font's ascent; the caption starts that much lower.
+    int Ueberhang() const;
     QRect IndicatorRect() const;
     int TextLeft() const;
     QRect TextRect(int width) const;

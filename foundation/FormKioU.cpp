@@ -1,6 +1,10 @@
 #include "foundation/FormKioU.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
+#include <algorithm>
 
 namespace quarn {
 namespace {
@@ -30,10 +34,50 @@ void ApplyDialogFont(QWidget& form, const RegistryStore& store) {
     }
 }
 
+int TitelBreite(const QWidget& fenster) {
+    if (!fenster.isWindow() || fenster.windowFlags().testFlag(Qt::FramelessWindowHint) ||
+        fenster.windowTitle().isEmpty()) {
+        return 0;
+    }
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The icon and three buttons, each about as wide as the bar is high, the gaps between them and the
+    // frame's edges; a window manager may draw its title a little larger than the application font.
+    const int knopf = metrics.height() + 8;
+    return metrics.horizontalAdvance(fenster.windowTitle()) * 11 / 10 + 5 * knopf + 16;
+}
+
+void TitelPlatzSichern(QWidget& fenster) {
+    const int breite = TitelBreite(fenster);
+    if (breite <= fenster.minimumWidth()) {
+        return;
+    }
+    const bool fest = fenster.minimumWidth() == fenster.maximumWidth();
+    fenster.setMinimumWidth(breite);
+    if (fest || fenster.maximumWidth() < breite) {
+        fenster.setMaximumWidth(breite);
+    }
+}
+
 TFormKio::TFormKio(QWidget* owner, Qt::WindowFlags flags) : QDialog(owner, flags) {}
 
 void TFormKio::Loaded() {
     ApplyDialogFont(*this);
+    TitelPlatzSichern(*this);
+}
+
+void TFormKio::GroesseFestlegen() {
+    const int breite = std::max(sizeHint().width(), TitelBreite(*this));
+    const int hoehe = std::max(sizeHint().height(), hasHeightForWidth() ? heightForWidth(breite) : 0);
+    setFixedSize(breite, hoehe);
+}
+
+void TFormKio::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) {
+        TitelPlatzSichern(*this);
+    }
 }
 
 } // namespace quarn

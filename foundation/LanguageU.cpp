@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QResource>
 #include <QTranslator>
 #include <algorithm>
@@ -109,6 +110,28 @@ struct LoadedLanguage {
 std::unique_ptr<LoadedLanguage>& Loaded() {
     static std::unique_ptr<LoadedLanguage> loaded;
     return loaded;
+}
+
+// Qt's own catalogue ("qtbase_de"), so that its file, folder and colour dialogs and their standard
+// buttons speak the program's language; absent translations leave them as Qt ships them.
+std::unique_ptr<QTranslator>& QtCatalogue() {
+    static std::unique_ptr<QTranslator> catalogue;
+    return catalogue;
+}
+
+void LoadQtCatalogue(std::string_view code) {
+    auto catalogue = std::make_unique<QTranslator>();
+    const QString name = "qtbase_" + QString::fromUtf8(code.data(), qsizetype(code.size())).toLower();
+    if (!catalogue->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        DebOutObj("SprachenU", "LoadLanguage", "Qt-Katalog nicht gefunden: " + name.toStdString());
+        catalogue.reset();
+    } else {
+        QCoreApplication::installTranslator(catalogue.get());
+    }
+    if (QtCatalogue()) {
+        QCoreApplication::removeTranslator(QtCatalogue().get());
+    }
+    QtCatalogue() = std::move(catalogue);
 }
 
 std::unique_ptr<LoadedLanguage> LoadBundle(const std::filesystem::path& path, const std::string& code) {
@@ -228,7 +251,9 @@ std::string LanguageOfLocale(const QLocale& locale) {
     }
 }
 
-std::string LoadLanguage(const LanguageOptions& options) {
+namespace {
+
+std::string LoadProgramLanguage(const LanguageOptions& options) {
     QUARN_ASSERT(options.store != nullptr, "SprachenU");
     std::string code = options.store->ReadString(Hive::CurrentUser, kKey, kValue).value_or("");
     if (code.empty()) {
@@ -264,6 +289,14 @@ std::string LoadLanguage(const LanguageOptions& options) {
     // The new translation goes in before the old one leaves, so no text falls back in between.
     QCoreApplication::installTranslator(language->translator.get());
     Loaded() = std::move(language);
+    return code;
+}
+
+} // namespace
+
+std::string LoadLanguage(const LanguageOptions& options) {
+    const std::string code = LoadProgramLanguage(options);
+    LoadQtCatalogue(code);
     return code;
 }
 

@@ -61,6 +61,7 @@ std::string LanguageOfLocale(const QLocale& locale);
 // Chooses the language at start and, unless it is German, loads its bundle and installs its translation
 // for the whole program (replacing one loaded before). Returns the code in effect ("DE" for built-in).
 // A bundle of another version is refused with a notice; one that cannot be loaded is passed over.
+// Qt's own catalogue of the language in effect ("qtbase_de") is loaded with it, for Qt's dialogs.
 std::string LoadLanguage(const LanguageOptions& options);
 // Removes the loaded translation, if any.
 void UnloadLanguage();

@@ -229,6 +229,10 @@ bool FolderExists(const std::filesystem::path& name) {
     return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool FolderWritable(const std::filesystem::path& name) {
+    return FolderExists(name) && ::access(name.c_str(), W_OK | X_OK) == 0;
+}
+
 std::filesystem::path DocumentsFolder() {
     std::ifstream file(XdgConfigHome() / "user-dirs.dirs");
     std::filesystem::path documents;

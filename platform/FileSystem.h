@@ -32,6 +32,9 @@ bool GiveUsualMode(const std::filesystem::path& file);
 bool NameTaken(const std::filesystem::path& name);
 // True for an existing folder (or a link to one).
 bool FolderExists(const std::filesystem::path& name);
+// True for an existing folder in which this process may create files, as the kernel answers for it:
+// a read-only mount or a folder of /proc is refused even to root.
+bool FolderWritable(const std::filesystem::path& name);
 
 // The user's documents folder: XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs when it names an
 // absolute folder, else the home folder; never the file-system root.

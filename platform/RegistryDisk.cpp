@@ -1,6 +1,7 @@
 #include "platform/RegistryDisk.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -90,7 +91,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content
 bool PrepareFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    return !error && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    return !error && FolderWritable(folder);
 }
 
 bool WriteFileDurably(const std::filesystem::path& file, const std::string& content) {

@@ -7,7 +7,7 @@ set -euo pipefail
 # What building and running the program needs (scripts/run.sh) ...
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libgpgme-dev gnupg
   libgsf-1-dev
   libasound2-dev libsndfile1-dev libxcb1-dev

@@ -48,6 +48,7 @@ TDlgBefehl::TDlgBefehl(TBefehlAktionen aktionen, QWidget* owner)
     });
     connect(abbruchBtn_, &QPushButton::clicked, this, &QDialog::reject);
     Loaded();
+    GroesseFestlegen();
 }
 
 void TDlgBefehl::Schliessen() {

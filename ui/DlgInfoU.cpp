@@ -244,6 +244,9 @@ void TDlgInfo::LeistenBauen() {
     auto* gruppe = new QActionGroup(seitenleiste_);
     for (const auto& item : kSeitenItems) {
         QAction* action = seitenleiste_->addAction(Tr(item.caption));
+        // A tool button shows the icon text, which drops the "&" of the text: given as it is, the
+        // mnemonic is underlined and Alt with its letter chooses the page.
+        action->setIconText(Tr(item.caption));
         action->setObjectName(QStringLiteral("ItemSeite%1").arg(item.tag));
         action->setProperty(kTag, item.tag);
         action->setCheckable(true);

@@ -6,6 +6,7 @@
 #include "console/RichEditQuarnU.h"
 #include "devices/channel/KanaeleU.h"
 #include "foundation/DebOutU.h"
+#include "foundation/DlgMessageU.h"
 #include "foundation/InterfacesU.h"
 #include "foundation/SynchronizeU.h"
 #include "platform/Codepage.h"
@@ -15,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
@@ -37,6 +39,13 @@ bool IsVerbunden(const std::shared_ptr<IKanal>& kanal) {
 std::filesystem::path LokalerPfad(const QUrl& url) {
     // Full UTF-8 paths: no length limit and no code page on the way.
     return std::filesystem::path(url.toLocalFile().toStdString());
+}
+
+// A name the wizard can open: an absolute path to something there that may be read. A relative path
+// means nothing here, whatever folder the dragging program was in.
+bool Lesbar(const std::filesystem::path& datei) {
+    const QFileInfo info(QString::fromStdString(datei.string()));
+    return datei.is_absolute() && info.exists() && info.isReadable();
 }
 
 } // namespace
@@ -266,7 +275,25 @@ void TDropTarget::UebergabeTick() {
     }
     if (art == TArt::Text) {
         kanal->SendenText(text);
-    } else if (art == TArt::Dateien) {
+        return;
+    }
+    if (art != TArt::Dateien) {
+        return;
+    }
+    const auto unlesbar = std::stable_partition(dateien.begin(), dateien.end(), Lesbar);
+    if (unlesbar != dateien.end()) {
+        QStringList zeilen;
+        for (auto datei = unlesbar; datei != dateien.end(); ++datei) {
+            DebOutObj(kClass, "Drop", "Nicht lesbar = '" + datei->string() + "'");
+            zeilen << QCoreApplication::translate("TDropTarget",
+                                                  "Die Datei \"%1\" kann nicht gelesen werden.")
+                          .arg(QString::fromStdString(datei->string()));
+        }
+        dateien.erase(unlesbar, dateien.end());
+        TDlgMessage::Run(QStringLiteral("Quarn"), zeilen.join('\n'), mbOK, &fenster_.DropFenster());
+    }
+    // Nothing left to send opens no empty wizard.
+    if (!dateien.empty()) {
         kanal->SendenDateien(dateien);
     }
 }

@@ -1,15 +1,19 @@
 #include "ui/ErsteSchritteU.h"
 
 #include "controls/PanelKio.h"
+#include "foundation/FormKioU.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace quarn {
@@ -56,8 +60,9 @@ TErsteSchritte::TErsteSchritte(QWidget* owner, std::function<void()> geschlossen
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel_);
 
-    resize(kGroesse);
-    Platzieren(kGroesse);
+    TitelPlatzSichern(*this);
+    resize(std::max(kGroesse.width(), minimumWidth()), kGroesse.height());
+    Platzieren(size());
 }
 
 void TErsteSchritte::Platzieren(const QSize& aussen) {
@@ -66,12 +71,48 @@ void TErsteSchritte::Platzieren(const QSize& aussen) {
     }
 }
 
+QMargins TErsteSchritte::Rahmen() const {
+    const QRect aussen = frameGeometry();
+    const QRect innen = geometry();
+    return {innen.left() - aussen.left(), innen.top() - aussen.top(), aussen.right() - innen.right(),
+            aussen.bottom() - innen.bottom()};
+}
+
+void TErsteSchritte::RahmenGeaendert(const QMargins& rahmen) {
+    if (bewegt_ || platziertMit_ == rahmen) {
+        return;
+    }
+    platziertMit_ = rahmen;
+    Platzieren(size().grownBy(rahmen));
+}
+
 void TErsteSchritte::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The frame is known once the window is shown: the whole window goes into the corner.
-    if (!platziert_ && !event->spontaneous()) {
-        platziert_ = true;
-        Platzieren(frameGeometry().size());
+    if (!event->spontaneous()) {
+        RahmenGeaendert(Rahmen());
+    }
+}
+
+// The window manager puts its frame on after the window was mapped and moves the window into it: each
+// move or resize tells whether the frame is known by now.
+void TErsteSchritte::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (platziertMit_) {
+        RahmenGeaendert(Rahmen());
+    }
+}
+
+void TErsteSchritte::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (platziertMit_) {
+        RahmenGeaendert(Rahmen());
+    }
+}
+
+void TErsteSchritte::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) {
+        TitelPlatzSichern(*this);
     }
 }
 
@@ -85,6 +126,8 @@ void TErsteSchritte::closeEvent(QCloseEvent* event) {
 
 void TErsteSchritte::mousePressEvent(QMouseEvent* event) {
     if (ziehen_.Druck(*event)) {
+        // Where the operator puts it, it stays.
+        bewegt_ = true;
         event->accept();
         return;
     }

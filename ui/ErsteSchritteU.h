@@ -3,9 +3,11 @@
 #include "foundation/DesignTexts.h"
 #include "ui/FensterZiehen.h"
 
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QTextBrowser;
 
@@ -16,9 +18,10 @@ class TPanelKio;
 // Where the first-steps window goes: its bottom-right corner on the bottom-right corner of the work area.
 QPoint ErsteSchritteOrt(const QRect& arbeitsflaeche, const QSize& groesse);
 
-// "Quarn - Erste Schritte": a narrow tool window that stays on top, at the bottom-right of the primary
-// screen's work area, with the first-steps text on a panel in the tooltip colour. It is dragged by the
-// mouse from anywhere but the text, and frees itself when closed, telling its owner first.
+// "Quarn - Erste Schritte": a narrow tool window (wide enough for its title) that stays on top, its frame
+// at the bottom-right of the primary screen's work area, with the first-steps text on a panel in the tooltip
+// colour. It is dragged by the mouse from anywhere but the text, and frees itself when closed, telling its
+// owner first.
 class TErsteSchritte : public QWidget {
     QUARN_DESIGN_TEXTS(TErsteSchritte)
 
@@ -31,8 +34,16 @@ public:
     QTextBrowser* Text() const { return text_; }
     TPanelKio* Panel() const { return panel_; }
 
+    // The window manager's frame around the window as it now is: until the operator moves the window,
+    // the whole frame goes into the work area's corner. The frame is often known only some time after
+    // the window was shown, when the window manager has put its title bar on.
+    void RahmenGeaendert(const QMargins& rahmen);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -41,12 +52,15 @@ protected:
 private:
     // The window's outer size, frame included, into the work area's corner.
     void Platzieren(const QSize& aussen);
+    QMargins Rahmen() const;
 
     std::function<void()> geschlossen_;
     TFensterZiehen ziehen_{*this};
     TPanelKio* panel_ = nullptr;
     QTextBrowser* text_ = nullptr;
-    bool platziert_ = false;
+    // The frame the window was last placed with; none before it was shown.
+    std::optional<QMargins> platziertMit_;
+    bool bewegt_ = false;
 };
 
 } // namespace quarn

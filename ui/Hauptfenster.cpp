@@ -8,6 +8,7 @@
 #include "foundation/DebOutU.h"
 #include "foundation/HintWindowU.h"
 #include "foundation/ProgramGlobals.h"
+#include "foundation/ProzentText.h"
 #include "foundation/QuarnException.h"
 #include "foundation/SingleInstance.h"
 #include "toolbars/docks/TTKDock.h"
@@ -128,7 +129,7 @@ void THauptfenster::BuildStatusBar() {
     panels.Items(9).SetControl(geraeteStatusKnopf_);
     panels.EndUpdate();
     // The transfer's label and bar sit on the bar without a panel of their own (FortschrittPlatzieren).
-    progressLabel_ = new QLabel("0%", statusbar_);
+    progressLabel_ = new QLabel(ProzentText(0.0), statusbar_);
     progressLabel_->setObjectName("ProgressLabel");
     progressLabel_->setAlignment(Qt::AlignCenter);
     progressBar_ = new QProgressBar(statusbar_);

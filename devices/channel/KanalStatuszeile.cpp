@@ -3,6 +3,7 @@
 #include "devices/channel/KanalTexte.h"
 #include "devices/channel/KanalU.h"
 #include "foundation/ConfigU.h"
+#include "foundation/ProzentText.h"
 #include "platform/Codepage.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ void TKanal::Statuszeile() {
         fenster.SetStatusPanel(8, state != 0 ? Text(connection->Get_MyCall()) : QString());
     }
     if (transfer_.id != nullptr) {
-        const QString label = QString::asprintf("%1.1f%%", static_cast<double>(transfer_.progress));
+        const QString label = ProzentText(static_cast<double>(transfer_.progress));
         if (label != shownProgress_) {
             shownProgress_ = label;
             fenster.SetFortschritt(true, label, static_cast<int>(std::lround(transfer_.progress)));

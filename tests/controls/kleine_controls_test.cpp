@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -93,6 +96,50 @@ TEST(MultiCheckBox, TheCaptionWrapsAndAClickOnItsSecondLineToggles) {
     EXPECT_TRUE(box->isChecked());
     single->setChecked(true);
     EXPECT_TRUE(test::SaveScreenshot(form, "controls_multicheckbox.png"));
+}
+
+// Ink of `image` inside `area`: pixels clearly darker than the white ground.
+int Tinte(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The dots of "Ö" reach above the font's ascent; the caption must show them, not lose them to the top.
+TEST(MultiCheckBox, MarksAboveCapitalsAreNotCut) {
+    const QString zeichen = QString::fromUtf8("ÖÄÜ");
+    QWidget form;
+    QPalette weiss = form.palette();
+    weiss.setColor(QPalette::Window, Qt::white);
+    weiss.setColor(QPalette::WindowText, Qt::black);
+    form.setPalette(weiss);
+    auto* layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new TMultiCheckBox(zeichen, &form);
+    layout->addWidget(box);
+    form.resize(form.sizeHint());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage bild = box->grab().toImage();
+    const int links = box->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 1;
+    const int gezeigt = Tinte(bild, QRect(links, 0, bild.width() - links, bild.height()));
+
+    // The same caption drawn with room all around.
+    QImage frei(bild.width() * 2, bild.height() * 4, QImage::Format_RGB32);
+    frei.fill(Qt::white);
+    {
+        QPainter painter(&frei);
+        painter.setFont(box->font());
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(10, 2 * bild.height()), zeichen);
+    }
+    const int ganz = Tinte(frei, frei.rect());
+    ASSERT_GT(ganz, 0);
+    EXPECT_GE(gezeigt, ganz * 97 / 100) << gezeigt << " of " << ganz;
 }
 
 TEST(PageControlKio, TabsAreButtonsAndSwitchThePages) {

@@ -2,6 +2,7 @@
 #include "foundation/DlgUnhandledException.h"
 #include "foundation/LanguageDialogs.h"
 #include "foundation/LanguageU.h"
+#include "foundation/ProzentText.h"
 #include "foundation/SplashU.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
@@ -225,6 +226,31 @@ TEST_F(LanguageTest, TheMessageBoxTheReportAndTheSplashSpeakTheLoadedLanguage) {
 
     const std::unique_ptr<TDlgSplash> splash(TDlgSplash::Open(nullptr).data());
     EXPECT_EQ(splash->LabelNzw()->text().toStdString(), "Not for distribution");
+}
+
+// Qt's file, folder and colour dialogs and their standard buttons follow the program's language.
+TEST_F(LanguageTest, QtsOwnDialogsSpeakTheLanguageInEffect) {
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    Store("DE");
+    ASSERT_EQ(LoadLanguage(Options()), "DE");
+    EXPECT_EQ(cancel(), "Abbrechen");
+    EXPECT_EQ(lookIn(), "Suchen in:");
+
+    Store("EN");
+    ASSERT_EQ(LoadLanguage(Options()), "EN");
+    EXPECT_EQ(cancel(), "Cancel");
+    EXPECT_EQ(lookIn(), "Look in:");
+}
+
+TEST_F(LanguageTest, PercentagesAreWrittenTheWayOfTheLanguageInEffect) {
+    const std::pair<double, QString> german[] = {{0.0, "0,0 %"}, {42.46, "42,5 %"}, {100.0, "100,0 %"}};
+    for (const auto& [value, text] : german) {
+        EXPECT_EQ(ProzentText(value), text) << value;
+    }
+    Store("EN");
+    ASSERT_EQ(LoadLanguage(Options()), "EN");
+    EXPECT_EQ(ProzentText(42.46), "42.5%");
 }
 
 TEST(SprachenForm, NeedsASelectionToBeLeft) {

@@ -148,6 +148,13 @@ TEST(FileSystemNames, TellTakenNamesAndFolders) {
     EXPECT_TRUE(FolderExists(temp / "folderLink"));
     EXPECT_FALSE(FolderExists(temp / "file"));
     EXPECT_FALSE(FolderExists(temp / "dangling"));
+
+    // /proc/1 is a folder nobody may create files in, root included.
+    EXPECT_TRUE(FolderWritable(temp / "folder"));
+    EXPECT_TRUE(FolderWritable(temp / "folderLink"));
+    EXPECT_FALSE(FolderWritable("/proc/1"));
+    EXPECT_FALSE(FolderWritable(temp / "file"));
+    EXPECT_FALSE(FolderWritable(temp / "free"));
 }
 
 TEST(MoveToTrash, PutsTheFileIntoTheUsersTrash) {

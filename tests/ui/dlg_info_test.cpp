@@ -6,6 +6,7 @@
 #include "ui/DlgInfoU.h"
 #include "ui/InfoSlogans.h"
 
+#include "support/RunEvents.h"
 #include "support/TempDir.h"
 
 #include <QAction>
@@ -180,6 +181,28 @@ TEST_F(DlgInfoTest, ThePageItemsSwitchPagesAndPanelColours) {
         }
         EXPECT_TRUE(item->isChecked());
         EXPECT_TRUE(info.grab().save(screenshots + shots[tag - 1]));
+    }
+}
+
+TEST_F(DlgInfoTest, ThePageItemsUnderlineTheirMnemonicsAndAltWithTheLetterChoosesThePage) {
+    TDlgInfo info(nullptr, false, store_);
+    info.show();
+    QApplication::setActiveWindow(&info);
+    const std::pair<QString, Qt::Key> items[] = {{"&Version", Qt::Key_V},
+                                                 {"&Hinweise", Qt::Key_H},
+                                                 {"&Lizenzvertrag", Qt::Key_L},
+                                                 {"Li&nks", Qt::Key_N}};
+    // Backwards, so that every key changes the page.
+    for (int tag = TDlgInfo::kSeiten; tag >= 1; --tag) {
+        const auto& [caption, key] = items[tag - 1];
+        QAction* item = info.Seitenleiste()->findChild<QAction*>(QStringLiteral("ItemSeite%1").arg(tag));
+        ASSERT_NE(item, nullptr) << tag;
+        const auto* button = qobject_cast<QToolButton*>(info.Seitenleiste()->widgetForAction(item));
+        ASSERT_NE(button, nullptr) << tag;
+        EXPECT_EQ(button->text(), caption);
+        QTest::keyClick(&info, key, Qt::AltModifier);
+        // The button shows its click before it clicks.
+        EXPECT_TRUE(test::RunEventsUntil([&] { return info.Seite() == tag; }, 2000)) << caption.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "devices/channel/KanaeleU.h"
 #include "devices/channel/KanalU.h"
 #include "foundation/DebOutU.h"
+#include "foundation/DlgMessageU.h"
 #include "ui/DateiSendenDlgU.h"
 #include "ui/DropTargetU.h"
 #include "ui/Hauptfenster.h"
@@ -13,15 +14,19 @@
 #include "support/TempDir.h"
 
 #include "toolbars/themes/TTKXToolbar.h"
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -319,6 +324,40 @@ TEST_F(DropTargetTest, ADropOfNothingTakableOpensNothing) {
     EXPECT_FALSE(Fallen(Konsole(), *fremd));
     QTest::qWait(5 * TDropTarget::kUebergabeMs);
     EXPECT_EQ(Assistent(), nullptr);
+}
+
+// A relative name or one gone since the drag began is told, and only what can be read is sent.
+TEST_F(DropTargetTest, AFileThatCannotBeReadIsNamedAndOpensNoEmptyWizard) {
+    const std::filesystem::path weg = ordner_ / "weg.txt";
+    const auto url = [](const std::filesystem::path& datei) {
+        return QUrl::fromLocalFile(QString::fromStdString(datei.string()));
+    };
+    std::vector<QString> meldungen;
+    QTimer antworten;
+    QObject::connect(&antworten, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<TDlgMessage*>(QApplication::activeModalWidget())) {
+            meldungen.push_back(box->Label()->text());
+            box->DefaultButton()->click();
+        }
+    });
+    antworten.start(5);
+
+    const auto unlesbar = Daten({url("relativ.txt"), url(weg)});
+    EXPECT_TRUE(Fallen(Konsole(), *unlesbar));
+    ASSERT_TRUE(RunEventsUntil([&] { return !meldungen.empty(); }));
+    QTest::qWait(5 * TDropTarget::kUebergabeMs);
+    EXPECT_EQ(meldungen,
+              std::vector<QString>{"Die Datei \"relativ.txt\" kann nicht gelesen werden.\n"
+                                   "Die Datei \"" +
+                                   QString::fromStdString(weg.string()) + "\" kann nicht gelesen werden."});
+    EXPECT_EQ(Assistent(), nullptr);
+
+    meldungen.clear();
+    const auto gemischt = Daten({url(weg), url(ordner_ / "a.txt")});
+    EXPECT_TRUE(Fallen(Konsole(), *gemischt));
+    ASSERT_TRUE(RunEventsUntil([&] { return Assistent() != nullptr; }));
+    EXPECT_EQ(meldungen.size(), 1U);
+    EXPECT_EQ(Gelistet(), std::vector<std::filesystem::path>{ordner_ / "a.txt"});
 }
 
 TEST_F(DropTargetTest, AFolderIsWalkedAndAPipeIsNotSent) {

@@ -1,11 +1,16 @@
 // The first-steps window on the offscreen platform, alone and as the main window opens and ends it, and
 // the help menu's two windows as an operator reaches them.
 #include "controls/PanelKio.h"
+#include "foundation/FormKioU.h"
 #include "platform/Registry.h"
+#include "ui/BefehlU.h"
 #include "ui/DlgInfoU.h"
 #include "ui/ErsteSchritteU.h"
 #include "ui/Hauptfenster.h"
 #include "ui/InfoSlogans.h"
+#include "ui/editoren/EinstellungenRufzeichenForm.h"
+#include "ui/stationen/StationenDatenbankEditDlg.h"
+#include "ui/stationen/StationenDatenbankPasswortDlg.h"
 
 #include "toolbars/items/TTKCustomItem.h"
 #include "toolbars/items/TTKItems.h"
@@ -15,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
@@ -66,7 +72,8 @@ TEST(ErsteSchritte, AToolWindowOnTopAtTheBottomRightWithTheText) {
     QPointer<TErsteSchritte> fenster = new TErsteSchritte(nullptr, [&geschlossen] { ++geschlossen; });
     fenster->show();
     EXPECT_EQ(fenster->windowTitle(), "Quarn - Erste Schritte");
-    EXPECT_EQ(fenster->size(), QSize(190, 357));
+    EXPECT_EQ(fenster->height(), 357);
+    EXPECT_GE(fenster->width(), 190);
     EXPECT_EQ(fenster->windowType(), Qt::Tool);
     EXPECT_TRUE(fenster->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -84,6 +91,67 @@ TEST(ErsteSchritte, AToolWindowOnTopAtTheBottomRightWithTheText) {
     EXPECT_EQ(geschlossen, 1);
     Aufraeumen();
     EXPECT_TRUE(fenster.isNull()) << "it frees itself when closed";
+}
+
+// A window manager frames the window only after it was shown, and moves it as it puts the frame on: the
+// whole frame then goes into the work area's corner, so its title bar does not push the window's bottom
+// off the screen. Once the operator has moved it, it stays where it is.
+TEST(ErsteSchritte, AFrameTheWindowManagerPutsOnLaterStillEndsAtTheWorkAreasCorner) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TErsteSchritte fenster(nullptr);
+    fenster.setAttribute(Qt::WA_DeleteOnClose, false);
+    fenster.show();
+    const auto gerahmt = [&fenster] {
+        // Shown before the frame was known; then the window manager's move.
+        fenster.RahmenGeaendert({});
+        QMoveEvent move(fenster.pos() + QPoint(2, 20), fenster.pos());
+        QApplication::sendEvent(&fenster, &move);
+    };
+    gerahmt();
+    EXPECT_EQ(fenster.frameGeometry().bottomRight(), area.bottomRight());
+
+    Ziehen(*fenster.Panel(), {2, 2}, {-40, -30});
+    const QPoint gezogen = fenster.pos();
+    gerahmt();
+    EXPECT_EQ(fenster.pos(), gezogen);
+}
+
+// Narrow windows keep room for their whole title beside the title bar's icon and buttons, whatever the
+// title becomes.
+TEST(FensterTitel, NarrowWindowsAreWideEnoughForTheirTitles) {
+    QFont fett = QApplication::font();
+    fett.setBold(true);
+    const QFontMetrics metrics(fett);
+    TErsteSchritte erste(nullptr);
+    erste.setAttribute(Qt::WA_DeleteOnClose, false);
+    TDlgBefehl befehl({});
+    for (QWidget* fenster : std::initializer_list<QWidget*>{&erste, &befehl}) {
+        fenster->show();
+        const int titel = metrics.horizontalAdvance(fenster->windowTitle());
+        EXPECT_GE(TitelBreite(*fenster), titel + 3 * metrics.height()) << "three buttons beside it";
+        EXPECT_GE(fenster->width(), TitelBreite(*fenster)) << fenster->windowTitle().toStdString();
+    }
+    befehl.setWindowTitle(QStringLiteral("Ein viel längerer Titel für dasselbe Fenster"));
+    EXPECT_GE(befehl.minimumWidth(), TitelBreite(befehl));
+    EXPECT_GE(befehl.width(), TitelBreite(befehl));
+}
+
+// Small dialogs keep the size their content asks: a resizable one gets the window manager's grip strip
+// under its buttons and room it has nothing to fill with.
+TEST(FensterTitel, SmallDialogsAreNotResizable) {
+    TDlgBefehl befehl({});
+    TEinstellungenRufzeichenForm rufzeichen;
+    TStationenDatenbankEditDlg neu;
+    TStationenDatenbankPasswortDlg passwort({"DB0QRN"});
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&befehl, &rufzeichen, &neu, &passwort}) {
+        dialog->show();
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << dialog->windowTitle().toStdString();
+        EXPECT_GE(dialog->width(), TitelBreite(*dialog)) << dialog->windowTitle().toStdString();
+    }
+    // A title set later widens the fixed dialog.
+    passwort.SetModus(TStationenDatenbankPasswortDlg::Modus::Bearbeiten);
+    EXPECT_GE(passwort.width(), TitelBreite(passwort));
+    EXPECT_EQ(passwort.minimumSize(), passwort.maximumSize());
 }
 
 TEST(ErsteSchritte, DraggingMovesItByExactlyTheMousesOffset) {

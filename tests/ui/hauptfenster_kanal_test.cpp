@@ -267,7 +267,7 @@ TEST_F(HauptfensterFenster, TheStatusBarsElevenPanelsShareTheWidthByTheirSizesAn
     }
 
     window_->show();
-    window_->SetFortschritt(true, "12.5%", 12);
+    window_->SetFortschritt(true, "12,5 %", 12);
     struct Case {
         int width;
         int panel1;

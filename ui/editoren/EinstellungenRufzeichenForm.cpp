@@ -1,7 +1,10 @@
 #include "ui/editoren/EinstellungenRufzeichenForm.h"
 
+#include "foundation/DlgMessageU.h"
+#include "foundation/ZielPfad.h"
 #include "platform/Codepage.h"
 #include "stations/MyCallsU.h"
+#include "ui/BefehlConnectU.h"
 #include "ui/editoren/RufzeichenRegel.h"
 
 #include <QCheckBox>
@@ -68,6 +71,7 @@ TEinstellungenRufzeichenForm::TEinstellungenRufzeichenForm(QWidget* owner) : TFo
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(abbrechenButton, &QPushButton::clicked, this, &QDialog::reject);
     Loaded();
+    GroesseFestlegen();
     OkPruefen();
 }
 
@@ -111,14 +115,33 @@ void TEinstellungenRufzeichenForm::Zeigen(const TMyCall& call) {
     TextGeaendert();
 }
 
+QString TEinstellungenRufzeichenForm::Einwand() const {
+    const auto eingabe = RufzeichenEingabe(QStringToCp1252(rufzeichenEdit_->text()), Angekreuzt());
+    // The connect dialog's rule: what it would refuse as a destination cannot be our own call either.
+    return eingabe ? PfadFehlertext(PfadPruefen(eingabe->call)) : QString();
+}
+
 bool TEinstellungenRufzeichenForm::Uebernehmen(TMyCall& call) const {
     const auto eingabe = RufzeichenEingabe(QStringToCp1252(rufzeichenEdit_->text()), Angekreuzt());
-    if (!eingabe) {
+    if (!eingabe || !Einwand().isEmpty()) {
         return false;
     }
     call.SetCall(eingabe->call);
     call.SetSSIDs(eingabe->ssids);
     return true;
+}
+
+void TEinstellungenRufzeichenForm::accept() {
+    if (const QString einwand = Einwand(); !einwand.isEmpty()) {
+        TDlgMessage::Run(windowTitle(), einwand, mbOK, this);
+        rufzeichenEdit_->setFocus();
+        return;
+    }
+    TMyCall probe;
+    if (!Uebernehmen(probe) || !Annehmen(probe)) {
+        return;
+    }
+    TFormKio::accept();
 }
 
 bool TEinstellungenRufzeichenForm::Run(TMyCall& call) {

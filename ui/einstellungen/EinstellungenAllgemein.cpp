@@ -36,19 +36,16 @@ public:
     TRufzeichenDialog(QWidget* owner, std::vector<std::string> andere)
         : TEinstellungenRufzeichenForm(owner), andere_(std::move(andere)) {}
 
-    void accept() override {
-        TMyCall probe;
-        if (!Uebernehmen(probe)) {
-            return;
-        }
+protected:
+    bool Annehmen(const TMyCall& probe) override {
         if (RufzeichenSchonEingetragen(andere_, probe.GetCall())) {
             TDlgMessage::Run(TEinstellungenAllgemein::Tr("Quarn"),
                              TEinstellungenAllgemein::Tr("Das Rufzeichen %1 ist schon eingetragen.")
                                  .arg(Cp1252ToQString(probe.GetCall())),
                              mbOK, this);
-            return;
+            return false;
         }
-        TEinstellungenRufzeichenForm::accept();
+        return true;
     }
 
 private:

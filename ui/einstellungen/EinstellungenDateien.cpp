@@ -4,6 +4,7 @@
 #include "controls/GroupboxKio.h"
 #include "foundation/DlgMessageU.h"
 #include "foundation/OrdnerU.h"
+#include "platform/FileSystem.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -67,12 +68,18 @@ void TEinstellungenDateien::Waehlen(QLineEdit* edit, const QString& title) {
 bool TEinstellungenDateien::Pruefen(const QLineEdit* edit) {
     const QString text = edit->text();
     const QFileInfo info(text);
-    if (!text.isEmpty() && info.isAbsolute() && info.isDir()) {
-        return true;
+    if (text.isEmpty() || !info.isAbsolute() || !info.isDir()) {
+        TDlgMessage::Run(QStringLiteral("Quarn"), Tr("Der Ordner \"%1\" existiert nicht.").arg(text), mbOK,
+                         window());
+        return false;
     }
-    TDlgMessage::Run(QStringLiteral("Quarn"), Tr("Der Ordner \"%1\" existiert nicht.").arg(text), mbOK,
-                     window());
-    return false;
+    // Received files are written there; a folder that takes none would fail the next transfer.
+    if (!FolderWritable(text.toStdString())) {
+        TDlgMessage::Run(QStringLiteral("Quarn"),
+                         Tr("In den Ordner \"%1\" kann nicht geschrieben werden.").arg(text), mbOK, window());
+        return false;
+    }
+    return true;
 }
 
 void TEinstellungenDateien::Apply() {

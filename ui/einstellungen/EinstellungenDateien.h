@@ -23,8 +23,8 @@ class TEinstellungenDateien : public TTabForm {
 public:
     explicit TEinstellungenDateien(QWidget* parent);
 
-    // Writes each changed folder that exists; one that does not is refused with a message and the
-    // stored one stays.
+    // Writes each changed folder that exists and can be written; any other is refused with a message
+    // and the stored one stays.
     void Apply() override;
 
     QLineEdit* Empfang() const { return empfang_; }
@@ -35,7 +35,7 @@ public:
 
 private:
     void Waehlen(QLineEdit* edit, const QString& title);
-    // True when the edit names an existing folder; else the refusal is shown.
+    // True when the edit names an existing folder that can be written; else the refusal is shown.
     bool Pruefen(const QLineEdit* edit);
 
     QLineEdit* empfang_ = nullptr;

@@ -8,6 +8,7 @@
 #include "stations/StationenDatenbankU.h"
 #include "ui/stationen/StationenDatenbankEditDlg.h"
 #include "ui/stationen/StationenListe.h"
+#include "ui/stationen/StationenRegeln.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -156,10 +157,10 @@ TStationenDatenbankDlg::TStationenDatenbankDlg(TStationenDatenbank& datenbank, T
     resize(640, 460);
     Loaded();
 
-    SeitenAktiv(false);
-    kopf_->setText(Tr("Einstellungen für %1:").arg(QString()));
     if (liste_->rowCount() > 0) {
         Auswaehlen(0);
+    } else {
+        KeineStationZeigen();
     }
     listView_->setFocus();
 }
@@ -200,20 +201,26 @@ void TStationenDatenbankDlg::SeiteWechseln(int schritt) {
 
 void TStationenDatenbankDlg::Hinzufuegen() {
     TStationenDatenbankEditDlg dialog(this);
+    dialog.SetAnlegen([this](const std::string& call) -> QString {
+        DebOutObj(kClass, "HinzufuegenClick", call);
+        // The list is what the window saw when it opened: a station made since (a remote "//name",
+        // another window) must be found, not emptied by creating it again.
+        if (datenbank_.GetEintrag(call)) {
+            return {};
+        }
+        if (QString einwand = NamenEinwand(call, call); !einwand.isEmpty()) {
+            return einwand;
+        }
+        if (!datenbank_.CreateEintrag(call)) {
+            return Tr("Die Stationen-Datenbank nimmt keine Änderung an.");
+        }
+        return {};
+    });
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     const std::optional<std::string> call = dialog.Rufzeichen();
     if (!call) {
-        return;
-    }
-    DebOutObj(kClass, "HinzufuegenClick", *call);
-    // The list is what the window saw when it opened: a station made since (a remote "//name", another
-    // window) must be found, not emptied by creating it again.
-    if (!datenbank_.GetEintrag(*call) && !datenbank_.CreateEintrag(*call)) {
-        TDlgMessage::Run(Tr("Stationen-Datenbank"),
-                         Tr("Die Station \"%1\" kann nicht angelegt werden.").arg(Cp1252ToQString(*call)),
-                         mbOK, this);
         return;
     }
     const int row = liste_->Einfuegen(*call);
@@ -247,11 +254,15 @@ void TStationenDatenbankDlg::Entfernen() {
     gezeigt_.clear();
     liste_->Entfernen(row);
     if (liste_->rowCount() == 0) {
-        SeitenAktiv(false);
-        kopf_->setText(Tr("Einstellungen für %1:").arg(QString()));
+        KeineStationZeigen();
         return;
     }
     Auswaehlen(std::min(row, liste_->rowCount() - 1));
+}
+
+void TStationenDatenbankDlg::KeineStationZeigen() {
+    SeitenAktiv(false);
+    kopf_->setText(Tr("Die Datenbank enthält keine Station."));
 }
 
 void TStationenDatenbankDlg::Schliessen() {

@@ -109,6 +109,8 @@ private:
     void Speichern();
     void Zeigen(const std::string& call);
     void SeitenAktiv(bool aktiv);
+    // An empty list: the pages greyed under a header that names no call.
+    void KeineStationZeigen();
     void PasswoerterFuellen();
     void FirewallGeklickt(bool checked);
     void SeiteWechseln(int schritt);

@@ -1,6 +1,8 @@
 // The dialog that asks for a new station's call sign.
 #include "ui/stationen/StationenDatenbankEditDlg.h"
 
+#include "foundation/DlgMessageU.h"
+#include "platform/Codepage.h"
 #include "ui/stationen/StationenRegeln.h"
 
 #include <QGroupBox>
@@ -40,6 +42,26 @@ TStationenDatenbankEditDlg::TStationenDatenbankEditDlg(QWidget* owner) : TFormKi
     layout->addLayout(knoepfe);
     setMinimumWidth(260);
     Loaded();
+    GroesseFestlegen();
+}
+
+void TStationenDatenbankEditDlg::accept() {
+    const std::optional<std::string> call = Rufzeichen();
+    if (!call) {
+        return;
+    }
+    if (anlegen_) {
+        if (const QString grund = anlegen_(*call); !grund.isEmpty()) {
+            TDlgMessage::Run(
+                Tr("Stationen-Datenbank"),
+                Tr("Die Station \"%1\" kann nicht angelegt werden.").arg(Cp1252ToQString(*call)) + '\n' +
+                    grund,
+                mbOK, this);
+            rufzeichenEdit_->setFocus();
+            return;
+        }
+    }
+    TFormKio::accept();
 }
 
 std::optional<std::string> TStationenDatenbankEditDlg::Rufzeichen() const {

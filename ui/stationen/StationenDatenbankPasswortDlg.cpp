@@ -1,6 +1,7 @@
 // The dialog of one station password.
 #include "ui/stationen/StationenDatenbankPasswortDlg.h"
 
+#include "foundation/DlgMessageU.h"
 #include "platform/Codepage.h"
 #include "stations/StationenDatenbankU.h"
 
@@ -75,9 +76,9 @@ TStationenDatenbankPasswortDlg::TStationenDatenbankPasswortDlg(const std::vector
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(felder);
     layout->addLayout(knoepfe);
-    resize(360, 240);
     OkPruefen();
     Loaded();
+    GroesseFestlegen();
 }
 
 TPasswortArt TStationenDatenbankPasswortDlg::GetArt() const {
@@ -130,6 +131,17 @@ void TStationenDatenbankPasswortDlg::SetStreamName(std::string_view streamName) 
     SetMyCall(myCall);
     SetArt(kind);
     SetVerfahren(method);
+}
+
+void TStationenDatenbankPasswortDlg::accept() {
+    if (speichern_) {
+        if (const QString grund = speichern_(); !grund.isEmpty()) {
+            TDlgMessage::Run(Tr("Passwort"),
+                             Tr("Das Passwort konnte nicht gespeichert werden.") + '\n' + grund, mbOK, this);
+            return;
+        }
+    }
+    TFormKio::accept();
 }
 
 void TStationenDatenbankPasswortDlg::OkPruefen() {

@@ -4,6 +4,8 @@
 #include "foundation/FormKioU.h"
 #include "foundation/SharedEnums.h"
 
+#include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,11 @@ public:
     void SetModus(Modus modus);
     // Own call, kind and method from a password stream's name.
     void SetStreamName(std::string_view streamName);
+    // Run by "OK" before the dialog closes: stores what the dialog holds and gives the reason when it
+    // could not; the dialog then tells it and stays open with the input.
+    void SetSpeichern(std::function<QString()> speichern) { speichern_ = std::move(speichern); }
+
+    void accept() override;
 
     QComboBox* MyCallCombo() const { return myCallCombo_; }
     QComboBox* ArtCombo() const { return artCombo_; }
@@ -52,6 +59,7 @@ private:
     QComboBox* verfahrenCombo_ = nullptr;
     QPlainTextEdit* passwortMemo_ = nullptr;
     QPushButton* okButton_ = nullptr;
+    std::function<QString()> speichern_;
 };
 
 } // namespace quarn

@@ -257,11 +257,11 @@ void TStationenDatenbankDlg::PasswortHinzufuegen() {
     TStationenDatenbankPasswortDlg dialog(
         umgebung_.eigeneRufzeichen ? umgebung_.eigeneRufzeichen() : ProgrammRufzeichen(), this);
     dialog.SetModus(TStationenDatenbankPasswortDlg::Modus::Hinzufuegen);
-    if (dialog.exec() == QDialog::Accepted &&
-        !PasswortSpeichern(*eintrag_, {}, dialog.GetMyCall(), dialog.GetArt(), dialog.GetPasswort(),
-                           dialog.GetVerfahren())) {
-        TDlgMessage::Run(Tr("Passwort"), Tr("Das Passwort konnte nicht gespeichert werden."), mbOK, this);
-    }
+    dialog.SetSpeichern([this, &dialog] {
+        return PasswortSpeichern(*eintrag_, {}, dialog.GetMyCall(), dialog.GetArt(), dialog.GetPasswort(),
+                                 dialog.GetVerfahren());
+    });
+    dialog.exec();
     PasswoerterFuellen();
 }
 
@@ -276,11 +276,11 @@ void TStationenDatenbankDlg::PasswortBearbeiten() {
     dialog.SetStreamName(stream);
     dialog.SetPasswort(eintrag_->GetPasswortStream(stream));
     dialog.SetModus(TStationenDatenbankPasswortDlg::Modus::Bearbeiten);
-    if (dialog.exec() == QDialog::Accepted &&
-        !PasswortSpeichern(*eintrag_, stream, dialog.GetMyCall(), dialog.GetArt(), dialog.GetPasswort(),
-                           dialog.GetVerfahren())) {
-        TDlgMessage::Run(Tr("Passwort"), Tr("Das Passwort konnte nicht gespeichert werden."), mbOK, this);
-    }
+    dialog.SetSpeichern([this, &dialog, &stream] {
+        return PasswortSpeichern(*eintrag_, stream, dialog.GetMyCall(), dialog.GetArt(), dialog.GetPasswort(),
+                                 dialog.GetVerfahren());
+    });
+    dialog.exec();
     PasswoerterFuellen();
 }
 

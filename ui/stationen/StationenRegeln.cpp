@@ -3,7 +3,10 @@
 
 #include "foundation/InterfacesU.h"
 #include "platform/Codepage.h"
+#include "platform/CompoundStorage.h"
+
 #include "stations/StationenDatenbankU.h"
+#include <QCoreApplication>
 
 namespace quarn {
 
@@ -55,20 +58,40 @@ std::optional<std::string> NeuesRufzeichen(const QString& typed) {
     return call;
 }
 
-bool PasswortSpeichern(IStationenDatenbankEintrag& entry, std::string_view alterStream,
-                       std::string_view myCall, TPasswortArt kind, std::string_view password,
-                       TPasswortMethode method) {
+QString NamenEinwand(std::string_view call, std::string_view elementName) {
+    if (IsValidElementName(elementName)) {
+        return {};
+    }
+    const auto tr = [](const char* text) {
+        return QCoreApplication::translate("TStationenDatenbankDlg", text);
+    };
+    const QString shown = Cp1252ToQString(call);
+    if (call.find_first_of(std::string_view("/\\:!\0", 5)) != std::string_view::npos) {
+        return tr("Das Rufzeichen \"%1\" darf keines der Zeichen / \\ : ! enthalten.").arg(shown);
+    }
+    constexpr std::size_t kNameMax = 31;
+    const std::size_t rest = elementName.size() - call.size();
+    return tr("Das Rufzeichen \"%1\" ist zu lang: höchstens %2 Zeichen.").arg(shown).arg(kNameMax - rest);
+}
+
+QString PasswortSpeichern(IStationenDatenbankEintrag& entry, std::string_view alterStream,
+                          std::string_view myCall, TPasswortArt kind, std::string_view password,
+                          TPasswortMethode method) {
     const std::string neuerStream = MakePasswortStreamName(myCall, kind, method);
+    if (QString einwand = NamenEinwand(myCall, neuerStream); !einwand.isEmpty()) {
+        return einwand;
+    }
     entry.SetPasswort(myCall, kind, password, method);
     // The entry only traces a failed write: what reads back tells whether the password is there.
     const std::string_view erwartet = password.substr(0, std::min(password.size(), kStationStreamLimit));
     if (entry.GetPasswortStream(neuerStream) != erwartet) {
-        return false;
+        return QCoreApplication::translate("TStationenDatenbankDlg",
+                                           "Die Stationen-Datenbank nimmt keine Änderung an.");
     }
     if (!alterStream.empty() && alterStream != neuerStream) {
         entry.DeleteStream(alterStream);
     }
-    return true;
+    return {};
 }
 
 } // namespace quarn

@@ -36,10 +36,15 @@ QString NotizenZumZeigen(std::string_view stored);
 // A call typed for a new station: trimmed and upper-cased; none when nothing is left.
 std::optional<std::string> NeuesRufzeichen(const QString& typed);
 
+// Why a call cannot name an element of the database file (`elementName`, the station itself or one of its
+// password streams, holds the call): such names have 1 to 31 characters and none of "/", "\", ":" and
+// "!". Empty when it can.
+QString NamenEinwand(std::string_view call, std::string_view elementName);
+
 // Writes the password under (own call, kind, method), then removes `alterStream` when its name differs.
-// False, with every stream as it was, when the new one could not be written.
-bool PasswortSpeichern(IStationenDatenbankEintrag& entry, std::string_view alterStream,
-                       std::string_view myCall, TPasswortArt kind, std::string_view password,
-                       TPasswortMethode method);
+// The reason, with every stream as it was, when the new one could not be written; empty on success.
+QString PasswortSpeichern(IStationenDatenbankEintrag& entry, std::string_view alterStream,
+                          std::string_view myCall, TPasswortArt kind, std::string_view password,
+                          TPasswortMethode method);
 
 } // namespace quarn

@@ -281,7 +281,7 @@ TEST_F(KanalTest, TransferProgressShowsOneTransferAndTracesASecond) {
     EXPECT_TRUE(PumpUntil([&] { return fenster.progressVisible; }));
     transfer.join();
     EXPECT_EQ(fenster.StatusPanel(1), "TEST.ZIP (2k)");
-    EXPECT_EQ(fenster.progressLabel, "42.5%");
+    EXPECT_EQ(fenster.progressLabel, "42,5 %");
     EXPECT_EQ(fenster.progressPercent, 42);
 
     test::TraceLines trace;
@@ -290,7 +290,7 @@ TEST_F(KanalTest, TransferProgressShowsOneTransferAndTracesASecond) {
     EXPECT_TRUE(trace.Contains("DateiSenden = "));
     EXPECT_TRUE(trace.Contains("          D = "));
     EXPECT_EQ(fenster.StatusPanel(1), "TEST.ZIP (2k)");
-    EXPECT_EQ(fenster.progressLabel, "42.5%");
+    EXPECT_EQ(fenster.progressLabel, "42,5 %");
 
     erste.zustand = 0;
     kanal->Notify(&erste);

@@ -1,4 +1,5 @@
 #include "controls/Screenshot.h"
+#include "einstellungen/EinstellungenTestHilfen.h"
 #include "stations/MyCallsU.h"
 #include "ui/editoren/EinstellungenRufzeichenForm.h"
 #include "ui/editoren/RufzeichenRegel.h"
@@ -103,6 +104,33 @@ TEST_F(EigenesRufzeichenTest, ADashSwitchesTheBoxesOffAndTheSsidAfterItAloneCoun
     EXPECT_TRUE(form.OkButton().isEnabled());
     ASSERT_TRUE(form.Uebernehmen(call));
     EXPECT_EQ(call.GetSSIDs().size(), 16u);
+}
+
+// AX.25 carries six characters of a call; the connect dialog refuses more, and so does this one.
+TEST_F(EigenesRufzeichenTest, ACallLongerThanSixCharactersIsRefusedAndTheDialogKeepsIt) {
+    const std::pair<const char*, QString> faelle[] = {
+        {"DL1ABCDEFG", "Das Rufzeichen DL1ABCDEFG ist länger als sechs Zeichen."},
+        {"DL1ABCD-5", "Das Rufzeichen DL1ABCD ist länger als sechs Zeichen."},
+    };
+    for (const auto& [text, meldung] : faelle) {
+        form.Zeigen(TMyCall("DL1ABC", {0}));
+        form.RufzeichenEdit().setText(text);
+        form.open();
+        test::Antworten antworten([](QWidget& modal) { test::Klicke(modal, "Ok"); });
+        form.OkButton().click();
+        EXPECT_EQ(antworten.meldungen, std::vector<QString>{meldung}) << text;
+        EXPECT_TRUE(form.isVisible()) << text;
+        EXPECT_EQ(form.RufzeichenEdit().text(), text);
+        TMyCall call("XX0XX", {1});
+        EXPECT_FALSE(form.Uebernehmen(call)) << text;
+        EXPECT_EQ(call.GetCall(), "XX0XX");
+        form.reject();
+    }
+
+    form.Zeigen(TMyCall("DL1ABC", {0}));
+    form.open();
+    form.OkButton().click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(EigenesRufzeichenTest, Screenshot) {

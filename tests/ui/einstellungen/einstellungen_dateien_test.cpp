@@ -1,6 +1,7 @@
 // The settings page "Dateien": the two folders, the folder browser behind "..." and the refusal of a
 // folder that does not exist.
 #include "foundation/DlgMessageU.h"
+#include "foundation/LanguageU.h"
 #include "foundation/OrdnerU.h"
 #include "ui/einstellungen/EinstellungenDateien.h"
 
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -104,6 +107,31 @@ TEST_F(EinstellungenDateien, TheBrowserStartsAtTheEditAndItsChoiceIsApplied) {
     EXPECT_EQ(TOrdner().GetRemote(), temp_ / "neu" / "");
 }
 
+// Qt's own folder dialog speaks the program's language with Qt's German catalogue loaded beside it.
+TEST_F(EinstellungenDateien, TheFolderBrowserSpeaksGerman) {
+    const LanguageOptions options{
+        &RegistryStore::Instance(), {temp_.path(), "quarn"}, QLocale("de_DE"), false};
+    ASSERT_EQ(LoadLanguage(options), "DE");
+    TEinstellungenDateien page(nullptr);
+    QStringList knoepfe;
+    QString verzeichnis;
+    WennOffen<QFileDialog>([&](QFileDialog& dialog) {
+        for (const QPushButton* button :
+             dialog.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>()) {
+            knoepfe << button->text();
+        }
+        verzeichnis = dialog.labelText(QFileDialog::FileName);
+        dialog.resize(620, 380);
+        ASSERT_TRUE(QDir().mkpath(QUARN_BINARY_DIR "/tests/screenshots"));
+        EXPECT_TRUE(dialog.grab().save(QUARN_BINARY_DIR "/tests/screenshots/ordnerwahl_deutsch.png"));
+        dialog.reject();
+    });
+    page.EmpfangWaehlen()->click();
+    knoepfe.sort();
+    EXPECT_EQ(knoepfe, (QStringList{"&Auswählen", "Abbrechen"}));
+    EXPECT_EQ(verzeichnis, "Verzeichnis:");
+}
+
 TEST_F(EinstellungenDateien, AFolderThatDoesNotExistIsRefusedAndTheStoredOneStays) {
     TEinstellungenDateien page(nullptr);
     const QString fehlt = Pfad(temp_ / "fehlt");
@@ -122,6 +150,27 @@ TEST_F(EinstellungenDateien, AFolderThatDoesNotExistIsRefusedAndTheStoredOneStay
     ASSERT_EQ(meldungen.size(), 2U);
     EXPECT_EQ(meldungen[0], "Der Ordner \"" + fehlt + "\" existiert nicht. / Quarn");
     EXPECT_EQ(meldungen[1], "Der Ordner \"relativ\" existiert nicht. / Quarn");
+    EXPECT_EQ(TOrdner().GetEmpfang(), temp_ / "empfang" / "");
+    EXPECT_EQ(TOrdner().GetRemote(), temp_ / "remote" / "");
+}
+
+// A folder that exists but takes no files (root included) would make the next received file fail.
+TEST_F(EinstellungenDateien, AFolderThatCannotBeWrittenIsRefusedAndTheStoredOneStays) {
+    TEinstellungenDateien page(nullptr);
+    page.Empfang()->setText("/proc/1");
+    page.Fernst()->setText("/proc/1/");
+    std::vector<QString> meldungen;
+    std::function<void(TDlgMessage&)> antworten = [&](TDlgMessage& box) {
+        meldungen.push_back(box.Label()->text());
+        box.DefaultButton()->click();
+        if (meldungen.size() < 2) {
+            WennOffen<TDlgMessage>(antworten);
+        }
+    };
+    WennOffen<TDlgMessage>(antworten);
+    page.Apply();
+    EXPECT_EQ(meldungen, (std::vector<QString>{"In den Ordner \"/proc/1\" kann nicht geschrieben werden.",
+                                               "In den Ordner \"/proc/1/\" kann nicht geschrieben werden."}));
     EXPECT_EQ(TOrdner().GetEmpfang(), temp_ / "empfang" / "");
     EXPECT_EQ(TOrdner().GetRemote(), temp_ / "remote" / "");
 }

@@ -86,7 +86,8 @@ std::function<void(QWidget&)> RufzeichenEingeben(const QString& call) {
     return [call](QWidget& modal) {
         auto& dialog = dynamic_cast<TStationenDatenbankEditDlg&>(modal);
         dialog.RufzeichenEdit()->setText(call);
-        dialog.OkButton()->click();
+        // Queued: a refusal opens a message box, which the next answer must be free to take.
+        QMetaObject::invokeMethod(dialog.OkButton(), &QPushButton::click, Qt::QueuedConnection);
     };
 }
 
@@ -166,6 +167,24 @@ TEST_F(StationenDlgTest, OpensOnTheFirstStationWithItsValues) {
     Screenshot(*dlg, "stationen_allgemein.png");
 }
 
+TEST_F(StationenDlgTest, AnEmptyDatabaseIsSaidInTheHeaderWithoutAnEmptyCall) {
+    for (const char* call : {"DB0ABC", "DL1ABC", "OE1XYZ"}) {
+        ASSERT_TRUE(database->DeleteEintrag(call));
+    }
+    Open();
+    EXPECT_EQ(dlg->Kopf()->text(), QString::fromUtf8("Die Datenbank enthält keine Station."));
+    {
+        Antworten answers({RufzeichenEingeben("DL1ABC")});
+        dlg->Hinzufuegen();
+    }
+    EXPECT_EQ(dlg->Kopf()->text(), QString::fromUtf8("Einstellungen für DL1ABC:"));
+    {
+        Antworten answers({Klicke("Ja")});
+        dlg->Entfernen();
+    }
+    EXPECT_EQ(dlg->Kopf()->text(), QString::fromUtf8("Die Datenbank enthält keine Station."));
+}
+
 TEST_F(StationenDlgTest, AddingAnExistingCallSelectsItWithItsStreamsIntact) {
     Open();
     {
@@ -202,14 +221,27 @@ TEST_F(StationenDlgTest, ANewCallIsStoredTrimmedInUpperCaseAndAnImpossibleOneIsR
     EXPECT_NE(database->GetEintrag("DB0XYZ"), nullptr);
     EXPECT_EQ(dlg->focusWidget(), dlg->RufzeichenListView());
 
+    // Told with the reason, and the dialog stays open with what was typed.
     const std::string lang(40, 'D');
-    for (const std::string& call : {std::string("DL1/ABC"), lang}) {
+    const std::pair<std::string, QString> unmoeglich[] = {
+        {"DL1/XY:Z", R"(Das Rufzeichen "DL1/XY:Z" darf keines der Zeichen / \ : ! enthalten.)"},
+        {lang,
+         QString::fromUtf8("Das Rufzeichen \"%1\" ist zu lang: höchstens 31 Zeichen.").arg(lang.c_str())},
+    };
+    for (const auto& [call, grund] : unmoeglich) {
         const std::vector<std::string> vorher = Namen();
-        Antworten answers({RufzeichenEingeben(QString::fromStdString(call)), Klicke("Ok")});
+        QString gehalten;
+        Antworten answers(
+            {RufzeichenEingeben(QString::fromStdString(call)), Klicke("Ok"), [&](QWidget& modal) {
+                 auto& dialog = dynamic_cast<TStationenDatenbankEditDlg&>(modal);
+                 gehalten = dialog.RufzeichenEdit()->text();
+                 dialog.reject();
+             }});
         dlg->Hinzufuegen();
         EXPECT_EQ(answers.meldungen,
                   std::vector<QString>{
-                      QString("Die Station \"%1\" kann nicht angelegt werden.").arg(call.c_str())});
+                      QString("Die Station \"%1\" kann nicht angelegt werden.\n").arg(call.c_str()) + grund});
+        EXPECT_EQ(gehalten, QString::fromStdString(call));
         EXPECT_EQ(Namen(), vorher) << call;
         EXPECT_EQ(dlg->GezeigteStation(), "DB0XYZ");
     }
@@ -378,17 +410,26 @@ TEST_F(StationenDlgTest, PasswordsAreAddedEditedAndRemovedAndNeverShownInTheList
     dlg->Seiten()->setCurrentIndex(1);
     Screenshot(*dlg, "stationen_passwoerter.png");
 
-    // An own call no stream can be named after is told, and nothing changes.
+    // An own call no stream can be named after is told with its reason; the dialog keeps what was typed.
     const auto unmoeglich = [](QWidget& modal) {
         auto& dialog = dynamic_cast<TStationenDatenbankPasswortDlg&>(modal);
-        dialog.MyCallCombo()->setEditText("DL1/ABC");
+        dialog.MyCallCombo()->setEditText("DL1/XY:Z");
         dialog.PasswortMemo()->setPlainText("x");
-        dialog.OkButton()->click();
+        QMetaObject::invokeMethod(dialog.OkButton(), &QPushButton::click, Qt::QueuedConnection);
+    };
+    const auto nochOffen = [](QWidget& modal) {
+        auto& dialog = dynamic_cast<TStationenDatenbankPasswortDlg&>(modal);
+        EXPECT_EQ(dialog.MyCallCombo()->currentText(), "DL1/XY:Z");
+        EXPECT_EQ(dialog.PasswortMemo()->toPlainText(), "x");
+        dialog.reject();
     };
     {
-        Antworten answers({unmoeglich, Klicke("Ok")});
+        Antworten answers({unmoeglich, Klicke("Ok"), nochOffen});
         dlg->PasswortHinzufuegen();
-        EXPECT_EQ(answers.meldungen, std::vector<QString>{"Das Passwort konnte nicht gespeichert werden."});
+        EXPECT_EQ(
+            answers.meldungen,
+            std::vector<QString>{"Das Passwort konnte nicht gespeichert werden.\n"
+                                 R"(Das Rufzeichen "DL1/XY:Z" darf keines der Zeichen / \ : ! enthalten.)"});
     }
     EXPECT_EQ(liste.topLevelItemCount(), 2);
 

@@ -140,6 +140,29 @@ private:
     std::shared_ptr<IStationenDatenbankEintrag> inner_;
 };
 
+// What the database file cannot name is told with its reason, for a station and for its password streams.
+TEST(NamenEinwandTest, NamesTheCharacterOrTheLengthAtFault) {
+    const std::string lang(29, 'A');
+    const struct {
+        std::string call;
+        std::string element;
+        QString einwand;
+    } faelle[] = {
+        {"DL1ABC", "DL1ABC", ""},
+        {"DL1ABC", "PUBDL1ABC", ""},
+        {"DL1/XY:Z", "PUBDL1/XY:Z",
+         R"(Das Rufzeichen "DL1/XY:Z" darf keines der Zeichen / \ : ! enthalten.)"},
+        {"A!B", "A!B", R"(Das Rufzeichen "A!B" darf keines der Zeichen / \ : ! enthalten.)"},
+        {lang, "PUB" + lang,
+         QString::fromUtf8("Das Rufzeichen \"%1\" ist zu lang: höchstens 28 Zeichen.")
+             .arg(QString::fromStdString(lang))},
+        {lang, lang, ""},
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(NamenEinwand(fall.call, fall.element), fall.einwand) << fall.element;
+    }
+}
+
 class PasswortSpeichernTest : public ::testing::Test {
 protected:
     std::vector<std::string> Streams() {
@@ -155,27 +178,31 @@ protected:
 
 TEST_F(PasswortSpeichernTest, AnEditedKindAndMethodMoveThePasswordToItsNewStream) {
     entry.SetPasswort("DL1ABC", TPasswortArt::Benutzer, "geheim", TPasswortMethode::BayCom);
-    ASSERT_TRUE(
-        PasswortSpeichern(entry, "PUBDL1ABC", "DL1ABC", TPasswortArt::Sysop, "neu", TPasswortMethode::MD5));
+    ASSERT_EQ(
+        PasswortSpeichern(entry, "PUBDL1ABC", "DL1ABC", TPasswortArt::Sysop, "neu", TPasswortMethode::MD5),
+        "");
     EXPECT_EQ(Streams(), std::vector<std::string>{"PSMDL1ABC"});
     EXPECT_EQ(entry.GetPasswortStream("PSMDL1ABC"), "neu");
     // Same stream: written in place, nothing removed.
-    ASSERT_TRUE(
-        PasswortSpeichern(entry, "PSMDL1ABC", "DL1ABC", TPasswortArt::Sysop, "neuer", TPasswortMethode::MD5));
+    ASSERT_EQ(
+        PasswortSpeichern(entry, "PSMDL1ABC", "DL1ABC", TPasswortArt::Sysop, "neuer", TPasswortMethode::MD5),
+        "");
     EXPECT_EQ(entry.GetPasswortStream("PSMDL1ABC"), "neuer");
 }
 
 TEST_F(PasswortSpeichernTest, AFailedWriteKeepsTheOldPassword) {
     entry.SetPasswort("DL1ABC", TPasswortArt::Benutzer, "geheim", TPasswortMethode::BayCom);
     entry.sperren = true;
-    EXPECT_FALSE(
-        PasswortSpeichern(entry, "PUBDL1ABC", "DL1ABC", TPasswortArt::Sysop, "neu", TPasswortMethode::MD5));
+    EXPECT_EQ(
+        PasswortSpeichern(entry, "PUBDL1ABC", "DL1ABC", TPasswortArt::Sysop, "neu", TPasswortMethode::MD5),
+        QString::fromUtf8("Die Stationen-Datenbank nimmt keine Änderung an."));
     EXPECT_EQ(Streams(), std::vector<std::string>{"PUBDL1ABC"});
     EXPECT_EQ(entry.GetPasswortStream("PUBDL1ABC"), "geheim");
     // An own call no stream name can hold fails the same way on a working entry.
     entry.sperren = false;
-    EXPECT_FALSE(
-        PasswortSpeichern(entry, "PUBDL1ABC", "DL1/ABC", TPasswortArt::Sysop, "neu", TPasswortMethode::MD5));
+    EXPECT_EQ(
+        PasswortSpeichern(entry, "PUBDL1ABC", "DL1/ABC", TPasswortArt::Sysop, "neu", TPasswortMethode::MD5),
+        R"(Das Rufzeichen "DL1/ABC" darf keines der Zeichen / \ : ! enthalten.)");
     EXPECT_EQ(entry.GetPasswortStream("PUBDL1ABC"), "geheim");
 }
 
