@@ -15,12 +15,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 
 namespace quarn {
 namespace {
@@ -525,6 +528,53 @@ TEST_F(ToolbarControl, WithAnotherWindowActiveAShortcutGoesToItsToolbarsThenToTh
     SetShortCutMainForm(nullptr);
     QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(ToolbarControl, AShortcutBoundToTheMainFormsFocusLeavesTheKeyToTheActiveWindowsControl) {
+    TTKToolbar toolbar(&form);
+    toolbar.SetProcessShortCuts(true);
+    QLineEdit mainField(&form);
+    mainField.move(0, 50);
+    QAction paste(&form);
+    paste.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    paste.setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    form.addAction(&paste);
+    QAction save(&form);
+    save.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    form.addAction(&save);
+    std::vector<std::string> runs;
+    QObject::connect(&paste, &QAction::triggered, [&runs] { runs.emplace_back("paste"); });
+    QObject::connect(&save, &QAction::triggered, [&runs] { runs.emplace_back("save"); });
+    toolbar.Items()->AddNew<TTKItem>()->SetAction(&paste);
+    toolbar.Items()->AddNew<TTKItem>()->SetAction(&save);
+    toolbar.show();
+    ShowForm();
+    SetShortCutMainForm(&form);
+    QWidget other;
+    other.setGeometry(650, 100, 200, 100);
+    QLineEdit field(&other);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    field.setFocus();
+    ASSERT_TRUE(field.hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("DB0ECH"));
+
+    QTest::keyClick(other.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field.text().toStdString(), "DB0ECH");
+    EXPECT_TRUE(runs.empty());
+    // Every other shortcut still goes on to the main form's toolbars.
+    QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(runs, std::vector<std::string>{"save"});
+
+    // In its own window, with the focus inside, the bound shortcut is the toolbar's.
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    mainField.setFocus();
+    ASSERT_TRUE(mainField.hasFocus());
+    EXPECT_TRUE(toolbar.HandleShortCutKey(QKeyCombination(Qt::ControlModifier, Qt::Key_V)));
+    EXPECT_EQ(runs.back(), "paste");
+    SetShortCutMainForm(nullptr);
 }
 
 TEST_F(ToolbarControl, AltWithALetterGoesToAToolbarsPrimaryAcceleratorBeforeTheMenuBar) {
