@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quarn {
 
@@ -60,6 +62,25 @@ TTKCustomItem* DefaultItemOf(TTKCustomItem& item) {
             return child;
     }
     return nullptr;
+}
+
+// A mouse event kept for later, by value: a kept QMouseEvent shares its point with the events made after
+// it, and its position would follow theirs.
+struct KeptMouseEvent {
+    QEvent::Type type;
+    QPointF global;
+    Qt::MouseButton button;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+};
+
+KeptMouseEvent Keep(const QMouseEvent& event) {
+    return {event.type(), event.globalPosition(), event.button(), event.buttons(), event.modifiers()};
+}
+
+std::unique_ptr<QMouseEvent> EventFor(const QWidget& target, const KeptMouseEvent& kept) {
+    return std::make_unique<QMouseEvent>(kept.type, target.mapFromGlobal(kept.global), kept.global,
+                                         kept.button, kept.buttons, kept.modifiers);
 }
 
 // One run of the loop: an application event filter that applies the menu rules to every key and mouse
@@ -102,12 +123,22 @@ public:
         if (!done_)
             loop_.exec();
         Leave();
+        qApp->removeEventFilter(this);
         ReplayPressOutside();
         return outcome_;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // What the windows the loop hides send while the press that ends it is handled is nobody's input.
+        if (left_)
+            return !handling_ && HoldBehindPressOutside(*event);
+        const QScopedValueRollback<bool> handling(handling_, true);
+        return Filter(watched, event);
+    }
+
+private:
+    bool Filter(QObject* watched, QEvent* event) {
         if (MenuLoopPaused())
             return false;
         // The loop lives only while the grab is still the kit's.
@@ -156,7 +187,6 @@ protected:
         return true;
     }
 
-private:
     // What a toolbar's rules may do.
     void EndLoop() override { End(); }
     void ChooseItem(TTKCustomItem& item, bool playSound) override {
@@ -164,8 +194,7 @@ private:
         Finish(TTKMenuOutcome::Kind::Click, &item);
     }
     void EndWithPress(const QMouseEvent& event) override {
-        pressOutside_ = std::make_unique<QMouseEvent>(event.type(), QPointF(), event.globalPosition(),
-                                                      event.button(), event.buttons(), event.modifiers());
+        pressOutside_ = Keep(event);
         End();
     }
     TTKView* InnermostView() const override { return Innermost(); }
@@ -182,7 +211,9 @@ private:
         if (left_)
             return;
         left_ = true;
-        qApp->removeEventFilter(this);
+        // A press that goes on keeps the mouse events behind it until it has gone out.
+        if (!pressOutside_)
+            qApp->removeEventFilter(this);
         StopSubmenuTimers();
         scrollTimer_.stop();
         if (captured_)
@@ -511,8 +542,7 @@ private:
         TTKView* view = ViewAt(global, local);
         if (!view || PassesThroughRootToolbar(*view, local, button)) {
             // The menu closes and the press goes on to the widget under it.
-            pressOutside_ = std::make_unique<QMouseEvent>(event.type(), QPointF(), event.globalPosition(),
-                                                          event.button(), event.buttons(), event.modifiers());
+            pressOutside_ = Keep(event);
             End();
             return;
         }
@@ -607,17 +637,37 @@ private:
         Choose(view, &viewer, item);
     }
 
+    // The events that come in the same batch as the press (a quick click's release) are delivered before
+    // the loop has returned: held back, they follow the press instead of overtaking it.
+    bool HoldBehindPressOutside(const QEvent& event) {
+        if (!pressOutside_)
+            return false;
+        switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            heldBehindPress_.push_back(Keep(static_cast<const QMouseEvent&>(event)));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // The press goes to the widget under it; what came behind it is queued for that widget first, so that
+    // a loop the press starts there (a toolbar's, a drag's) sees the release.
     void ReplayPressOutside() {
         if (!pressOutside_)
             return;
-        const QPoint global = pressOutside_->globalPosition().toPoint();
-        QWidget* target = QApplication::widgetAt(global);
+        QWidget* target = QApplication::widgetAt(pressOutside_->global.toPoint());
         if (!target)
             return;
-        QMouseEvent press(pressOutside_->type(), target->mapFromGlobal(global),
-                          pressOutside_->globalPosition(), pressOutside_->button(), pressOutside_->buttons(),
-                          pressOutside_->modifiers());
-        QApplication::sendEvent(target, &press);
+        for (const KeptMouseEvent& held : heldBehindPress_)
+            QCoreApplication::postEvent(target, EventFor(*target, held).release());
+        heldBehindPress_.clear();
+        const std::unique_ptr<QMouseEvent> press = EventFor(*target, *pressOutside_);
+        QApplication::sendEvent(target, press.get());
     }
 
     QPointer<TTKView> root_;
@@ -625,6 +675,7 @@ private:
     QEventLoop loop_;
     bool done_ = false;
     bool left_ = false;
+    bool handling_ = false;
     bool captured_ = false;
     TTKMenuOutcome outcome_;
     int delay_ = 0;
@@ -641,7 +692,8 @@ private:
     bool scrollDown_ = false;
     QPointer<QWidget> hintWindow_;
     QString hint_;
-    std::unique_ptr<QMouseEvent> pressOutside_;
+    std::optional<KeptMouseEvent> pressOutside_;
+    std::vector<KeptMouseEvent> heldBehindPress_;
     std::unique_ptr<TTKToolbarLoop> toolbar_;
 };
 

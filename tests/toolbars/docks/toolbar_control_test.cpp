@@ -417,6 +417,44 @@ TEST_F(ToolbarControl, AButtonClicksOnTheReleaseOverItAndASubmenuOpensOnThePress
     EXPECT_EQ(firsts, 1);
 }
 
+TEST_F(ToolbarControl, AQuickClickOnAButtonWithTheMenuOpenClicksItAndTheNextClickOpensTheMenu) {
+    TTKCustomToolbar& bar = MenuBar();
+    TTKToolbar commands(&form);
+    auto* connect = commands.Items()->AddNew<TTKItem>(QStringLiteral("Verbinden"));
+    int connects = 0;
+    connect->OnClick = [&](TTKCustomItem*) { ++connects; };
+    // Clear of the menu's pop-up.
+    commands.setGeometry(250, 200, commands.BaseSize().width(), commands.BaseSize().height());
+    commands.show();
+    ShowForm();
+    // A loop left waiting for a release that went elsewhere would wait for ever.
+    QTimer::singleShot(3000, &form, [this] {
+        for (int i = 0; i < 5 && LoopCaptureDepth() > 0; ++i)
+            QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    });
+
+    // A tap: press and release in one batch, both delivered before the menu's loop has returned.
+    const QPoint button = CentreOf(commands, connect);
+    Queue([&] {
+        ASSERT_EQ(OpenPopups().size(), 1u);
+        ASSERT_EQ(QApplication::widgetAt(button), commands.Content());
+        Mouse(QEvent::MouseButtonPress, button);
+        Mouse(QEvent::MouseButtonRelease, button);
+    });
+    Mouse(QEvent::MouseButtonPress, CentreOf(bar, datei));
+    ASSERT_TRUE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(LoopCaptureDepth(), 0);
+    EXPECT_FALSE(commands.View()->ButtonPressed());
+    EXPECT_EQ(commands.View()->Selected(), nullptr);
+
+    bool opened = false;
+    Queue([&] { opened = OpenPopups().size() == 1u; });
+    Mouse(QEvent::MouseButtonPress, CentreOf(bar, datei));
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(ToolbarControl, OnAMenuBarTheOpenSubmenuFollowsTheMouseAndASecondPressClosesIt) {
     TTKCustomToolbar& bar = MenuBar();
     ShowForm();
