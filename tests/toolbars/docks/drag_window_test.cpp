@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,33 @@ TEST_F(Dragging, CtrlKeepsAWindowFloatingOverADock) {
         EXPECT_EQ(formAfter.isNull(), !ctrl);
         EXPECT_EQ(loose->LastDock(), ctrl ? nullptr : form.top);
     }
+}
+
+TEST_F(Dragging, ADockingFloatingWindowEndsOnTheReleaseTheGrabWindowGetsWhileItsFormIsHidden) {
+    DragFakeWindow* loose = form.Floating("Frei", QSize(100, 22), QPoint(300, 300));
+    const QPoint overDock = Global(*form.top, QPoint(400, 5));
+    bool formHidden = false;
+    Drag(*loose, QPoint(10, 10), [&] {
+        MoveTo(overDock + QPoint(0, 20));
+        MoveTo(overDock);
+        formHidden = !loose->FloatParent() || !loose->FloatParent()->isVisible();
+        // Under a grab the windowing system sends the release to the window holding the grab, whichever
+        // window is under the pointer or has been hidden meanwhile: that window must be shown.
+        QWidget* grabber = QWidget::mouseGrabber();
+        const QWindow* holder = grabber ? grabber->windowHandle() : nullptr;
+        if (!holder || !holder->isVisible()) {
+            ADD_FAILURE() << "no shown window holds the drag's grab: the release has nowhere to go";
+            Key(Qt::Key_Escape);
+            return;
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(grabber->mapFromGlobal(overDock)),
+                            QPointF(overDock), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grabber, &release);
+    });
+    EXPECT_TRUE(formHidden);
+    EXPECT_EQ(LoopCaptureDepth(), 0);
+    EXPECT_EQ(loose->CurrentDock(), form.top);
+    EXPECT_EQ(loose->LastDock(), form.top);
 }
 
 TEST_F(Dragging, ADragStartedFromTheMenuBarsMenuModeEndsOnItsRelease) {
