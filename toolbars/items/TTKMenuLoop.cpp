@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -78,8 +79,8 @@ KeptMouseEvent Keep(const QMouseEvent& event) {
     return {event.type(), event.globalPosition(), event.button(), event.buttons(), event.modifiers()};
 }
 
-std::unique_ptr<QMouseEvent> EventFor(const QWidget& target, const KeptMouseEvent& kept) {
-    return std::make_unique<QMouseEvent>(kept.type, target.mapFromGlobal(kept.global), kept.global,
+std::unique_ptr<QMouseEvent> EventFor(const QWindow& window, const KeptMouseEvent& kept) {
+    return std::make_unique<QMouseEvent>(kept.type, window.mapFromGlobal(kept.global), kept.global,
                                          kept.button, kept.buttons, kept.modifiers);
 }
 
@@ -655,19 +656,21 @@ private:
         }
     }
 
-    // The press goes to the widget under it; what came behind it is queued for that widget first, so that
-    // a loop the press starts there (a toolbar's, a drag's) sees the release.
+    // The press goes to the window under it, which hands it on as it does the system's (the widget pressed
+    // gets what follows until the button is up, as it would have without the menu). What came behind it is
+    // queued first, so that a loop the press starts (a toolbar's, a drag's) sees the release.
     void ReplayPressOutside() {
         if (!pressOutside_)
             return;
         QWidget* target = QApplication::widgetAt(pressOutside_->global.toPoint());
-        if (!target)
+        QWindow* window = target ? target->window()->windowHandle() : nullptr;
+        if (!window)
             return;
         for (const KeptMouseEvent& held : heldBehindPress_)
-            QCoreApplication::postEvent(target, EventFor(*target, held).release());
+            QCoreApplication::postEvent(window, EventFor(*window, held).release());
         heldBehindPress_.clear();
-        const std::unique_ptr<QMouseEvent> press = EventFor(*target, *pressOutside_);
-        QApplication::sendEvent(target, press.get());
+        const std::unique_ptr<QMouseEvent> press = EventFor(*window, *pressOutside_);
+        QApplication::sendEvent(window, press.get());
     }
 
     QPointer<TTKView> root_;

@@ -16,10 +16,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -433,25 +435,36 @@ TEST_F(ToolbarControl, AQuickClickOnAButtonWithTheMenuOpenClicksItAndTheNextClic
             QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
     });
 
-    // A tap: press and release in one batch, both delivered before the menu's loop has returned.
-    const QPoint button = CentreOf(commands, connect);
+    // A tap: press and release in one batch, both delivered before the menu's loop has returned. They come
+    // through the window, as the system's do.
+    QWindow* window = form.windowHandle();
+    const QPoint button = form.mapFromGlobal(CentreOf(commands, connect));
+    const QPoint title = form.mapFromGlobal(CentreOf(bar, datei));
     Queue([&] {
+        QTest::mouseRelease(window, Qt::LeftButton, {}, title);
         ASSERT_EQ(OpenPopups().size(), 1u);
-        ASSERT_EQ(QApplication::widgetAt(button), commands.Content());
-        Mouse(QEvent::MouseButtonPress, button);
-        Mouse(QEvent::MouseButtonRelease, button);
+        ASSERT_EQ(QApplication::widgetAt(form.mapToGlobal(button)), commands.Content());
+        QCursor::setPos(form.mapToGlobal(button));
+        QTest::mousePress(window, Qt::LeftButton, {}, button);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, button);
     });
-    Mouse(QEvent::MouseButtonPress, CentreOf(bar, datei));
+    QTest::mousePress(window, Qt::LeftButton, {}, title);
     ASSERT_TRUE(ran);
     QCoreApplication::processEvents();
     EXPECT_EQ(connects, 1);
     EXPECT_EQ(LoopCaptureDepth(), 0);
     EXPECT_FALSE(commands.View()->ButtonPressed());
+    // Moved off, the button is drawn plain again.
+    QCursor::setPos(form.mapToGlobal(button + QPoint(0, 60)));
+    QTest::mouseMove(window, button + QPoint(0, 60));
     EXPECT_EQ(commands.View()->Selected(), nullptr);
 
     bool opened = false;
-    Queue([&] { opened = OpenPopups().size() == 1u; });
-    Mouse(QEvent::MouseButtonPress, CentreOf(bar, datei));
+    Queue([&] {
+        opened = OpenPopups().size() == 1u;
+        QTest::mouseRelease(window, Qt::LeftButton, {}, title);
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, title);
     EXPECT_TRUE(opened);
 }
 
