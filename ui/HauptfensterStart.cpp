@@ -247,8 +247,10 @@ void THauptfenster::BindActions() {
             }
         });
     };
-    // The edit keys belong to whatever window has the focus; here only to the main window.
+    // The edit keys belong to whatever window has the focus; here only to the main window. Bound to the
+    // window's focus, their keys pressed in another window stay with its focused control.
     const auto bindEdit = [this, &bind](const char* name, auto onChannel) {
+        Action(name)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         bind(name, [this, onChannel](IKanal& channel, bool) {
             if (QApplication::activeWindow() == this) {
                 onChannel(channel);

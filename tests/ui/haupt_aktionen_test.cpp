@@ -3,6 +3,7 @@
 #include "connections/automation/AutomationHub.h"
 #include "console/ConsoleU.h"
 #include "controls/Button97.h"
+#include "controls/NumEditU.h"
 #include "devices/GeraeteU.h"
 #include "devices/channel/KanaeleU.h"
 #include "devices/channel/KanalU.h"
@@ -38,6 +39,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -333,6 +335,66 @@ TEST_F(HauptAktionenTest, EditActionsDoNothingWhileAnotherWindowIsActive) {
     QApplication::setActiveWindow(&window_);
     Action("ActionEditCopy")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "Monitorzeile");
+}
+
+TEST_F(HauptAktionenTest, EditKeysInAnotherWindowReachItsFocusedField) {
+    // A dialog's fields, as the connect dialog and the settings pages have them.
+    QWidget dialog;
+    dialog.setGeometry(650, 100, 300, 100);
+    auto* station = new QLineEdit(&dialog);
+    auto* zeilen = new TIntegerEdit(&dialog);
+    zeilen->move(0, 40);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    int mainWindowEdits = 0;
+    for (const char* name : {"ActionEditCut", "ActionEditCopy", "ActionEditPaste", "ActionEditDelete"}) {
+        QObject::connect(Action(name), &QAction::triggered, [&mainWindowEdits] { ++mainWindowEdits; });
+    }
+    struct Case {
+        const char* name;
+        QLineEdit* field;
+        const char* before;
+        const char* clipboard;
+        Qt::Key key;
+        const char* after;
+        const char* clipboardAfter;
+    };
+    const Case cases[] = {
+        {"paste a call", station, "", "DB0ECH", Qt::Key_V, "DB0ECH", "DB0ECH"},
+        {"copy", station, "DL1ABC", "", Qt::Key_C, "DL1ABC", "DL1ABC"},
+        {"cut", station, "DL1ABC", "", Qt::Key_X, "", "DL1ABC"},
+        {"paste a number", zeilen, "", "250", Qt::Key_V, "250", "250"},
+        {"a text without a number is not pasted", zeilen, "25", "DB0ECH", Qt::Key_V, "25", "DB0ECH"},
+        {"cut a number", zeilen, "250", "", Qt::Key_X, "", "250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.field->setText(QString::fromLatin1(c.before));
+        c.field->selectAll();
+        c.field->setFocus();
+        ASSERT_TRUE(test::RunEventsUntil([&] { return c.field->hasFocus(); }));
+        QApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        QTest::keyClick(dialog.windowHandle(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(c.field->text().toStdString(), c.after);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.clipboardAfter);
+    }
+    EXPECT_EQ(mainWindowEdits, 0);
+
+    // Paste into the numeric field with nothing on the clipboard says so.
+    Antworten answers([](QWidget& modal) { static_cast<QDialog&>(modal).accept(); });
+    QApplication::clipboard()->clear();
+    zeilen->setFocus();
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(answers.meldungen, std::vector<QString>{"No text on the Clipboard / Information"});
+
+    // Back in the main window the keys are the edit actions' again.
+    QApplication::setActiveWindow(&window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    window_.findChild<QWidget*>("Eingabe01")->setFocus();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return window_.findChild<QWidget*>("Eingabe01")->hasFocus(); }));
+    QTest::keyClick(window_.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(mainWindowEdits, 1);
 }
 
 TEST_F(HauptAktionenTest, CommandKeysWinOverTheInputLinesOwnUseOfThem) {

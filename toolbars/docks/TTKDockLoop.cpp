@@ -8,8 +8,23 @@
 
 namespace quarn {
 
-TTKDockLoop::TTKDockLoop() : grabHolder_(std::make_unique<QWidget>()) {
+namespace {
+
+// The grab holder is a window of its own, shown out of sight for the loop's length: the windowing
+// system sends every mouse and key event to the window holding its grab, and a widget without a shown
+// window holds none. Held by the dragged window, the grab would end the moment that window is hidden
+// (a floating form as its toolbar joins a dock), and a press taken from another grab (a menu's) would
+// leave no grab at all: the release would go elsewhere and the drag run on.
+constexpr Qt::WindowFlags kHolderFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
+const QRect kHolderGeometry(-100, -100, 1, 1);
+
+} // namespace
+
+TTKDockLoop::TTKDockLoop() : grabHolder_(std::make_unique<QWidget>(nullptr, kHolderFlags)) {
     grabHolder_->setObjectName(QStringLiteral("TTKDockLoopGrab"));
+    grabHolder_->setAttribute(Qt::WA_ShowWithoutActivating);
+    grabHolder_->setGeometry(kHolderGeometry);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (running_ && state != Qt::ApplicationActive) {
             Finish(false);
@@ -26,6 +41,8 @@ bool TTKDockLoop::Run() {
         return apply_;
     }
     running_ = true;
+    // Shown before the filter looks: what showing it sends is not the loop's business.
+    grabHolder_->show();
     qApp->installEventFilter(this);
     BeginLoopCapture(*grabHolder_);
     if (pendingCursor_) {
@@ -90,6 +107,7 @@ void TTKDockLoop::Leave() {
         cursorSet_ = false;
     }
     EndLoopCapture();
+    grabHolder_->hide();
 }
 
 bool TTKDockLoop::eventFilter(QObject* watched, QEvent* event) {

@@ -13,9 +13,9 @@ class QMouseEvent;
 namespace quarn {
 
 // The modal loop under a drag, a resize and a held close button: a nested event loop that sees every key
-// and mouse event of the application first. The grab is held by a hidden widget of the loop's own, so it
-// survives the dragged window changing its parent (a dock, its floating form) on the way. A grab taken by
-// someone else, the application losing activation, or the application quitting end the loop without
+// and mouse event of the application first. The grab is held by a window of the loop's own, shown out of
+// sight, so it survives the dragged window changing its parent (a dock, its floating form) on the way. A grab
+// taken by someone else, the application losing activation, or the application quitting end the loop without
 // applying anything.
 class TTKDockLoop : public QObject {
 public:

@@ -13,15 +13,18 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <climits>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quarn {
 
@@ -42,6 +45,25 @@ QWidget* HintWindow(const TTKView& root) {
 // The keys that open a window's own menu from its menu bar.
 bool IsWindowMenuKey(const QString& text) {
     return text == QLatin1String(" ") || text == QLatin1String("-");
+}
+
+// A mouse event kept for later, by value: a kept QMouseEvent shares its point with the events made after
+// it, and its position would follow theirs.
+struct KeptMouseEvent {
+    QEvent::Type type;
+    QPointF global;
+    Qt::MouseButton button;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+};
+
+KeptMouseEvent Keep(const QMouseEvent& event) {
+    return {event.type(), event.globalPosition(), event.button(), event.buttons(), event.modifiers()};
+}
+
+std::unique_ptr<QMouseEvent> EventFor(const QWindow& window, const KeptMouseEvent& kept) {
+    return std::make_unique<QMouseEvent>(kept.type, window.mapFromGlobal(kept.global), kept.global,
+                                         kept.button, kept.buttons, kept.modifiers);
 }
 
 // One run of the loop: an application event filter that applies the menu rules to every key and mouse
@@ -84,12 +106,22 @@ public:
         if (!done_)
             loop_.exec();
         Leave();
+        qApp->removeEventFilter(this);
         ReplayPressOutside();
         return outcome_;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // What the windows the loop hides send while the press that ends it is handled is nobody's input.
+        if (left_)
+            return !handling_ && HoldBehindPressOutside(*event);
+        const QScopedValueRollback<bool> handling(handling_, true);
+        return Filter(watched, event);
+    }
+
+private:
+    bool Filter(QObject* watched, QEvent* event) {
         if (MenuLoopPaused())
             return false;
         // The loop lives only while the grab is still the kit's.
@@ -138,7 +170,6 @@ protected:
         return true;
     }
 
-private:
     // What a toolbar's rules may do.
     void EndLoop() override { End(); }
     void ChooseItem(TTKCustomItem& item, bool playSound) override {
@@ -146,8 +177,7 @@ private:
         Finish(TTKMenuOutcome::Kind::Click, &item);
     }
     void EndWithPress(const QMouseEvent& event) override {
-        pressOutside_ = std::make_unique<QMouseEvent>(event.type(), QPointF(), event.globalPosition(),
-                                                      event.button(), event.buttons(), event.modifiers());
+        pressOutside_ = Keep(event);
         End();
     }
     TTKView* InnermostView() const override { return Innermost(); }
@@ -164,7 +194,9 @@ private:
         if (left_)
             return;
         left_ = true;
-        qApp->removeEventFilter(this);
+        // A press that goes on keeps the mouse events behind it until it has gone out.
+        if (!pressOutside_)
+            qApp->removeEventFilter(this);
         StopSubmenuTimers();
         scrollTimer_.stop();
         if (captured_)
@@ -493,8 +525,7 @@ private:
         TTKView* view = ViewAt(global, local);
         if (!view || PassesThroughRootToolbar(*view, local, button)) {
             // The menu closes and the press goes on to the widget under it.
-            pressOutside_ = std::make_unique<QMouseEvent>(event.type(), QPointF(), event.globalPosition(),
-                                                          event.button(), event.buttons(), event.modifiers());
+            pressOutside_ = Keep(event);
             End();
             return;
         }
@@ -589,17 +620,39 @@ private:
         Choose(view, &viewer, item);
     }
 
+    // The events that come in the same batch as the press (a quick click's release) are delivered before
+    // the loop has returned: held back, they follow the press instead of overtaking it.
+    bool HoldBehindPressOutside(const QEvent& event) {
+        if (!pressOutside_)
+            return false;
+        switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            heldBehindPress_.push_back(Keep(static_cast<const QMouseEvent&>(event)));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // The press goes to the window under it, which hands it on as it does the system's (the widget pressed
+    // gets what follows until the button is up, as it would have without the menu). What came behind it is
+    // queued first, so that a loop the press starts (a toolbar's, a drag's) sees the release.
     void ReplayPressOutside() {
         if (!pressOutside_)
             return;
-        const QPoint global = pressOutside_->globalPosition().toPoint();
-        QWidget* target = QApplication::widgetAt(global);
-        if (!target)
+        QWidget* target = QApplication::widgetAt(pressOutside_->global.toPoint());
+        QWindow* window = target ? target->window()->windowHandle() : nullptr;
+        if (!window)
             return;
-        QMouseEvent press(pressOutside_->type(), target->mapFromGlobal(global),
-                          pressOutside_->globalPosition(), pressOutside_->button(), pressOutside_->buttons(),
-                          pressOutside_->modifiers());
-        QApplication::sendEvent(target, &press);
+        for (const KeptMouseEvent& held : heldBehindPress_)
+            QCoreApplication::postEvent(window, EventFor(*window, held).release());
+        heldBehindPress_.clear();
+        const std::unique_ptr<QMouseEvent> press = EventFor(*window, *pressOutside_);
+        QApplication::sendEvent(window, press.get());
     }
 
     QPointer<TTKView> root_;
@@ -607,6 +660,7 @@ private:
     QEventLoop loop_;
     bool done_ = false;
     bool left_ = false;
+    bool handling_ = false;
     bool captured_ = false;
     TTKMenuOutcome outcome_;
     int delay_ = 0;
@@ -623,7 +677,8 @@ private:
     bool scrollDown_ = false;
     QPointer<QWidget> hintWindow_;
     QString hint_;
-    std::unique_ptr<QMouseEvent> pressOutside_;
+    std::optional<KeptMouseEvent> pressOutside_;
+    std::vector<KeptMouseEvent> heldBehindPress_;
     std::unique_ptr<TTKToolbarLoop> toolbar_;
 };
 

@@ -2,7 +2,10 @@
 
 #include "foundation/UnhandledExceptionU.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace quarn {
 
@@ -64,6 +67,32 @@ SearchResult Search(TTKCustomItem* item, const QKeySequence& key) {
     return {};
 }
 
+// An action whose shortcut belongs to a widget (Qt::WidgetShortcut, Qt::WidgetWithChildrenShortcut) takes
+// its key only while that widget, or for the latter a widget inside it, has the focus; anywhere else the
+// key is left to the focused control.
+bool ShortCutAppliesHere(const TTKCustomItem& item) {
+    const QAction* action = item.Action();
+    if (!action) {
+        return true;
+    }
+    const Qt::ShortcutContext context = action->shortcutContext();
+    if (context != Qt::WidgetShortcut && context != Qt::WidgetWithChildrenShortcut) {
+        return true;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) {
+        return false;
+    }
+    for (const QObject* object : action->associatedObjects()) {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        if (widget &&
+            (widget == focus || (context == Qt::WidgetWithChildrenShortcut && widget->isAncestorOf(focus)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 template <typename Call> void Guarded(const char* method, Call call) {
     try {
         call();
@@ -116,7 +145,7 @@ bool TTKCustomItem::HandleShortCut(QKeyCombination keyCombination) {
             continue;
         }
         if (!found.branch) {
-            if (!found.hit->Enabled()) {
+            if (!found.hit->Enabled() || !ShortCutAppliesHere(*found.hit)) {
                 return false;
             }
             Guarded("Click", [&] { found.hit->Click(); });

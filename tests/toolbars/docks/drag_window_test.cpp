@@ -1,9 +1,13 @@
 // Dragging, resizing and closing dockable windows with real mouse and key events on offscreen windows:
 // each script is queued before the loop starts and runs inside it.
 #include "DragTestForm.h"
+#include "TTKTestItems.h"
+#include "toolbars/docks/TTKCustomToolbar.h"
+#include "toolbars/docks/TTKToolbarView.h"
 #include "toolbars/docks/TTKDragOutline.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
 #include "toolbars/items/TTKMenuLoop.h"
+#include "toolbars/items/TTKPopupSeam.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -182,6 +187,73 @@ TEST_F(Dragging, CtrlKeepsAWindowFloatingOverADock) {
         EXPECT_EQ(formAfter.isNull(), !ctrl);
         EXPECT_EQ(loose->LastDock(), ctrl ? nullptr : form.top);
     }
+}
+
+TEST_F(Dragging, ADockingFloatingWindowEndsOnTheReleaseTheGrabWindowGetsWhileItsFormIsHidden) {
+    DragFakeWindow* loose = form.Floating("Frei", QSize(100, 22), QPoint(300, 300));
+    const QPoint overDock = Global(*form.top, QPoint(400, 5));
+    bool formHidden = false;
+    Drag(*loose, QPoint(10, 10), [&] {
+        MoveTo(overDock + QPoint(0, 20));
+        MoveTo(overDock);
+        formHidden = !loose->FloatParent() || !loose->FloatParent()->isVisible();
+        // Under a grab the windowing system sends the release to the window holding the grab, whichever
+        // window is under the pointer or has been hidden meanwhile: that window must be shown.
+        QWidget* grabber = QWidget::mouseGrabber();
+        const QWindow* holder = grabber ? grabber->windowHandle() : nullptr;
+        if (!holder || !holder->isVisible()) {
+            ADD_FAILURE() << "no shown window holds the drag's grab: the release has nowhere to go";
+            Key(Qt::Key_Escape);
+            return;
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(grabber->mapFromGlobal(overDock)),
+                            QPointF(overDock), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grabber, &release);
+    });
+    EXPECT_TRUE(formHidden);
+    EXPECT_EQ(LoopCaptureDepth(), 0);
+    EXPECT_EQ(loose->CurrentDock(), form.top);
+    EXPECT_EQ(loose->LastDock(), form.top);
+}
+
+TEST_F(Dragging, ADragStartedFromTheMenuBarsMenuModeEndsOnItsRelease) {
+    SetPopupFactory(&KitPopupFactory());
+    auto* bar = new TTKToolbar(form.form.get());
+    bar->SetMenuBar(true);
+    auto* datei = bar->Items()->AddNew<test::SubmenuItem>(QStringLiteral("&Datei"));
+    datei->AddNew<TTKItem>(QStringLiteral("&Neu"));
+    bar->SetDockRow(0);
+    bar->SetParent(form.top);
+    bar->show();
+    DragFakeWindow* window = form.Docked(form.top, "Leiste", QSize(120, 22), 1, 100);
+    const QPoint handle = window->mapToGlobal(QPoint(3, window->height() / 2));
+    ASSERT_EQ(window->HitTest(window->mapFromGlobal(handle)), htDragHandle);
+    const QPoint before = window->mapToGlobal(QPoint(0, 0));
+    const QPoint title = bar->Content()->mapToGlobal(bar->View()->FindViewer(datei)->BoundsRect().center());
+    // A loop left waiting for a release that went elsewhere would wait for ever.
+    QTimer::singleShot(3000, form.form.get(), [] {
+        for (int i = 0; i < 5 && LoopCaptureDepth() > 0; ++i) {
+            Key(Qt::Key_Escape);
+        }
+    });
+    bool menuMode = false;
+    QTimer::singleShot(0, [&] {
+        ReleaseAt(title);
+        // Esc closes the menu; the bar stays highlighted, its loop running.
+        Key(Qt::Key_Escape);
+        menuMode = LoopCaptureDepth() > 0 && bar->View()->Selected() != nullptr;
+        // A quick drag: press, move and release in one batch, all delivered before the menu's loop returns.
+        Mouse(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+        MoveTo(handle + QPoint(30, 0));
+        ReleaseAt(handle + QPoint(30, 0));
+    });
+    Mouse(QEvent::MouseButtonPress, title, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuMode);
+    EXPECT_EQ(LoopCaptureDepth(), 0);
+    EXPECT_EQ(window->CurrentDock(), form.top);
+    EXPECT_EQ(window->mapToGlobal(QPoint(0, 0)), before + QPoint(30, 0));
+    SetPopupFactory(nullptr);
 }
 
 TEST_F(Dragging, AWindowThatCannotFloatShowsTheForbiddenCursorAwayFromDocksAndSnapsBack) {

@@ -15,12 +15,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 
 namespace quarn {
 namespace {
@@ -412,6 +417,55 @@ TEST_F(ToolbarControl, AButtonClicksOnTheReleaseOverItAndASubmenuOpensOnThePress
     EXPECT_EQ(firsts, 1);
 }
 
+TEST_F(ToolbarControl, AQuickClickOnAButtonWithTheMenuOpenClicksItAndTheNextClickOpensTheMenu) {
+    TTKCustomToolbar& bar = MenuBar();
+    TTKToolbar commands(&form);
+    auto* connect = commands.Items()->AddNew<TTKItem>(QStringLiteral("Verbinden"));
+    int connects = 0;
+    connect->OnClick = [&](TTKCustomItem*) { ++connects; };
+    // Clear of the menu's pop-up.
+    commands.setGeometry(250, 200, commands.BaseSize().width(), commands.BaseSize().height());
+    commands.show();
+    ShowForm();
+    // A loop left waiting for a release that went elsewhere would wait for ever.
+    QTimer::singleShot(3000, &form, [this] {
+        for (int i = 0; i < 5 && LoopCaptureDepth() > 0; ++i)
+            QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    });
+
+    // A tap: press and release in one batch, both delivered before the menu's loop has returned. They come
+    // through the window, as the system's do.
+    QWindow* window = form.windowHandle();
+    const QPoint button = form.mapFromGlobal(CentreOf(commands, connect));
+    const QPoint title = form.mapFromGlobal(CentreOf(bar, datei));
+    Queue([&] {
+        QTest::mouseRelease(window, Qt::LeftButton, {}, title);
+        ASSERT_EQ(OpenPopups().size(), 1u);
+        ASSERT_EQ(QApplication::widgetAt(form.mapToGlobal(button)), commands.Content());
+        QCursor::setPos(form.mapToGlobal(button));
+        QTest::mousePress(window, Qt::LeftButton, {}, button);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, button);
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, title);
+    ASSERT_TRUE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(LoopCaptureDepth(), 0);
+    EXPECT_FALSE(commands.View()->ButtonPressed());
+    // Moved off, the button is drawn plain again.
+    QCursor::setPos(form.mapToGlobal(button + QPoint(0, 60)));
+    QTest::mouseMove(window, button + QPoint(0, 60));
+    EXPECT_EQ(commands.View()->Selected(), nullptr);
+
+    bool opened = false;
+    Queue([&] {
+        opened = OpenPopups().size() == 1u;
+        QTest::mouseRelease(window, Qt::LeftButton, {}, title);
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, title);
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(ToolbarControl, OnAMenuBarTheOpenSubmenuFollowsTheMouseAndASecondPressClosesIt) {
     TTKCustomToolbar& bar = MenuBar();
     ShowForm();
@@ -523,6 +577,53 @@ TEST_F(ToolbarControl, WithAnotherWindowActiveAShortcutGoesToItsToolbarsThenToTh
     SetShortCutMainForm(nullptr);
     QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(ToolbarControl, AShortcutBoundToTheMainFormsFocusLeavesTheKeyToTheActiveWindowsControl) {
+    TTKToolbar toolbar(&form);
+    toolbar.SetProcessShortCuts(true);
+    QLineEdit mainField(&form);
+    mainField.move(0, 50);
+    QAction paste(&form);
+    paste.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    paste.setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    form.addAction(&paste);
+    QAction save(&form);
+    save.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    form.addAction(&save);
+    std::vector<std::string> runs;
+    QObject::connect(&paste, &QAction::triggered, [&runs] { runs.emplace_back("paste"); });
+    QObject::connect(&save, &QAction::triggered, [&runs] { runs.emplace_back("save"); });
+    toolbar.Items()->AddNew<TTKItem>()->SetAction(&paste);
+    toolbar.Items()->AddNew<TTKItem>()->SetAction(&save);
+    toolbar.show();
+    ShowForm();
+    SetShortCutMainForm(&form);
+    QWidget other;
+    other.setGeometry(650, 100, 200, 100);
+    QLineEdit field(&other);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    field.setFocus();
+    ASSERT_TRUE(field.hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("DB0ECH"));
+
+    QTest::keyClick(other.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field.text().toStdString(), "DB0ECH");
+    EXPECT_TRUE(runs.empty());
+    // Every other shortcut still goes on to the main form's toolbars.
+    QTest::keyClick(other.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(runs, std::vector<std::string>{"save"});
+
+    // In its own window, with the focus inside, the bound shortcut is the toolbar's.
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    mainField.setFocus();
+    ASSERT_TRUE(mainField.hasFocus());
+    EXPECT_TRUE(toolbar.HandleShortCutKey(QKeyCombination(Qt::ControlModifier, Qt::Key_V)));
+    EXPECT_EQ(runs.back(), "paste");
+    SetShortCutMainForm(nullptr);
 }
 
 TEST_F(ToolbarControl, AltWithALetterGoesToAToolbarsPrimaryAcceleratorBeforeTheMenuBar) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QApplicationStateChangeEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,6 +20,8 @@
 #include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "TTKTestItems.h"
 
@@ -248,6 +251,43 @@ TEST_F(MenuLoop, APressOutsideEndsTheLoopAndReachesItsWidget) {
         EXPECT_TRUE(OpenPopups().empty());
     });
     EXPECT_EQ(recorder.presses, 1);
+    EXPECT_TRUE(clicked.empty());
+}
+
+// Holds the mouse from a press to its release in a loop of its own, as a toolbar button does.
+class HoldingButton : public QWidget {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        seen.emplace_back("press");
+        QTimer::singleShot(1000, &hold_, [this] { hold_.quit(); });
+        hold_.exec();
+        seen.emplace_back(released_ ? "click" : "no release");
+        released_ = false;
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        seen.emplace_back("release");
+        released_ = true;
+        hold_.quit();
+    }
+
+private:
+    QEventLoop hold_;
+    bool released_ = false;
+};
+
+TEST_F(MenuLoop, AQuickClickOutsideReachesItsWidgetWholeAtAnySpeed) {
+    HoldingButton button;
+    button.setGeometry(600, 500, 100, 100);
+    button.show();
+    // Press and release come in one batch: both are delivered before the loop has returned.
+    Run([] {
+        Mouse(QEvent::MouseButtonPress, QPoint(650, 550), Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, QPoint(650, 550), Qt::LeftButton);
+    });
+    EXPECT_EQ(button.seen, (std::vector<std::string>{"press", "release", "click"}));
     EXPECT_TRUE(clicked.empty());
 }
 
