@@ -266,7 +266,7 @@ void THauptProgramm::QuitEventSetzen() {
 }
 
 void THauptProgramm::Melden(const QString& text) {
-    MeldenVorDemEnde("Quarn", text, &fenster_);
+    MeldenBeimStart("Quarn", text, &fenster_);
 }
 
 } // namespace quarn
