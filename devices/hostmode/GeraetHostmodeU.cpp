@@ -9,6 +9,8 @@
 #include "platform/Registry.h"
 #include "stations/MyCallsU.h"
 
+#include <utility>
+
 namespace quarn {
 
 namespace {
@@ -205,14 +207,18 @@ bool TGeraetHostmode::Befehl(int channel, bool command, int& code, std::string& 
                      LastErrorText().c_str());
     };
     // A read that came up short: the TNC's fault after the time-out, the stop's when the stop ended the
-    // wait (the reply is still on its way then, and says nothing about the TNC).
+    // wait (the reply is still on its way then, and says nothing about the TNC). The stop is traced once,
+    // the steps after it find it too.
+    bool gestoppt = false;
     const auto ausgeblieben = [&](const char* id, const std::string& message, const char* awaited) {
         if (!IsTransportStopped()) {
             fehler(id, message);
             return;
         }
         ok = false;
-        DebOutObjFmt(KlassenName(), "Befehl", "Stopp beim Warten auf %s (%s)", awaited, id);
+        if (!std::exchange(gestoppt, true)) {
+            DebOutObjFmt(KlassenName(), "Befehl", "Stopp beim Warten auf %s (%s)", awaited, id);
+        }
     };
 
     const char header[3] = {static_cast<char>(channel), static_cast<char>(command ? 1 : 0),
