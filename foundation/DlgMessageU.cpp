@@ -145,11 +145,15 @@ void TDlgMessage::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void MeldenVorDemEnde(const QString& caption, const QString& text, QWidget* owner) {
+void MeldenBeimStart(const QString& caption, const QString& text, QWidget* owner) {
     std::fprintf(stderr, "Quarn: %s\n", text.toUtf8().constData());
     if (!HeadlessPlatform()) {
         TDlgMessage::Run(caption, text, mbOK, owner);
     }
+}
+
+void MeldenVorDemEnde(const QString& caption, const QString& text, QWidget* owner) {
+    MeldenBeimStart(caption, text, owner);
 }
 
 } // namespace quarn

@@ -77,8 +77,11 @@ private:
     QPushButton* cancelButton_ = nullptr;
 };
 
-// Tells the operator of a failure that ends the program: on standard error always, and in the message
-// box (OK) unless the platform has no screen anyone could answer it on.
+// Tells the operator of a failure at the start, whether the program ends or runs on without what
+// failed: on standard error always, and in the message box (OK) unless the platform has no screen
+// anyone could answer it on.
+void MeldenBeimStart(const QString& caption, const QString& text, QWidget* owner = nullptr);
+// The same for a failure that ends the program.
 void MeldenVorDemEnde(const QString& caption, const QString& text, QWidget* owner = nullptr);
 
 } // namespace quarn

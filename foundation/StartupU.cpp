@@ -3,6 +3,7 @@
 #include "foundation/AutomationStartMode.h"
 #include "foundation/DebOutU.h"
 #include "foundation/DebugMonitorWatch.h"
+#include "foundation/DlgMessageU.h"
 #include "foundation/GlobalU.h"
 #include "foundation/LanguageU.h"
 #include "foundation/ProgramGlobals.h"
@@ -57,6 +58,18 @@ void TellAppDataFolderFailed(const std::exception& error) {
     }
 }
 
+// Settings that cannot be read leave the program with its defaults, and no change reaches the file: the
+// operator learns it once, at the start.
+void TellUnreadableSettings() {
+    const RegistryStore& store = RegistryStore::Instance();
+    if (store.Readable(Hive::CurrentUser)) {
+        return;
+    }
+    const std::string file = store.File(Hive::CurrentUser).string();
+    DebOutObj("GlobalU", "initialization", "FEHLER: settings file cannot be read: " + file);
+    MeldenBeimStart("Quarn", QString::fromUtf8(kSettingsUnreadable).arg(QString::fromStdString(file)));
+}
+
 void InitializeGlobals() {
     BeginUnit("GlobalU");
     // Qt took the locale from the environment; numbers are always written and read with ".".
@@ -70,6 +83,7 @@ void InitializeGlobals() {
         TellAppDataFolderFailed(error);
         throw EarlyExit{kExitNoAppDataFolder};
     }
+    TellUnreadableSettings();
     AssociateFileTypes(RegistryStore::Instance(), QApplication::applicationFilePath().toStdString());
     EndUnit("GlobalU");
 }

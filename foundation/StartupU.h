@@ -32,6 +32,10 @@ private:
 };
 
 inline constexpr const char* kAppDataFolderError = "Fehler beim Erstellen des Ordners Anwendungsdaten.";
+// %1: the settings file.
+inline constexpr const char* kSettingsUnreadable =
+    "Die Einstellungsdatei \"%1\" kann nicht gelesen werden. Quarn läuft ohne Ihre Einstellungen, und "
+    "Änderungen werden nicht gespeichert.";
 
 // Makes the program's main window; the executable hands it in, so the start-up needs nothing of the
 // user interface.

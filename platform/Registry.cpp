@@ -196,6 +196,15 @@ const std::filesystem::path& RegistryStore::folder() const {
     return impl_->folder;
 }
 
+std::filesystem::path RegistryStore::File(Hive hive) const {
+    return impl_->File(hive);
+}
+
+bool RegistryStore::Readable(Hive hive) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->Load(hive) != nullptr;
+}
+
 bool RegistryStore::KeyExists(Hive hive, std::string_view key) const {
     std::lock_guard lock(impl_->mutex);
     return impl_->FindKey(hive, key) != nullptr;

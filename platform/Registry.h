@@ -53,6 +53,11 @@ public:
     static RegistryStore& Instance();
 
     const std::filesystem::path& folder() const;
+    // The file of the hive.
+    std::filesystem::path File(Hive hive) const;
+    // False when the hive's file is there but cannot be read (a folder in its place, no permission) or
+    // is damaged and cannot be moved aside: the hive then reads as empty and takes no change.
+    bool Readable(Hive hive) const;
 
     bool KeyExists(Hive hive, std::string_view key) const;
     // Creates the key and its missing parents; false when the hive file cannot be written.

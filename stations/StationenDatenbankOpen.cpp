@@ -47,6 +47,26 @@ private:
     const std::function<void(bool)>& progress_;
 };
 
+// The rebuild's new file goes again unless it has replaced the database: a failed rebuild leaves nothing
+// behind that the next one would have to clear.
+class TCheckFileRemoval {
+public:
+    explicit TCheckFileRemoval(std::filesystem::path file) : file_(std::move(file)) {}
+    ~TCheckFileRemoval() {
+        if (!file_.empty()) {
+            std::error_code error;
+            std::filesystem::remove(file_, error);
+        }
+    }
+    TCheckFileRemoval(const TCheckFileRemoval&) = delete;
+    TCheckFileRemoval& operator=(const TCheckFileRemoval&) = delete;
+    // The file has taken the database's place.
+    void Keep() { file_.clear(); }
+
+private:
+    std::filesystem::path file_;
+};
+
 [[noreturn]] void Fail(const std::string& text) {
     DebOutObj(kClass, "DoCheck", "FEHLER: " + text);
     throw EStationenDatenbank(text);
@@ -147,6 +167,8 @@ void TStationenDatenbank::DoCheck(const std::filesystem::path& fileName,
         Fail("Auf der Festplatte ist nicht genügend freier Speicherplatz vorhanden");
     }
 
+    // Declared before the new file, so that it goes after it.
+    TCheckFileRemoval removal(target);
     std::unique_ptr<CompoundFile> fresh;
     try {
         fresh = CompoundFile::Create(target, true);
@@ -218,6 +240,7 @@ void TStationenDatenbank::DoCheck(const std::filesystem::path& fileName,
         DebOutObj(kClass, "DoCheck", "FEHLER: rename: " + error.message());
         Fail("Kann neue Datei nicht anlegen.");
     }
+    removal.Keep();
     fresh.reset();
     DebOutObj(kClass, "DoCheck", "end.");
 }

@@ -53,10 +53,17 @@ void THauptAblauf::Aufbauen(bool splash) {
     teile_.SplashStatus(Tr("Initialisiere Datenbank..."));
     try {
         teile_.DatenbankOeffnen(vorherDirty_ || teile_.ForceDatabaseCheck());
+        teile_.ClearForceDatabaseCheck();
     } catch (const std::exception& error) {
-        StartFehler(Tr("Fehler beim Öffnen der Datenbank. (%1)").arg(QString::fromUtf8(error.what())));
+        // The program runs on without station database; every user of it looks whether there is one.
+        datenbankFehlt_ = true;
+        const QString text =
+            Tr("Fehler beim Öffnen der Datenbank. (%1)").arg(QString::fromUtf8(error.what()));
+        DebOutObj(kClass, "Create", "FEHLER: " + text.toStdString());
+        // The splash would stand in front of the message.
+        teile_.SplashSchliessen(false);
+        teile_.Melden(text);
     }
-    teile_.ClearForceDatabaseCheck();
     teile_.SplashStatus(Tr("Initialisiere Kanäle..."));
     teile_.Erzeugen(THauptTeil::Kanaele);
     teile_.SplashStatus(Tr("Initialisiere Geräte..."));
@@ -118,8 +125,9 @@ void THauptAblauf::Ende() noexcept {
         Schritt("RemoteCommandManager.Free", true, [this] { teile_.Freigeben(THauptTeil::RemoteCommands); });
     frei &= Schritt("ConnectionsList.Free", true, [this] { teile_.Freigeben(THauptTeil::ConnectionsList); });
     frei &= Schritt("Klaenge.Free", true, [this] { teile_.Freigeben(THauptTeil::Klaenge); });
-    // A part that could not be freed may have left its files half written: the next start checks.
-    if (!initFehler_ && frei) {
+    // A part that could not be freed may have left its files half written, and a database that could not
+    // be opened was never checked: the next start checks.
+    if (!initFehler_ && !datenbankFehlt_ && frei) {
         Schritt("Dirty := 0", false, [this] { teile_.SetDirty(false); });
     }
     Schritt("Config.Free", true, [this] { teile_.ConfigFreigeben(); });

@@ -20,9 +20,10 @@ public:
     THauptAblauf(const THauptAblauf&) = delete;
     THauptAblauf& operator=(const THauptAblauf&) = delete;
 
-    // Builds everything. A part the program cannot work without (the font, the station database) is told
-    // to the operator, everything built is freed and EProgrammEnde is raised, so the event loop is never
-    // entered. Any other failure frees what was built and passes on.
+    // Builds everything. A part the program cannot work without (the font) is told to the operator,
+    // everything built is freed and EProgrammEnde is raised, so the event loop is never entered. A station
+    // database that cannot be opened is told, and the program runs without it. Any other failure frees
+    // what was built and passes on.
     void Start(bool splash);
     // Frees everything; later calls do nothing.
     void Ende() noexcept;
@@ -40,6 +41,7 @@ private:
     bool gestartet_ = false;
     bool beendet_ = false;
     bool initFehler_ = false;
+    bool datenbankFehlt_ = false;
     bool vorherDirty_ = false;
 };
 

@@ -269,7 +269,7 @@ void THauptProgramm::QuitEventSetzen() {
 }
 
 void THauptProgramm::Melden(const QString& text) {
-    MeldenVorDemEnde("Quarn", text, &fenster_);
+    MeldenBeimStart("Quarn", text, &fenster_);
 }
 
 } // namespace quarn

@@ -61,7 +61,7 @@ public:
     virtual void LayoutSpeichern() = 0;
     virtual void QuitEventSetzen() = 0;
 
-    // Tells the operator why the program cannot start.
+    // Tells the operator of a failure at the start.
     virtual void Melden(const QString& text) = 0;
 };
 

@@ -38,6 +38,16 @@ template <class F> auto Guarded(QDBusContext& context, F function) -> decltype(f
     return decltype(function())();
 }
 
+// True when the call may go on: it comes from the bus connection that owns the object, from inside the
+// program, or the object has no owner. Otherwise the caller has been refused.
+bool Allowed(QDBusContext& context, const QString& owner) {
+    if (owner.isEmpty() || !context.calledFromDBus() || context.message().service() == owner) {
+        return true;
+    }
+    context.sendErrorReply(QString::fromLatin1(kAutomationError), QStringLiteral("Access denied"));
+    return false;
+}
+
 // The state of a link while it is being set up ("Verbinde...").
 constexpr int kStateVerbinde = 2;
 
@@ -81,10 +91,14 @@ std::any Index(const QVariant& value) {
 
 // ---- properties ----
 
-TDBusProperties::TDBusProperties(QObject* object, QDBusContext& context, QString interface)
-    : QDBusAbstractAdaptor(object), object_(object), context_(context), interface_(std::move(interface)) {}
+TDBusProperties::TDBusProperties(QObject* object, QDBusContext& context, QString interface, QString owner)
+    : QDBusAbstractAdaptor(object), object_(object), context_(context), interface_(std::move(interface)),
+      owner_(std::move(owner)) {}
 
 int TDBusProperties::Find(const QString& interface, const QString& name) {
+    if (!Allowed(context_, owner_)) {
+        return -1;
+    }
     if (!interface.isEmpty() && interface != interface_) {
         context_.sendErrorReply(QDBusError::UnknownInterface, QStringLiteral("No interface ") + interface);
         return -1;
@@ -117,16 +131,19 @@ void TDBusProperties::Set(const QString& interface, const QString& name, const Q
                                 QStringLiteral("Property ") + name + QStringLiteral(" is read-only"));
         return;
     }
-    QVariant converted = value.variant();
-    if (converted.metaType() != property.metaType() && !converted.convert(property.metaType())) {
+    // No conversion: a text would pass as a Boolean or a number.
+    if (value.variant().metaType() != property.metaType()) {
         context_.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Wrong type for property ") + name);
         return;
     }
     // A setter that refuses the value answers the client itself.
-    property.write(object_, converted);
+    property.write(object_, value.variant());
 }
 
 QVariantMap TDBusProperties::GetAll(const QString& interface) {
+    if (!Allowed(context_, owner_)) {
+        return {};
+    }
     if (!interface.isEmpty() && interface != interface_) {
         context_.sendErrorReply(QDBusError::UnknownInterface, QStringLiteral("No interface ") + interface);
         return {};
@@ -153,9 +170,10 @@ QDBusObjectPath TDBusFactory::CreateApplication() {
 
 // ---- Application ----
 
-TDBusApplication::TDBusApplication(TAutomationHub& hub, int id, std::shared_ptr<TApplication> client)
-    : hub_(hub), id_(id), client_(std::move(client)) {
-    new TDBusProperties(this, *this, QStringLiteral("org.quarn.Quarn.Application"));
+TDBusApplication::TDBusApplication(TAutomationHub& hub, int id, std::shared_ptr<TApplication> client,
+                                   QString owner)
+    : hub_(hub), id_(id), client_(std::move(client)), owner_(std::move(owner)) {
+    new TDBusProperties(this, *this, QStringLiteral("org.quarn.Quarn.Application"), owner_);
 }
 
 QString TDBusApplication::Path() const {
@@ -171,41 +189,61 @@ void TDBusApplication::SetVisible(bool visible) {
 }
 
 void TDBusApplication::Show() {
+    if (!Allowed(*this, owner_)) {
+        return;
+    }
     Guarded(*this, [&] { client_->Show(); });
 }
 
 void TDBusApplication::Hide() {
+    if (!Allowed(*this, owner_)) {
+        return;
+    }
     Guarded(*this, [&] { client_->Hide(); });
 }
 
 QDBusObjectPath TDBusApplication::MyCalls() {
+    if (!Allowed(*this, owner_)) {
+        return {};
+    }
     return Guarded(*this, [&] {
         const auto snapshot = std::static_pointer_cast<TMyCallsAuto>(client_->Get_MyCalls());
         const QString path = Path() + QLatin1String("/MyCalls/") + QString::number(nextMyCalls_++);
-        auto* calls = new TDBusMyCalls(path, Path(), snapshot, this);
+        auto* calls = new TDBusMyCalls(path, Path(), snapshot, owner_, this);
+        // Adaptors: the objects answer property calls themselves (TDBusProperties).
         hub_.Bus().registerObject(path, calls,
-                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
+                                      QDBusConnection::ExportAdaptors);
         for (int index = 0; index < snapshot->Get_Count(); ++index) {
-            auto* call = new TDBusMyCall(snapshot->Item(index), calls);
+            auto* call = new TDBusMyCall(snapshot->Item(index), owner_, calls);
             hub_.Bus().registerObject(path + QLatin1Char('/') + QString::number(index), call,
-                                      QDBusConnection::ExportAllProperties);
+                                      QDBusConnection::ExportAllProperties | QDBusConnection::ExportAdaptors);
         }
         return QDBusObjectPath(path);
     });
 }
 
 QList<QDBusObjectPath> TDBusApplication::Connections() {
+    if (!Allowed(*this, owner_)) {
+        return {};
+    }
     // The collection of connections has no implementation: nothing, and no error.
     return {};
 }
 
 QDBusObjectPath TDBusApplication::Connect(const QString& path) {
+    if (!Allowed(*this, owner_)) {
+        return {};
+    }
     setDelayedReply(true);
     hub_.ConnectBlocking(message(), id_, client_, Bytes(path));
     return {};
 }
 
 QDBusObjectPath TDBusApplication::FindConnection(const QString& call) {
+    if (!Allowed(*this, owner_)) {
+        return {};
+    }
     return Guarded(*this, [&] {
         const std::shared_ptr<IVerbindung> connection = client_->FindConnection(Bytes(call));
         return connection ? hub_.ConnectionPath(*this, connection) : QDBusObjectPath(QStringLiteral("/"));
@@ -213,6 +251,9 @@ QDBusObjectPath TDBusApplication::FindConnection(const QString& call) {
 }
 
 void TDBusApplication::Release() {
+    if (!Allowed(*this, owner_)) {
+        return;
+    }
     // The answer goes before the object does.
     hub_.RemoveApplication(id_);
 }
@@ -220,9 +261,11 @@ void TDBusApplication::Release() {
 // ---- own calls ----
 
 TDBusMyCalls::TDBusMyCalls(QString path, QString applicationPath, std::shared_ptr<TMyCallsAuto> calls,
-                           QObject* parent)
+                           QString owner, QObject* parent)
     : QObject(parent), path_(std::move(path)), applicationPath_(std::move(applicationPath)),
-      calls_(std::move(calls)) {}
+      calls_(std::move(calls)), owner_(std::move(owner)) {
+    new TDBusProperties(this, *this, QStringLiteral("org.quarn.Quarn.MyCalls"), owner_);
+}
 
 int TDBusMyCalls::Count() const {
     return calls_->Get_Count();
@@ -233,6 +276,9 @@ QDBusObjectPath TDBusMyCalls::Application() const {
 }
 
 QDBusObjectPath TDBusMyCalls::Item(const QDBusVariant& index) {
+    if (!Allowed(*this, owner_)) {
+        return {};
+    }
     return Guarded(*this, [&] {
         const std::any value = Index(index.variant());
         calls_->Item(value); // raises for an index out of range
@@ -241,6 +287,9 @@ QDBusObjectPath TDBusMyCalls::Item(const QDBusVariant& index) {
 }
 
 QStringList TDBusMyCalls::All() {
+    if (!Allowed(*this, owner_)) {
+        return {};
+    }
     QStringList calls;
     for (int index = 0; index < calls_->Get_Count(); ++index) {
         calls.append(Text(calls_->Item(index)->Get_Call()));
@@ -248,8 +297,10 @@ QStringList TDBusMyCalls::All() {
     return calls;
 }
 
-TDBusMyCall::TDBusMyCall(std::shared_ptr<IMyCall> call, QObject* parent)
-    : QObject(parent), call_(std::move(call)) {}
+TDBusMyCall::TDBusMyCall(std::shared_ptr<IMyCall> call, const QString& owner, QObject* parent)
+    : QObject(parent), call_(std::move(call)) {
+    new TDBusProperties(this, *this, QStringLiteral("org.quarn.Quarn.MyCall"), owner);
+}
 
 QString TDBusMyCall::Call() const {
     return Text(call_->Get_Call());
@@ -258,12 +309,16 @@ QString TDBusMyCall::Call() const {
 // ---- connection ----
 
 TDBusConnection::TDBusConnection(TAutomationHub& hub, std::shared_ptr<TApplication> client,
-                                 std::shared_ptr<IVerbindung> connection, QObject* parent)
-    : QObject(parent), hub_(hub), client_(std::move(client)), connection_(std::move(connection)) {
-    new TDBusProperties(this, *this, QStringLiteral("org.quarn.Quarn.Connection"));
+                                 std::shared_ptr<IVerbindung> connection, QString owner, QObject* parent)
+    : QObject(parent), hub_(hub), client_(std::move(client)), connection_(std::move(connection)),
+      owner_(std::move(owner)) {
+    new TDBusProperties(this, *this, QStringLiteral("org.quarn.Quarn.Connection"), owner_);
 }
 
 template <class F> auto TDBusConnection::Guard(F function) -> decltype(function()) {
+    if (!Allowed(*this, owner_)) {
+        return decltype(function())();
+    }
     return Guarded(*this, std::move(function));
 }
 
@@ -357,6 +412,9 @@ void TDBusConnection::SendBytes(const QByteArray& bytes) {
 }
 
 void TDBusConnection::WaitForText(const QString& text) {
+    if (!Allowed(*this, owner_)) {
+        return;
+    }
     setDelayedReply(true);
     hub_.RunBlocking(message(), [client = client_, connection = connection_, wanted = Bytes(text)] {
         client->WaitForText(connection, wanted);
@@ -365,6 +423,9 @@ void TDBusConnection::WaitForText(const QString& text) {
 }
 
 QString TDBusConnection::ReceiveText() {
+    if (!Allowed(*this, owner_)) {
+        return {};
+    }
     setDelayedReply(true);
     hub_.RunBlocking(message(), [client = client_, connection = connection_] {
         return QVariant(Text(client->ReceiveText(connection)));
@@ -373,6 +434,9 @@ QString TDBusConnection::ReceiveText() {
 }
 
 QByteArray TDBusConnection::ReceiveBytes() {
+    if (!Allowed(*this, owner_)) {
+        return {};
+    }
     setDelayedReply(true);
     hub_.RunBlocking(message(), [client = client_, connection = connection_] {
         const std::string piece = client->ReceiveText(connection);

@@ -21,12 +21,15 @@ class TMyCallsAuto;
 // The objects a client sees on the bus. Each lives on the automation thread and forwards to the
 // program's own objects; a call that may wait (Connect, WaitForText, ReceiveText, ReceiveBytes)
 // answers later from a worker, so it holds up neither the bus nor another client. Failures reach the
-// client as org.quarn.Quarn.Error.Failed with the program's text.
+// client as org.quarn.Quarn.Error.Failed with the program's text. Everything below the factory belongs
+// to the bus connection that created its Application: a call or property access from any other
+// connection is refused with "Access denied". An empty owner (an object made inside the program) is
+// open to all.
 
 // Answers org.freedesktop.DBus.Properties for the object it belongs to. The bus library's own answer to
 // a refused write is "Internal error"; here the object's setter reports its failure itself, so the client
 // gets the service's error name and the program's text, as for any other call. The object must be
-// registered with its adaptors exported.
+// registered with its adaptors exported. A value of another type than the property's is refused.
 class TDBusProperties : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.Properties")
@@ -34,7 +37,7 @@ class TDBusProperties : public QDBusAbstractAdaptor {
     Q_CLASSINFO("D-Bus Introspection", "")
 
 public:
-    TDBusProperties(QObject* object, QDBusContext& context, QString interface);
+    TDBusProperties(QObject* object, QDBusContext& context, QString interface, QString owner);
 
 public Q_SLOTS:
     QDBusVariant Get(const QString& interface, const QString& name);
@@ -48,6 +51,7 @@ private:
     QObject* const object_;
     QDBusContext& context_;
     const QString interface_;
+    const QString owner_;
 };
 
 // /org/quarn/Quarn: makes one Application per call, owned by the caller's bus connection.
@@ -72,9 +76,11 @@ class TDBusApplication : public QObject, protected QDBusContext {
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
 
 public:
-    TDBusApplication(TAutomationHub& hub, int id, std::shared_ptr<TApplication> client);
+    TDBusApplication(TAutomationHub& hub, int id, std::shared_ptr<TApplication> client, QString owner);
 
     int Id() const { return id_; }
+    // The unique bus name of the client that created it.
+    const QString& Owner() const { return owner_; }
     QString Path() const;
     const std::shared_ptr<TApplication>& Client() const { return client_; }
     bool Visible();
@@ -97,6 +103,7 @@ private:
     TAutomationHub& hub_;
     const int id_;
     const std::shared_ptr<TApplication> client_;
+    const QString owner_;
     int nextMyCalls_ = 1;
 };
 
@@ -108,7 +115,8 @@ class TDBusMyCalls : public QObject, protected QDBusContext {
     Q_PROPERTY(QDBusObjectPath Application READ Application)
 
 public:
-    TDBusMyCalls(QString path, QString applicationPath, std::shared_ptr<TMyCallsAuto> calls, QObject* parent);
+    TDBusMyCalls(QString path, QString applicationPath, std::shared_ptr<TMyCallsAuto> calls, QString owner,
+                 QObject* parent);
     int Count() const;
     QDBusObjectPath Application() const;
     QString Path() const { return path_; }
@@ -121,16 +129,17 @@ private:
     const QString path_;
     const QString applicationPath_;
     const std::shared_ptr<TMyCallsAuto> calls_;
+    const QString owner_;
 };
 
 // .../MyCalls/<k>/<i>
-class TDBusMyCall : public QObject {
+class TDBusMyCall : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.quarn.Quarn.MyCall")
     Q_PROPERTY(QString Call READ Call)
 
 public:
-    TDBusMyCall(std::shared_ptr<IMyCall> call, QObject* parent);
+    TDBusMyCall(std::shared_ptr<IMyCall> call, const QString& owner, QObject* parent);
     QString Call() const;
 
 private:
@@ -151,7 +160,7 @@ class TDBusConnection : public QObject, protected QDBusContext {
 
 public:
     TDBusConnection(TAutomationHub& hub, std::shared_ptr<TApplication> client,
-                    std::shared_ptr<IVerbindung> connection, QObject* parent);
+                    std::shared_ptr<IVerbindung> connection, QString owner, QObject* parent);
 
     const std::shared_ptr<IVerbindung>& Connection() const { return connection_; }
 
@@ -186,6 +195,7 @@ private:
     TAutomationHub& hub_;
     const std::shared_ptr<TApplication> client_;
     const std::shared_ptr<IVerbindung> connection_;
+    const QString owner_;
 };
 
 } // namespace quarn

@@ -77,7 +77,7 @@ void TAutomationHub::Close() {
 
 QDBusObjectPath TAutomationHub::CreateApplication(const QString& owner) {
     const int id = nextApplication_++;
-    auto object = std::make_unique<TDBusApplication>(*this, id, TApplication::Create());
+    auto object = std::make_unique<TDBusApplication>(*this, id, TApplication::Create(), owner);
     const QDBusObjectPath path(object->Path());
     bus_.registerObject(path.path(), object.get(), kExportAll);
     applications_[id] = Entry{std::move(object), owner};
@@ -137,7 +137,8 @@ QDBusObjectPath TAutomationHub::ConnectionPath(TDBusApplication& application,
     }
     const QString path = application.Path() + QLatin1String("/Conn/") + QString::number(serial.number);
     if (bus_.objectRegisteredAt(path) == nullptr) {
-        auto* object = new TDBusConnection(*this, application.Client(), connection, &application);
+        auto* object =
+            new TDBusConnection(*this, application.Client(), connection, application.Owner(), &application);
         bus_.registerObject(path, object, kExportAll);
     }
     return QDBusObjectPath(path);

@@ -310,6 +310,9 @@ bool TGeraetHostmode::KanalLesen(int c, int polls, bool& check, const std::optio
             return true; // the rest is read next cycle, after the links
         }
         if (!Befehl(c, true, code, text, "G")) {
+            if (IsTransportStopped()) {
+                return false; // the stop cut the poll short: the device is ending
+            }
             DebOutObjFmt(KlassenName(), "Run", "Fehler beim Abfragen von Kanal %d (1)", c);
             if (!Resync()) {
                 return false;

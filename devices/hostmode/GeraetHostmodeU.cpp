@@ -9,6 +9,8 @@
 #include "platform/Registry.h"
 #include "stations/MyCallsU.h"
 
+#include <utility>
+
 namespace quarn {
 
 namespace {
@@ -204,6 +206,20 @@ bool TGeraetHostmode::Befehl(int channel, bool command, int& code, std::string& 
         DebOutObjFmt(KlassenName(), "Befehl", "FEHLER: %s: %s [%s]", id, message.c_str(),
                      LastErrorText().c_str());
     };
+    // A read that came up short: the TNC's fault after the time-out, the stop's when the stop ended the
+    // wait (the reply is still on its way then, and says nothing about the TNC). The stop is traced once,
+    // the steps after it find it too.
+    bool gestoppt = false;
+    const auto ausgeblieben = [&](const char* id, const std::string& message, const char* awaited) {
+        if (!IsTransportStopped()) {
+            fehler(id, message);
+            return;
+        }
+        ok = false;
+        if (!std::exchange(gestoppt, true)) {
+            DebOutObjFmt(KlassenName(), "Befehl", "Stopp beim Warten auf %s (%s)", awaited, id);
+        }
+    };
 
     const char header[3] = {static_cast<char>(channel), static_cast<char>(command ? 1 : 0),
                             static_cast<char>(data.size() - 1)};
@@ -221,11 +237,19 @@ bool TGeraetHostmode::Befehl(int channel, bool command, int& code, std::string& 
 
     bool failed = false;
     if (!Vorrat(1, failed)) {
-        fehler(failed ? "3a" : "3b", failed ? "Kanal lesen fehlgeschlagen" : "Kein Kanal empfangen");
+        if (failed) {
+            fehler("3a", "Kanal lesen fehlgeschlagen");
+        } else {
+            ausgeblieben("3b", "Kein Kanal empfangen", "den Kanal");
+        }
     }
     Entnehmen(1);
     if (!Vorrat(1, failed)) {
-        fehler(failed ? "4a" : "4b", failed ? "Code lesen fehlgeschlagen" : "Kein Code empfangen");
+        if (failed) {
+            fehler("4a", "Code lesen fehlgeschlagen");
+        } else {
+            ausgeblieben("4b", "Kein Code empfangen", "den Code");
+        }
         BefehlFehlgeschlagen();
         return false; // without a code there is nothing more to read
     }
@@ -246,7 +270,11 @@ bool TGeraetHostmode::Befehl(int channel, bool command, int& code, std::string& 
             }
             if (!Vorrat(eingang_.size() + 1, failed)) {
                 text = Entnehmen(eingang_.size());
-                fehler(failed ? "5a" : "5b", failed ? "Text lesen fehlgeschlagen" : "Textbyte fehlt");
+                if (failed) {
+                    fehler("5a", "Text lesen fehlgeschlagen");
+                } else {
+                    ausgeblieben("5b", "Textbyte fehlt", "den Text");
+                }
                 break;
             }
         }
@@ -254,7 +282,11 @@ bool TGeraetHostmode::Befehl(int channel, bool command, int& code, std::string& 
         if (!Vorrat(1, failed)) {
             // Without the length byte the amount of data is unknown: reading on would only eat the next
             // reply, so the resynchronisation of the caller takes over.
-            fehler(failed ? "6a" : "6b", failed ? "Länge lesen fehlgeschlagen" : "Keine Länge empfangen");
+            if (failed) {
+                fehler("6a", "Länge lesen fehlgeschlagen");
+            } else {
+                ausgeblieben("6b", "Keine Länge empfangen", "die Länge");
+            }
         } else {
             const std::size_t expected = static_cast<std::uint8_t>(Entnehmen(1)[0]) + std::size_t{1};
             if (!Vorrat(expected, failed)) {
@@ -264,7 +296,7 @@ bool TGeraetHostmode::Befehl(int channel, bool command, int& code, std::string& 
                     char message[48];
                     std::snprintf(message, sizeof message, "%d <> %d", static_cast<int>(eingang_.size()),
                                   static_cast<int>(expected));
-                    fehler("7b", message);
+                    ausgeblieben("7b", message, "die Daten");
                 }
             }
             text = Entnehmen(expected);
@@ -289,7 +321,8 @@ void TGeraetHostmode::BefehlFehlgeschlagen() {
 
 bool TGeraetHostmode::Sende(int channel, bool command, int& code, std::string& text, std::string_view data) {
     while (!Befehl(channel, command, code, text, data)) {
-        if (!Resync()) {
+        // A transaction the stop cut short needs no resynchronisation: the device is ending.
+        if (IsTransportStopped() || !Resync()) {
             return false;
         }
     }

@@ -486,7 +486,7 @@ int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& conn
 bool TGeraetHostmode::InformationSenden(int c, std::string_view data, int& imTnc, int& code,
                                         std::string& reply) {
     while (!Befehl(c, false, code, reply, data)) {
-        if (!Resync()) {
+        if (IsTransportStopped() || !Resync()) {
             return false;
         }
         // Only the reply may have been lost: a frame the TNC took shows in its counts, and sent again it

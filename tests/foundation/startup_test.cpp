@@ -20,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -261,31 +262,66 @@ TEST_F(StartupTest, TheSettingsOfARunAreOnDiskWhenASignalEndsIt) {
     EXPECT_EQ(written.ReadString(Hive::CurrentUser, kSettingsKey, "Dirty"), "0") << "a clean end";
 }
 
-TEST_F(StartupTest, AStationDatabaseThatCannotBeOpenedEndsWithCode1AndTheNextStartChecksIt) {
-    // A file where the database's folder would go.
-    fs::create_directories(root_ / "data" / "Velmoor" / "Quarn");
-    std::ofstream(root_ / "data" / "Velmoor" / "Quarn" / "Database") << "no folder";
-    TraceMonitor monitor(root_ / "runtime");
-
-    QProcess& program = Start();
-    EXPECT_EQ(ExitCodeOf(program), 1) << "a start that failed is no success";
-    EXPECT_NE(program.readAllStandardError().indexOf("Fehler beim Öffnen der Datenbank. ("), -1);
-    ASSERT_TRUE(monitor.WaitFor(0, "Hauptprogramm.RunProgram: "));
-    const std::vector<std::string> lines = monitor.Lines(0);
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), kReady), lines.end());
-    for (const std::string& line : lines) {
-        EXPECT_EQ(line.find("- EXCEPTION -"), std::string::npos) << "told already, no report: " << line;
+// Neither a file where the database's folder goes nor a folder where its file goes stops the program:
+// the operator is told and it runs without station database. The next start tries it again with a
+// check, which leaves no check file behind either.
+TEST_F(StartupTest, AStationDatabaseThatCannotBeOpenedIsToldAndTheProgramRunsWithoutIt) {
+    const fs::path folder = root_ / "data" / "Velmoor" / "Quarn" / "Database";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* told;
+    } cases[] = {
+        {"a file in place of the folder",
+         [&] {
+             fs::create_directories(folder.parent_path());
+             std::ofstream(folder) << "no folder";
+         },
+         "Fehler beim Öffnen der Datenbank. (OpenStorage/CreateDocfile: "},
+        {"a folder in place of the file", [&] { fs::create_directories(folder / "Stations.qvd" / "inside"); },
+         "Fehler beim Öffnen der Datenbank. (OpenStorage/CreateDocfile: STG_E_INVALIDFUNCTION)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::remove_all(root_ / "config");
+        c.make();
+        TraceMonitor monitor(root_ / "runtime");
+        for (int start = 0; start < 2; ++start) {
+            QProcess& program = Start();
+            ASSERT_TRUE(monitor.WaitFor(start, kReady)) << "start " << start;
+            EXPECT_EQ(EndWith(program, SIGTERM), 0);
+            const QString errors = QString::fromUtf8(program.readAllStandardError());
+            EXPECT_EQ(errors.count(QString::fromUtf8(c.told)), 1) << errors.toStdString();
+            const std::vector<std::string> lines = monitor.Lines(start);
+            for (const std::string& line : lines) {
+                EXPECT_EQ(line.find("- EXCEPTION -"), std::string::npos)
+                    << "told already, no report: " << line;
+            }
+            // The database was never open: the next start checks it.
+            RegistryStore written(root_ / "config" / "Velmoor" / "Quarn");
+            EXPECT_EQ(written.ReadString(Hive::CurrentUser, kSettingsKey, "Dirty"), "1");
+            EXPECT_FALSE(fs::exists(folder / "Stations.qvdchk"));
+        }
+        EXPECT_TRUE(monitor.WaitFor(1, "THauptfenster.Create: Dirty: 1"));
     }
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "THauptfenster.QuarnDestroy: Config.Free"), lines.end());
-    RegistryStore written(root_ / "config" / "Velmoor" / "Quarn");
-    EXPECT_EQ(written.ReadString(Hive::CurrentUser, kSettingsKey, "Dirty"), "1");
+}
 
-    // With the folder back the next start rebuilds the database first, then runs.
-    fs::remove(root_ / "data" / "Velmoor" / "Quarn" / "Database");
-    QProcess& next = Start();
-    ASSERT_TRUE(monitor.WaitFor(1, kReady));
-    EXPECT_TRUE(monitor.WaitFor(1, "TStationenDatenbank.DoCheck: begin..."));
-    EXPECT_EQ(EndWith(next, SIGTERM), 0);
+// A settings file that cannot be read leaves the program with its defaults and writing nothing: the
+// operator learns it once, and the folder in its place stays as it is.
+TEST_F(StartupTest, ASettingsFileThatIsAFolderIsToldOnceAndTheProgramRunsWithoutIt) {
+    const fs::path hive = root_ / "config" / "Velmoor" / "Quarn" / "HKCU.reg";
+    fs::create_directories(hive / "inside");
+    TraceMonitor monitor(root_ / "runtime");
+    QProcess& program = Start();
+    ASSERT_TRUE(monitor.WaitFor(0, kReady));
+    EXPECT_EQ(EndWith(program, SIGTERM), 0);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(errors.count(QString::fromStdString("Die Einstellungsdatei \"" + hive.string() +
+                                                  "\" kann nicht gelesen werden.")),
+              1)
+        << errors.toStdString();
+    EXPECT_TRUE(fs::is_directory(hive / "inside"));
 }
 
 TEST_F(StartupTest, EveryEndOfSessionSignalShutsDownCleanly) {

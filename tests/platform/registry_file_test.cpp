@@ -297,6 +297,13 @@ TEST_F(RegistryFileTest, AHiveFileThatCannotBeReadIsLeftAlone) {
     EXPECT_TRUE(fs::is_directory(folder_ / "HKCU.reg" / "inside"));
     EXPECT_TRUE(DamagedCopies(folder_, "HKCU.reg").empty());
     EXPECT_TRUE(store.WriteString(Hive::LocalMachine, "K", "v", "x"));
+    // The start asks, to tell the operator; a missing file and a damaged one set aside are no such case.
+    EXPECT_FALSE(store.Readable(Hive::CurrentUser));
+    EXPECT_EQ(store.File(Hive::CurrentUser), folder_ / "HKCU.reg");
+    EXPECT_TRUE(store.Readable(Hive::LocalMachine));
+    WriteText(folder_ / "HKCR.reg", "no hive at all");
+    EXPECT_TRUE(store.Readable(Hive::ClassesRoot));
+    EXPECT_EQ(DamagedCopies(folder_, "HKCR.reg").size(), 1U);
 }
 
 } // namespace

@@ -90,6 +90,21 @@ TEST_F(CheckTest, AFileInUseIsNeitherCopiedNorReplaced) {
     EXPECT_EQ(FileBytes(file), before);
 }
 
+TEST_F(CheckTest, AFolderInPlaceOfTheFileFailsTheOpeningAndLeavesNoCheckFile) {
+    std::filesystem::create_directories(file / "inside");
+    for (const bool check : {false, true}) {
+        try {
+            TStationenDatenbank database(check, Options());
+            ADD_FAILURE() << "opened";
+        } catch (const EStationenDatenbank& error) {
+            EXPECT_STREQ(error.what(), "OpenStorage/CreateDocfile: STG_E_INVALIDFUNCTION") << check;
+        }
+        EXPECT_EQ(StationenDatenbank(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(TStationenDatenbank::CheckFile(file))) << check;
+        EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
+    }
+}
+
 // 300 stations; every tenth holds notes too long for the mini stream, so their data lies at the end of
 // the file, where a file cut short loses it.
 std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> ManyStations() {

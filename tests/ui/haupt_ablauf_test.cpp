@@ -155,33 +155,56 @@ TEST(HauptAblauf, DirtyOrForcedCheckRebuildsTheDatabase) {
     }
 }
 
-TEST(HauptAblauf, FontOrDatabaseFailureEndsBeforeTheLoopAndKeepsDirty) {
-    for (const bool schrift : {true, false}) {
+TEST(HauptAblauf, AMissingFontEndsBeforeTheLoopAndKeepsDirty) {
+    RecordingTeile teile;
+    teile.schriftFehlt = true;
+    THauptAblauf ablauf(teile);
+    EXPECT_THROW(ablauf.Start(true), EProgrammEnde);
+    EXPECT_TRUE(ablauf.InitFehler());
+    EXPECT_TRUE(ablauf.Beendet());
+    ASSERT_EQ(teile.meldungen.size(), 1U);
+    EXPECT_THAT(teile.meldungen[0].toStdString(),
+                HasSubstr("Die erforderliche Datei \"quarn.fon\" kann nicht geladen werden."));
+    // The splash goes before the message; nothing after the failing step was built.
+    const std::vector<std::string> ende = Ab(teile.log, "~Splash");
+    ASSERT_GE(ende.size(), 2U);
+    EXPECT_EQ(ende[1], "Melden");
+    EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "Kanaele"), 0);
+    EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "MyCalls"), 0);
+    // No end sound, no saved layout, Dirty left set: the next start checks the database.
+    EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "EndKlang"), 0);
+    EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "Layout"), 0);
+    EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "Dirty=0"), 0);
+    EXPECT_TRUE(teile.dirtyGespeichert);
+    EXPECT_EQ(teile.log.back(), "~Schrift");
+    ablauf.Ende();
+    EXPECT_EQ(teile.log.back(), "~Schrift");
+}
+
+TEST(HauptAblauf, ADatabaseThatCannotBeOpenedIsToldAndTheProgramRunsWithoutIt) {
+    for (const bool force : {false, true}) {
         RecordingTeile teile;
-        teile.schriftFehlt = schrift;
-        teile.datenbankFehlt = !schrift;
+        teile.datenbankFehlt = true;
+        teile.forceCheck = force;
         THauptAblauf ablauf(teile);
-        EXPECT_THROW(ablauf.Start(true), EProgrammEnde);
-        EXPECT_TRUE(ablauf.InitFehler());
-        EXPECT_TRUE(ablauf.Beendet());
+        ASSERT_NO_THROW(ablauf.Start(true));
+        EXPECT_FALSE(ablauf.InitFehler());
         ASSERT_EQ(teile.meldungen.size(), 1U);
         EXPECT_THAT(teile.meldungen[0].toStdString(),
-                    schrift ? HasSubstr("Die erforderliche Datei \"quarn.fon\" kann nicht geladen werden.")
-                            : HasSubstr("Fehler beim Öffnen der Datenbank. (gesperrt)"));
-        // The splash goes before the message; nothing after the failing step was built.
-        const std::vector<std::string> ende = Ab(teile.log, "~Splash");
-        ASSERT_GE(ende.size(), 2U);
-        EXPECT_EQ(ende[1], "Melden");
-        EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "Kanaele"), 0);
-        EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "MyCalls"), schrift ? 0 : 1);
-        // No end sound, no saved layout, Dirty left set: the next start checks the database.
-        EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "EndKlang"), 0);
-        EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "Layout"), 0);
+                    HasSubstr("Fehler beim Öffnen der Datenbank. (gesperrt)"));
+        // Told without the splash in front of it; the rest is built as always.
+        const std::vector<std::string> ab = Ab(teile.log, "~Splash");
+        ASSERT_GE(ab.size(), 2U);
+        EXPECT_EQ(ab[1], "Melden");
+        for (const char* teil : {"Kanaele", "Geraete", "Automation", "ErsteSchritte"}) {
+            EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), teil), 1) << teil;
+        }
+        // The check that was asked for stays asked for, and the end keeps Dirty: the next start checks.
+        EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "ForceCheck=0"), 0);
+        ablauf.Ende();
+        EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "EndKlang"), 1);
         EXPECT_EQ(std::count(teile.log.begin(), teile.log.end(), "Dirty=0"), 0);
         EXPECT_TRUE(teile.dirtyGespeichert);
-        EXPECT_EQ(teile.log.back(), "~Schrift");
-        ablauf.Ende();
-        EXPECT_EQ(teile.log.back(), "~Schrift");
     }
 }
 

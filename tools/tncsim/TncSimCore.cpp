@@ -203,6 +203,10 @@ void TncSimCore::FrameLocked(int channel, bool command, std::string data) {
         return;
     }
     if (const auto reply = AnswerLocked(channel, command, data)) {
+        if (cutTo_ && command && cutTo_->channel == channel && cutTo_->data == data) {
+            cutNext_ = cutTo_->keep;
+            cutTo_.reset();
+        }
         EmitLocked(*reply);
     }
 }
@@ -462,6 +466,11 @@ void TncSimCore::DropNextReply() {
 void TncSimCore::CutNextReply(std::size_t keep) {
     const std::lock_guard lock(*mutex_);
     cutNext_ = keep;
+}
+
+void TncSimCore::CutNextReplyTo(int channel, std::string_view data, std::size_t keep) {
+    const std::lock_guard lock(*mutex_);
+    cutTo_ = CutTo{channel, std::string(data), keep};
 }
 
 void TncSimCore::WrongCodeNextReply(std::uint8_t code) {

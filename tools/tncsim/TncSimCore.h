@@ -90,6 +90,8 @@ public:
     void DropNextReply();
     // The next reply stops after `keep` bytes.
     void CutNextReply(std::size_t keep);
+    // The same for the next reply to a command frame with `data` on `channel`.
+    void CutNextReplyTo(int channel, std::string_view data, std::size_t keep);
     // The next reply carries this code byte in place of its own (and nothing after it).
     void WrongCodeNextReply(std::uint8_t code);
     // These bytes go out in place of the next reply.
@@ -216,6 +218,12 @@ private:
     std::size_t loseInput_ = 0;
     bool dropNext_ = false;
     std::optional<std::size_t> cutNext_;
+    struct CutTo {
+        int channel;
+        std::string data;
+        std::size_t keep;
+    };
+    std::optional<CutTo> cutTo_;
     std::optional<std::uint8_t> codeNext_;
     std::optional<std::string> replaceNext_;
 

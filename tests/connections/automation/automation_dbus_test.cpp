@@ -396,6 +396,118 @@ TEST_F(AutomationDBusTest, ReleaseAndLeavingTheBusRemoveTheApplicationAndItsObje
                     .startsWith("org.freedesktop.DBus.Error.UnknownObject"));
 }
 
+TEST_F(AutomationDBusTest, AnotherBusConnectionIsRefusedOnEveryObjectAClientMade) {
+    const auto link = OpenLink("DB0ABC");
+    BusClient owner(bus.address(), "owner");
+    BusClient intruder(bus.address(), "intruder");
+    const QString app = owner.CreateApplication();
+    const QString conn =
+        BusClient::Path(owner.Call(app, kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
+    const QString calls = BusClient::Path(owner.Call(app, kAppInterface, "MyCalls"));
+    ASSERT_FALSE(conn.isEmpty());
+    ASSERT_FALSE(calls.isEmpty());
+    const QString item = calls + "/0";
+    const char* const properties = "org.freedesktop.DBus.Properties";
+    const auto get = [](const char* interface, const char* name) {
+        return QVariantList{QString::fromLatin1(interface), QString::fromLatin1(name)};
+    };
+    const auto set = [](const char* interface, const char* name, const QVariant& value) {
+        return QVariantList{QString::fromLatin1(interface), QString::fromLatin1(name),
+                            QVariant::fromValue(QDBusVariant(value))};
+    };
+    const struct {
+        QString path;
+        const char* interface;
+        const char* method;
+        QVariantList arguments;
+    } attempts[] = {
+        {app, kAppInterface, "Show", {}},
+        {app, kAppInterface, "Hide", {}},
+        {app, kAppInterface, "MyCalls", {}},
+        {app, kAppInterface, "Connections", {}},
+        {app, kAppInterface, "Connect", {QStringLiteral("DB0XYZ")}},
+        {app, kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}},
+        {app, properties, "Get", get(kAppInterface, "Visible")},
+        {app, properties, "Set", set(kAppInterface, "Visible", true)},
+        {app, properties, "GetAll", {QString::fromLatin1(kAppInterface)}},
+        {conn, kConnInterface, "SendTextLine", {QStringLiteral("fremd")}},
+        {conn, kConnInterface, "SendText", {QStringLiteral("fremd")}},
+        {conn, kConnInterface, "SendBytes", {QByteArray("fremd")}},
+        {conn, kConnInterface, "ReceiveText", {}},
+        {conn, kConnInterface, "ReceiveBytes", {}},
+        {conn, kConnInterface, "WaitForText", {QStringLiteral("x")}},
+        {conn, kConnInterface, "Disconnect", {}},
+        {conn, properties, "Get", get(kConnInterface, "Call")},
+        {conn, properties, "Set", set(kConnInterface, "Handle", 7)},
+        {conn, properties, "GetAll", {QString::fromLatin1(kConnInterface)}},
+        {calls, kMyCallsInterface, "All", {}},
+        {calls, kMyCallsInterface, "Item", {QVariant::fromValue(QDBusVariant(0))}},
+        {calls, properties, "Get", get(kMyCallsInterface, "Count")},
+        {item, properties, "Get", get("org.quarn.Quarn.MyCall", "Call")},
+        {item, properties, "GetAll", {QString()}},
+        {app, kAppInterface, "Release", {}},
+    };
+    for (const auto& attempt : attempts) {
+        EXPECT_EQ(BusClient::Error(
+                      intruder.Call(attempt.path, attempt.interface, attempt.method, attempt.arguments))
+                      .toStdString(),
+                  "org.quarn.Quarn.Error.Failed: Access denied")
+            << attempt.path.toStdString() << " " << attempt.method;
+    }
+    EXPECT_TRUE(link->GetTypedTextQueue().IsEmpty()) << "nothing went out on the owner's link";
+    EXPECT_TRUE(port->lastPath.empty()) << "no connect was made";
+    EXPECT_EQ(link->GetState(), 3);
+    ASSERT_EQ(Applications().Count(), 1) << "the owner's Application was not released";
+
+    // The owner goes on as before; the factory is open to the other client, whose objects are its own.
+    ASSERT_EQ(BusClient::Error(owner.Call(conn, kConnInterface, "SendTextLine", {QStringLiteral("dir")})),
+              "");
+    EXPECT_EQ(link->GetTypedTextQueue().PopString(), "dir\r");
+    EXPECT_EQ(owner.Property(calls, kMyCallsInterface, "Count").toInt(), 2);
+    EXPECT_EQ(owner.Property(item, "org.quarn.Quarn.MyCall", "Call").toString(), "DL1ABC");
+    const QString other = intruder.CreateApplication();
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_EQ(BusClient::Error(intruder.Call(other, kAppInterface, "MyCalls")), "");
+    EXPECT_EQ(BusClient::Error(owner.Call(other, kAppInterface, "Release")),
+              BusClient::Failed("Access denied"));
+    EXPECT_EQ(BusClient::Error(owner.Call(app, kAppInterface, "Release")), "");
+}
+
+TEST_F(AutomationDBusTest, APropertySetWithAWrongTypeIsRefused) {
+    const auto link = OpenLink("DB0ABC");
+    BusClient client(bus.address(), "client");
+    const QString app = client.CreateApplication();
+    const QString conn =
+        BusClient::Path(client.Call(app, kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
+    ASSERT_FALSE(conn.isEmpty());
+    QWidget window;
+    window.setWindowTitle("Quarn Terminal");
+    const struct {
+        QString path;
+        const char* interface;
+        const char* name;
+        QVariant value;
+    } writes[] = {
+        {app, kAppInterface, "Visible", QStringLiteral("true")},
+        {app, kAppInterface, "Visible", 1},
+        {conn, kConnInterface, "Call", 5},
+        {conn, kConnInterface, "Handle", QStringLiteral("5")},
+        {conn, kConnInterface, "Handle", true},
+    };
+    for (const auto& write : writes) {
+        EXPECT_EQ(BusClient::Error(client.SetProperty(write.path, write.interface, write.name, write.value))
+                      .toStdString(),
+                  std::string("org.freedesktop.DBus.Error.InvalidArgs: Wrong type for property ") +
+                      write.name)
+            << write.value.toString().toStdString();
+    }
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(link->Get_Call(), "DB0ABC");
+    // The right type still reaches the setter.
+    ASSERT_EQ(BusClient::Error(client.SetProperty(app, kAppInterface, "Visible", true)), "");
+    EXPECT_TRUE(window.isVisible());
+}
+
 TEST_F(AutomationDBusTest, GdbusCreatesAnApplicationThatGoesWhenGdbusEnds) {
     const QString gdbus = QStandardPaths::findExecutable("gdbus");
     if (gdbus.isEmpty()) {

@@ -412,5 +412,34 @@ TEST_F(SimDeviceTest, StopsWithinASecondWhileTheTncIsSilent) {
     }
 }
 
+// A poll whose code byte is still on its way when the device is stopped: the wait ends with the stop,
+// which is no fault of the TNC, so neither the transaction nor the poll reports one. Both polls: the
+// extended one on channel 255 and the plain one of a link channel.
+TEST_F(SimDeviceTest, AStopWhileAPollAwaitsItsCodeIsTracedAsTheStopAndNotAsAFault) {
+    for (const bool extended : {true, false}) {
+        SCOPED_TRACE(extended ? "extended poll" : "channel poll");
+        TncSimConfig config = SmallTnc(Identity::Tnc2);
+        config.extendedPoll = extended;
+        TncSimCore core(config);
+        auto device = std::make_shared<TncSimHostmode>(core, SimTiming::Real);
+        device->calls = kCalls;
+        device->Init();
+        ASSERT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }));
+        TraceLines trace;
+        // The reply stops after its channel byte; the device then waits for the code.
+        const int channel = extended ? 255 : 2;
+        const int before = core.CountCommand("G", channel);
+        core.CutNextReplyTo(channel, "G", 1);
+        ASSERT_TRUE(WaitFor([&] { return core.CountCommand("G", channel) > before; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        device->DeInit();
+        EXPECT_TRUE(trace.Contains("Befehl: Stopp beim Warten auf den Code (4b)")) << trace.Text();
+        EXPECT_FALSE(trace.Contains("FEHLER")) << trace.Text();
+        EXPECT_FALSE(trace.Contains("Fehler beim Abfragen")) << trace.Text();
+        EXPECT_FALSE(trace.Contains("Resync")) << trace.Text();
+        EXPECT_EQ(device->GetFehlerZaehler(), 0);
+    }
+}
+
 } // namespace
 } // namespace quarn::test
