@@ -33,26 +33,10 @@ public:
         if (!groupFrameOffset_) {
             const int height =
                 64 + 4 * QFontMetrics(window_ ? window_->font() : QApplication::font()).height();
-            QImage probe(64, height, QImage::Format_ARGB32_Premultiplied);
-            probe.fill(Qt::transparent);
-            QPainter painter(&probe);
             QStyleOptionFrame option;
-            if (window_) {
-                option.initFrom(window_);
-            }
-            option.rect = probe.rect();
             option.lineWidth = 1;
-            style.drawPrimitive(QStyle::PE_FrameGroupBox, &option, &painter, nullptr);
-            painter.end();
-            groupFrameOffset_ = 0;
-            for (int y = 0; y < probe.height() && *groupFrameOffset_ == 0; ++y) {
-                for (int x = 0; x < probe.width(); ++x) {
-                    if (qAlpha(probe.pixel(x, y)) != 0) {
-                        groupFrameOffset_ = y;
-                        break;
-                    }
-                }
-            }
+            groupFrameOffset_ = std::max(0, FirstPaintedRow(Probe(style, QStyle::PE_FrameGroupBox, option,
+                                                                  QSize(64, height), nullptr)));
         }
         return *groupFrameOffset_;
     }
@@ -61,30 +45,41 @@ public:
     // without its frame melts into the bar.
     bool StyleFramesStatusItems(QStyle& style) const {
         if (!framesStatusItems_) {
-            QImage probe(16, 16, QImage::Format_ARGB32_Premultiplied);
-            probe.fill(Qt::transparent);
-            QPainter painter(&probe);
             QStyleOption option;
-            if (window_) {
-                option.initFrom(window_);
-            }
-            option.rect = probe.rect();
-            style.drawPrimitive(QStyle::PE_FrameStatusBarItem, &option, &painter, window_);
-            painter.end();
-            framesStatusItems_ = false;
-            for (int y = 0; y < probe.height() && !*framesStatusItems_; ++y) {
-                for (int x = 0; x < probe.width(); ++x) {
-                    if (qAlpha(probe.pixel(x, y)) != 0) {
-                        framesStatusItems_ = true;
-                        break;
-                    }
-                }
-            }
+            framesStatusItems_ = FirstPaintedRow(Probe(style, QStyle::PE_FrameStatusBarItem, option,
+                                                       QSize(16, 16), window_)) >= 0;
         }
         return *framesStatusItems_;
     }
 
 private:
+    // What the style paints of the primitive on a transparent image of that size.
+    QImage Probe(QStyle& style, QStyle::PrimitiveElement element, QStyleOption& option, QSize size,
+                 const QWidget* widget) const {
+        QImage probe(size, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(Qt::transparent);
+        QPainter painter(&probe);
+        if (window_) {
+            option.initFrom(window_);
+        }
+        option.rect = probe.rect();
+        style.drawPrimitive(element, &option, &painter, widget);
+        painter.end();
+        return probe;
+    }
+
+    // The first row with a pixel painted, -1 when nothing was.
+    static int FirstPaintedRow(const QImage& image) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 0) {
+                    return y;
+                }
+            }
+        }
+        return -1;
+    }
+
     mutable std::optional<int> groupFrameOffset_;
     mutable std::optional<bool> framesStatusItems_;
     QPointer<const QWidget> window_;
