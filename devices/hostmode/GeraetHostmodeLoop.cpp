@@ -146,6 +146,7 @@ void TGeraetHostmode::Zyklus() {
         }
         for (const char byte : reply) {
             liste.push_back(static_cast<std::uint8_t>(byte) - 1);
+            GateVergessen(liste.back()); // something waits there: its counts are read anew
         }
         // Whatever was pending may have grown while it was read: the next cycle asks again at once.
         mehrArbeit_ = !liste.empty();
@@ -335,6 +336,7 @@ bool TGeraetHostmode::AntwortBehandeln(int c, int code, const std::string& text,
         }
         return false;
     case 3:
+        GateVergessen(c);
         fullCheck = false; // the link changes under the comparison
         DebOutObj(KlassenName(), "Run", "Verbindungsstatus: " + text);
         if (text.empty()) {
@@ -370,6 +372,7 @@ bool TGeraetHostmode::AntwortBehandeln(int c, int code, const std::string& text,
         }
         return true;
     case 7:
+        GateVergessen(c);
         fullCheck = false;
         linkVerkehr_ = true;
         DatenEmpfangen(c, text);
