@@ -11,8 +11,8 @@
 //                      "C <ns before> <result>" when the device took it, then "U <ns>" when the link is
 //                      up or "U -1" when it was not within 20 s
 //   type N TEXT        types TEXT into channel N's input line and presses Return: "T <ns before>"
-//   echo N TOKEN K     "E <ns>" as soon as TOKEN shows K times in channel N's console (-1 after 30 s);
-//                      looked for every millisecond
+//   echo N TOKEN K     "E <ns>" as soon as TOKEN shows K times in what channel N's console shows from
+//                      now on (-1 after 120 s); looked for every millisecond. Given before the line is typed.
 //   slow N TOKEN K     the same, looked for every 50 ms (CPU measurement)
 //   dump N             "D" and the last rows of channel N's console, each after " |"
 //   trace FILE         writes the trace kept since the start to FILE: "W"
@@ -113,27 +113,60 @@ private:
                    : nullptr;
     }
 
-    // How often `token` shows in the last rows of channel `number`'s console.
-    static int Vorkommen(int number, const std::string& token) {
-        const std::shared_ptr<TKanal> kanal = Kanal(number);
-        if (!kanal || kanal->GetConsole() == nullptr) {
-            return 0;
+    // Counts a token in what a channel's console shows from now on: the rows finished since the last
+    // look once, the row being written each look anew.
+    class Zaehlung {
+    public:
+        Zaehlung(int number, std::string token) : number_(number), token_(std::move(token)) {
+            if (const TConsoleBuffer* buffer = Buffer()) {
+                serial_ = buffer->GetLineSerial();
+                anfang_ = buffer->UsedLength(buffer->GetCursorRow());
+            }
         }
-        const TConsoleBuffer& buffer = kanal->GetConsole()->Buffer();
-        int count = 0;
-        const int last = buffer.GetCursorRow();
-        for (int row = std::max(0, last - 24); row <= last; ++row) {
+        int Jetzt() {
+            const TConsoleBuffer* buffer = Buffer();
+            if (buffer == nullptr) {
+                return 0;
+            }
+            const int current = buffer->GetCursorRow();
+            const auto neu = static_cast<int>(buffer->GetLineSerial() - serial_);
+            serial_ = buffer->GetLineSerial();
+            // The row that was being written at the last look is among the finished ones now.
+            for (int row = std::max(0, current - neu); row < current && neu > 0; ++row) {
+                fertig_ += InZeile(*buffer, row, row == current - neu ? anfang_ : 0);
+            }
+            if (neu > 0) {
+                anfang_ = 0;
+            }
+            return fertig_ + InZeile(*buffer, current, anfang_);
+        }
+
+    private:
+        const TConsoleBuffer* Buffer() const {
+            const std::shared_ptr<TKanal> kanal = Kanal(number_);
+            return kanal && kanal->GetConsole() != nullptr ? &kanal->GetConsole()->Buffer() : nullptr;
+        }
+        // Only what was written after `from` counts in the row being written when the count began.
+        int InZeile(const TConsoleBuffer& buffer, int row, int from) const {
             const auto* text = reinterpret_cast<const char*>(buffer.TextPtr(0, row));
             if (text == nullptr) {
-                continue;
+                return 0;
             }
             const std::string_view line(text, static_cast<std::size_t>(buffer.UsedLength(row)));
-            for (auto at = line.find(token); at != std::string_view::npos; at = line.find(token, at + 1)) {
+            int count = 0;
+            for (auto at = line.find(token_, static_cast<std::size_t>(from)); at != std::string_view::npos;
+                 at = line.find(token_, at + 1)) {
                 ++count;
             }
+            return count;
         }
-        return count;
-    }
+
+        int number_;
+        std::string token_;
+        std::uint32_t serial_ = 0;
+        int anfang_ = 0;
+        int fertig_ = 0;
+    };
 
     // Looks every `stepMs` until `done` or `limitMs` passed, then answers.
     void Warten(int stepMs, int limitMs, std::function<bool()> done, std::function<void(bool)> then) {
@@ -219,8 +252,9 @@ private:
             std::string token;
             int times = 0;
             words >> number >> token >> times;
+            auto zaehlung = std::make_shared<Zaehlung>(number, token);
             Warten(
-                command == "echo" ? 1 : 50, 30000, [=] { return Vorkommen(number, token) >= times; },
+                command == "echo" ? 1 : 50, 120000, [zaehlung, times] { return zaehlung->Jetzt() >= times; },
                 [](bool ok) { Antwort("E " + std::to_string(ok ? JetztNs() : -1)); });
         } else if (command == "dump") {
             int number = 0;

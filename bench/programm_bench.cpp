@@ -102,8 +102,8 @@ void Zeilen(int starts, std::int32_t monitor, Zahlen& frame, Zahlen& echo) {
             Schlafen(150 + ZufallMs(600));
             const std::string token = "#L" + std::to_string(start) + "x" + std::to_string(i) + "#";
             lauf.Beobachten("info " + token);
-            const long long typed = ProgrammLauf::Zahl(lauf.Frage("type 1 " + token + " ping"));
             lauf.An("echo 1 " + token + " 2"); // watched for from now on
+            const long long typed = ProgrammLauf::Zahl(lauf.Frage("type 1 " + token + " ping"));
             const long long seen = lauf.Gesehen();
             const long long back = ProgrammLauf::Zahl(lauf.Antwort());
             if (std::getenv("BENCH_DUMP") != nullptr) {
@@ -147,10 +147,15 @@ void Menge(int links, std::size_t length, std::size_t bytes, bool eineNachDerAnd
     if (eineNachDerAnderen) {
         for (std::size_t n = 0; n < lines && ok; ++n) {
             const std::string token = "#M" + std::to_string(n) + "#";
+            lauf.An("slow 1 " + token + " 2");
             lauf.Frage("type 1 " + Zeile(token, length));
-            ok = ProgrammLauf::Zahl(lauf.Frage("slow 1 " + token + " 2")) >= 0;
+            ok = ProgrammLauf::Zahl(lauf.Antwort()) >= 0;
         }
     } else {
+        for (int i = 1; i <= links; ++i) {
+            const std::string token = "#M" + std::to_string(i) + "x" + std::to_string(lines - 1) + "#";
+            lauf.An("slow " + std::to_string(i) + " " + token + " 2");
+        }
         for (int i = 1; i <= links; ++i) {
             for (std::size_t n = 0; n < lines; ++n) {
                 lauf.Frage("type " + std::to_string(i) + " " +
@@ -158,14 +163,13 @@ void Menge(int links, std::size_t length, std::size_t bytes, bool eineNachDerAnd
             }
         }
         for (int i = 1; i <= links && ok; ++i) {
-            const std::string token = "#M" + std::to_string(i) + "x" + std::to_string(lines - 1) + "#";
-            ok = ProgrammLauf::Zahl(lauf.Frage("slow " + std::to_string(i) + " " + token + " 2", 600)) >= 0;
+            ok = ProgrammLauf::Zahl(lauf.Antwort(600)) >= 0;
         }
     }
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - wall).count();
     const double used = lauf.CpuSekunden() - cpu;
     if (!ok) {
-        std::fprintf(stderr, "the echo did not all come back\n");
+        std::fprintf(stderr, "the echo did not all come back: %s\n", lauf.Frage("dump 1").c_str());
         return;
     }
     const double kb = static_cast<double>(lines * length * static_cast<std::size_t>(links)) / 1024.0;
