@@ -109,7 +109,9 @@ bool TGeraetHostmode::Pause() {
 }
 
 void TGeraetHostmode::NachrichtenBehandeln() {
-    for (int i = 0; i < kNachrichtenJeBlick && !IsTerminated(); ++i) {
+    // The stop check costs system calls: it is made only when a message waits (here between every two
+    // exchanges).
+    for (int i = 0; i < kNachrichtenJeBlick && Messages().HasMessage() && !IsTerminated(); ++i) {
         const std::optional<ThreadMessage> message = Messages().Peek(true);
         if (!message) {
             break;
@@ -265,7 +267,7 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
     }
     zwischendurch_ = true;
     NachrichtenBehandeln();
-    for (int c = 1; c < kKanaele && !IsTerminated(); ++c) {
+    for (int c = 1; c < kKanaele; ++c) {
         if (c == aktiv || !IstLinkKanal(c)) {
             continue;
         }
@@ -273,7 +275,11 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
         if (!connection) {
             continue;
         }
+        // As in the status pass: the stop check only before a channel that gets an exchange.
         if (FrischeDaten(c)) {
+            if (IsTerminated()) {
+                break;
+            }
             KanalStatus(c, connection, false, false);
         } else if (aktiv < 0 && connection->GetState() == 2) {
             // A connect the TNC took: its report is read now and then, not only when a round over
@@ -281,6 +287,9 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
             const std::uint64_t jetzt = Clock().NowMs();
             std::uint64_t& zuletzt = verbindetGefragt_[static_cast<std::size_t>(c)];
             if (zuletzt == 0 || jetzt - zuletzt >= kVerbindetFrageMs) {
+                if (IsTerminated()) {
+                    break;
+                }
                 zuletzt = jetzt;
                 bool check = false;
                 KanalLesen(c, kPollsKanal, check, std::nullopt, false);
