@@ -43,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -294,7 +295,19 @@ private:
     std::unique_ptr<ScopedTraceCapture> capture_;
 };
 
+// With BENCH_CPU set in the environment the process runs on that processor only (a load made there
+// reaches it fully without burdening the others).
+inline void AufProzessor() {
+    if (const char* cpu = std::getenv("BENCH_CPU")) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(std::atoi(cpu), &set);
+        ::sched_setaffinity(0, sizeof set, &set);
+    }
+}
+
 inline int ProgrammLaufen(int argc, char** argv, const std::string& fontFile, bool spur) {
+    AufProzessor();
     TQuarnApplication application(argc, argv);
     new ProgrammFahrer(spur);
     return RunProgram(application,

@@ -3,7 +3,8 @@
 // one as soon as the radio port exists (the device still starting), one right after "Bereit" and one a
 // moment later. Counts the connects that failed ("Device timeout" and the others) and the links that did
 // not come up; the trace of a start with a failed connect is kept in programm_stress.<pid>/ of the
-// current folder. Each start takes about 5 s.
+// current folder. Each start takes about 5 s. With BENCH_CPU=N in the environment the program and the
+// busy processes share processor N alone (the simulator runs free).
 // Usage: programm_stress_bench [starts, default 200] [busy processes for load, default 3]
 #include "bench/BenchHome.h"
 #include "bench/ProgrammFahrer.h"
@@ -20,7 +21,8 @@ using namespace quarn;
 using namespace quarn::bench;
 
 int Spinnen() {
-    ::setpriority(PRIO_PROCESS, 0, 5);
+    AufProzessor();
+    ::setpriority(PRIO_PROCESS, 0, std::getenv("BENCH_CPU") != nullptr ? 0 : 5);
     volatile unsigned long counter = 0;
     for (;;) {
         counter = counter + 1;
