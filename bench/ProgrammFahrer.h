@@ -10,6 +10,8 @@
 //   connect N CALL     connects channel N to CALL as the connect dialog does, once a radio port exists:
 //                      "C <ns before> <result>" when the device took it, then "U <ns>" when the link is
 //                      up or "U -1" when it was not within 20 s
+//   tconnect N CALL    the same as the automation interface connects: off the GUI thread, on a free
+//                      channel (N is not used)
 //   type N TEXT        types TEXT into channel N's input line and presses Return: "T <ns before>"
 //   echo N TOKEN K     "E <ns>" as soon as TOKEN shows K times in what channel N's console shows from
 //                      now on (-1 after 120 s); looked for every millisecond. Given before the line is typed.
@@ -46,6 +48,7 @@
 #include <sched.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace quarn::bench {
@@ -210,6 +213,31 @@ private:
             [](bool up) { Antwort("U " + std::to_string(up ? JetztNs() : -1)); });
     }
 
+    // As the automation interface connects: off the GUI thread, on a channel the port finds free.
+    void VerbindenImThread(const std::string& call) {
+        const std::vector<std::shared_ptr<IFunkKanal>> ports = Ports();
+        if (ports.empty() || !ports.front()) {
+            QTimer::singleShot(2, this, [this, call] { VerbindenImThread(call); });
+            return;
+        }
+        std::thread([this, port = ports.front(), call] {
+            std::string path = call;
+            std::string myCall = "DL1AAA";
+            std::shared_ptr<IVerbindung> connection;
+            std::shared_ptr<IKanal> channel;
+            const long long before = JetztNs();
+            const TConnectResult result = port->Verbinde(path, myCall, connection, channel);
+            QMetaObject::invokeMethod(this, [this, before, result, connection] {
+                Antwort("C " + std::to_string(before) + " " + std::to_string(static_cast<int>(result)));
+                if (result == TConnectResult::Connected) {
+                    Warten(
+                        2, 20000, [connection] { return connection->GetState() == 3; },
+                        [](bool up) { Antwort("U " + std::to_string(up ? JetztNs() : -1)); });
+                }
+            });
+        }).detach();
+    }
+
     void Tippen(int number, const std::string& text) {
         const std::shared_ptr<TKanal> kanal = Kanal(number);
         if (!kanal) {
@@ -242,6 +270,11 @@ private:
             std::string call;
             words >> number >> call;
             Verbinden(number, call);
+        } else if (command == "tconnect") {
+            int number = 0;
+            std::string call;
+            words >> number >> call;
+            VerbindenImThread(call);
         } else if (command == "type") {
             int number = 0;
             words >> number;

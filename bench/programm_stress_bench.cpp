@@ -4,7 +4,8 @@
 // moment later. Counts the connects that failed ("Device timeout" and the others) and the links that did
 // not come up; the trace of a start with a failed connect is kept in programm_stress.<pid>/ of the
 // current folder. Each start takes about 5 s. With BENCH_CPU=N in the environment the program and the
-// busy processes share processor N alone (the simulator runs free).
+// busy processes share processor N alone (the simulator runs free); with BENCH_AUTOMATION set the
+// connects are made off the GUI thread on a free channel, as the automation interface makes them.
 // Usage: programm_stress_bench [starts, default 200] [busy processes for load, default 3]
 #include "bench/BenchHome.h"
 #include "bench/ProgrammFahrer.h"
@@ -40,7 +41,8 @@ struct Ergebnis {
 bool Verbinden(ProgrammLauf& lauf, int number, const std::string& call, Ergebnis& ergebnis,
                std::string& befund) {
     ++ergebnis.connects;
-    const std::string answer = lauf.Frage("connect " + std::to_string(number) + " " + call, 60);
+    const char* how = std::getenv("BENCH_AUTOMATION") != nullptr ? "tconnect " : "connect ";
+    const std::string answer = lauf.Frage(how + std::to_string(number) + " " + call, 60);
     const long long result = ProgrammLauf::Zahl(answer, 1);
     if (result != 0) {
         ++ergebnis.fehlgeschlagen;
