@@ -5,7 +5,8 @@
 // median / max: idle CPU at 8 and 40 channels, a typed line to its frame at the TNC and its echo back in
 // the console (monitor on and off), CPU per echoed kB for 80-byte typed lines and 256-byte lines, ten
 // links together, and connect latency with 50 TNC channels.
-// Usage: programm_bench [starts per latency figure, default 3] [idle|line|bulk|ten|connect: only that]
+// Usage: programm_bench [starts per figure, default 2: about 5 minutes] [idle|line|bulk|ten|connect:
+// only that]
 // With BENCH_ALL set every single figure is printed too.
 #include "bench/BenchHome.h"
 #include "bench/ProgrammFahrer.h"
@@ -63,6 +64,8 @@ void Idle(int channels, std::int32_t monitor, int slices, int slice) {
     }
     Schlafen(4000); // the own calls for every channel, the splash, the first polls
     Zahlen zahlen;
+    const double cpuStart = lauf.CpuSekunden();
+    const auto wallStart = SteadyClock::now();
     for (int i = 0; i < slices; ++i) {
         const double cpu = lauf.CpuSekunden();
         const auto wall = SteadyClock::now();
@@ -71,10 +74,14 @@ void Idle(int channels, std::int32_t monitor, int slices, int slice) {
         zahlen.werte.push_back(100.0 * used /
                                std::chrono::duration<double>(SteadyClock::now() - wall).count());
     }
+    const double all = 100.0 * (lauf.CpuSekunden() - cpuStart) /
+                       std::chrono::duration<double>(SteadyClock::now() - wallStart).count();
     char what[80];
     std::snprintf(what, sizeof what, "idle, %d channels, monitor %s, %d s slices:", channels,
                   monitor != 0 ? "on" : "off", slice);
     zahlen.Print(what, "% of a core");
+    // A slice with the full check of every channel (one cycle in 51) costs more than one without.
+    std::printf("%-46s %.2f %% of a core\n", "    over all slices:", all);
 }
 
 std::string Zeile(const std::string& token, std::size_t length) {
@@ -213,10 +220,9 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--programm") {
         return ProgrammLaufen(argc, argv, argv[2], argc >= 4 && std::string(argv[3]) == "--spur");
     }
-    const int starts = argc >= 2 ? std::atoi(argv[1]) : 3;
+    const int starts = argc >= 2 ? std::atoi(argv[1]) : 2;
     if (starts <= 0) {
-        std::fprintf(stderr,
-                     "usage: %s [starts per latency figure, default 3] [idle|line|bulk|ten|connect]\n",
+        std::fprintf(stderr, "usage: %s [starts per figure, default 2] [idle|line|bulk|ten|connect]\n",
                      argv[0]);
         return 2;
     }
@@ -226,9 +232,9 @@ int main(int argc, char** argv) {
     std::printf("the whole program against tncsim --exchange-ms 44 --baud 38400; load %.1f\n", Last());
     std::fflush(stdout);
     if (run("idle")) {
-        Idle(8, 350, 6, 5);
-        Idle(40, 350, 6, 5);
-        Idle(8, 0, 6, 5);
+        Idle(8, 350, 5, 4);
+        Idle(40, 350, 5, 4);
+        Idle(8, 0, 5, 4);
     }
     if (run("line")) {
         for (const std::int32_t monitor : {0, 350}) {
