@@ -404,7 +404,7 @@ private:
     // and the TNC's free buffers of the last "@B": a line typed into a quiet link goes out at the next
     // exchange on these, without asking them again first.
     struct TGateStand {
-        const IVerbindung* verbindung = nullptr; // the link they were read for; null: not valid
+        std::weak_ptr<IVerbindung> verbindung; // the link they were read for; empty: not valid
         int meldungen = 0;
         int empfangen = 0;
         int imTnc = 0;

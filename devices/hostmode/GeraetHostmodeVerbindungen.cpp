@@ -314,14 +314,14 @@ void TGeraetHostmode::StatusDurchlauf() {
 
 void TGeraetHostmode::GateVergessen(int c) {
     if (c >= 0 && c < kKanaele) {
-        gateStand_[static_cast<std::size_t>(c)].verbindung = nullptr;
+        gateStand_[static_cast<std::size_t>(c)].verbindung.reset();
     }
 }
 
 bool TGeraetHostmode::SofortSenden(int c, const std::shared_ptr<IVerbindung>& connection) {
     const TGateStand& stand = gateStand_[static_cast<std::size_t>(c)];
     const std::uint64_t jetzt = Clock().NowMs();
-    if (stand.verbindung != connection.get() || jetzt - stand.zeitMs > kGateAlterMs || !freieBuffer_ ||
+    if (stand.verbindung.lock() != connection || jetzt - stand.zeitMs > kGateAlterMs || !freieBuffer_ ||
         jetzt - freieBufferMs_ > kBufferAlterMs) {
         return false;
     }
@@ -362,7 +362,7 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
     if (!nochDa()) {
         return;
     }
-    gateStand_[static_cast<std::size_t>(c)] = {connection.get(), zaehler->meldungen, zaehler->empfangen,
+    gateStand_[static_cast<std::size_t>(c)] = {connection, zaehler->meldungen, zaehler->empfangen,
                                                zaehler->ungesendet + zaehler->unbestaetigt, Clock().NowMs()};
     const std::shared_ptr<IStatus> status = connection->GetStatus();
     if (status) {
@@ -456,7 +456,7 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
         }
         const std::optional<TLinkZaehler> neu = LZaehlerLesen(code, reply);
         if (neu) {
-            gateStand_[static_cast<std::size_t>(c)] = {connection.get(), neu->meldungen, neu->empfangen,
+            gateStand_[static_cast<std::size_t>(c)] = {connection, neu->meldungen, neu->empfangen,
                                                        neu->ungesendet + neu->unbestaetigt, Clock().NowMs()};
         }
         if (!neu || neu->meldungen != 0 || neu->empfangen >= kMaxWartendeFrames) {
