@@ -53,6 +53,7 @@ inline int SimulatorLaufen(const tncsim::TncSimConfig& config, int baud) {
 //   "?"          the frames the TNC got and how many were "G"
 //   "cmd DATA"   waits (10 s at most) for one more command frame DATA than there was: its time
 //   "info TEXT"  the same for an information frame starting with TEXT
+//   "sure ..."   either of these, answering "ok" first once it watches
 // A time is the steady clock in nanoseconds (the same clock in every process), -1 when it did not come.
 inline int SimulatorAirLaufen(std::vector<std::string> args) {
     bool standardPoll = false;
@@ -81,10 +82,19 @@ inline int SimulatorAirLaufen(std::vector<std::string> args) {
             std::cout << core.Received().size() << ' ' << core.CountCommand("G") << std::endl;
             continue;
         }
+        // "sure REQUEST": the same, first answering "ok" once the count before is taken, so the
+        // frame may be made only then.
+        const bool sure = request.rfind("sure ", 0) == 0;
+        if (sure) {
+            request.erase(0, 5);
+        }
         const bool command = request.rfind("cmd ", 0) == 0;
         const std::string data = request.substr(request.find(' ') + 1);
         const auto count = [&] { return command ? core.CountCommand(data) : core.CountInformation(data); };
         const int before = count();
+        if (sure) {
+            std::cout << "ok" << std::endl;
+        }
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         long long seen = -1;
         while (std::chrono::steady_clock::now() < limit) {

@@ -225,16 +225,29 @@ bool SerialPort::ReadSome(char* buffer, std::size_t count, std::size_t& read,
     if (count == 0) {
         return fd_.valid();
     }
-    if (!Read(buffer, 1, read, wakeOn) || read == 0) {
-        return fd_.valid() || read > 0;
+    if (!fd_) {
+        return false;
     }
-    const ssize_t n = ::read(fd_.get(), buffer + 1, count - 1);
-    if (n > 0) {
-        read += static_cast<std::size_t>(n);
-    } else if (!Waiting(n)) {
-        Release(); // hung up after the byte
+    // The time-outs of a read of one byte; whatever has come by then is taken with the same call.
+    const SerialTimeouts& t = timeouts_;
+    Deadline total;
+    if (t.readTotalMultiplier != 0 || t.readTotalConstant != 0) {
+        total = After(std::uint64_t(t.readTotalMultiplier) + t.readTotalConstant);
     }
-    return true;
+    for (;;) {
+        const ssize_t n = ::read(fd_.get(), buffer, count);
+        if (n > 0) {
+            read = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (!Waiting(n)) {
+            Release(); // 0 bytes: hung up; an error: the line is gone as well
+            return false;
+        }
+        if (WaitFd(fd_.get(), POLLIN, total, wakeOn) != WaitOutcome::Ready) {
+            return true;
+        }
+    }
 }
 
 bool SerialPort::Write(const char* data, std::size_t count, std::size_t& written,

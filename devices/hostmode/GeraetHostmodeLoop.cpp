@@ -109,7 +109,9 @@ bool TGeraetHostmode::Pause() {
 }
 
 void TGeraetHostmode::NachrichtenBehandeln() {
-    for (int i = 0; i < kNachrichtenJeBlick && !IsTerminated(); ++i) {
+    // The stop check costs system calls: it is made only when a message waits (here between every two
+    // exchanges).
+    for (int i = 0; i < kNachrichtenJeBlick && Messages().HasMessage() && !IsTerminated(); ++i) {
         const std::optional<ThreadMessage> message = Messages().Peek(true);
         if (!message) {
             break;
@@ -146,6 +148,7 @@ void TGeraetHostmode::Zyklus() {
         }
         for (const char byte : reply) {
             liste.push_back(static_cast<std::uint8_t>(byte) - 1);
+            GateVergessen(liste.back()); // something waits there: its counts are read anew
         }
         // Whatever was pending may have grown while it was read: the next cycle asks again at once.
         mehrArbeit_ = !liste.empty();
@@ -264,7 +267,7 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
     }
     zwischendurch_ = true;
     NachrichtenBehandeln();
-    for (int c = 1; c < kKanaele && !IsTerminated(); ++c) {
+    for (int c = 1; c < kKanaele; ++c) {
         if (c == aktiv || !IstLinkKanal(c)) {
             continue;
         }
@@ -272,7 +275,11 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
         if (!connection) {
             continue;
         }
+        // As in the status pass: the stop check only before a channel that gets an exchange.
         if (FrischeDaten(c)) {
+            if (IsTerminated()) {
+                break;
+            }
             KanalStatus(c, connection, false, false);
         } else if (aktiv < 0 && connection->GetState() == 2) {
             // A connect the TNC took: its report is read now and then, not only when a round over
@@ -280,6 +287,9 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
             const std::uint64_t jetzt = Clock().NowMs();
             std::uint64_t& zuletzt = verbindetGefragt_[static_cast<std::size_t>(c)];
             if (zuletzt == 0 || jetzt - zuletzt >= kVerbindetFrageMs) {
+                if (IsTerminated()) {
+                    break;
+                }
                 zuletzt = jetzt;
                 bool check = false;
                 KanalLesen(c, kPollsKanal, check, std::nullopt, false);
@@ -338,6 +348,7 @@ bool TGeraetHostmode::AntwortBehandeln(int c, int code, const std::string& text,
         }
         return false;
     case 3:
+        GateVergessen(c);
         fullCheck = false; // the link changes under the comparison
         DebOutObj(KlassenName(), "Run", "Verbindungsstatus: " + text);
         if (text.empty()) {
@@ -373,6 +384,7 @@ bool TGeraetHostmode::AntwortBehandeln(int c, int code, const std::string& text,
         }
         return true;
     case 7:
+        GateVergessen(c);
         fullCheck = false;
         linkVerkehr_ = true;
         DatenEmpfangen(c, text);

@@ -295,6 +295,9 @@ public:
     static constexpr int kNachrichtenJeBlick = 16;
     // At most this many frames are kept unsent or unacknowledged in the TNC per link.
     static constexpr int kFensterFrames = 14;
+    // How old the gate's last "L" and "@B" may be for a fresh line to go out on them.
+    static constexpr std::uint64_t kGateAlterMs = 1000;
+    static constexpr std::uint64_t kBufferAlterMs = 10000;
 
     // The connection entry of TNC channel c (none outside 0..255). Any thread.
     std::shared_ptr<IVerbindung> GetKanalVerbindung(int c) const;
@@ -397,6 +400,22 @@ private:
     std::array<std::optional<std::uint64_t>, kKanaele> ofFaelligSeit_{};
     // "O" was asked, "F" is still due.
     std::array<bool, kKanaele> nurFrack_{};
+    // What the link's last "L" said of the gate, while nothing read or sent since may have changed it,
+    // and the TNC's free buffers of the last "@B": a line typed into a quiet link goes out at the next
+    // exchange on these, without asking them again first.
+    struct TGateStand {
+        std::weak_ptr<IVerbindung> verbindung; // the link they were read for; empty: not valid
+        int meldungen = 0;
+        int empfangen = 0;
+        int imTnc = 0;
+        std::uint64_t zeitMs = 0;
+    };
+    std::array<TGateStand, kKanaele> gateStand_{};
+    std::optional<int> freieBuffer_;
+    std::uint64_t freieBufferMs_ = 0;
+    void GateVergessen(int c);
+    // Sends a fresh line on the gate last read; false when that is not known well enough.
+    bool SofortSenden(int c, const std::shared_ptr<IVerbindung>& connection);
     std::uint64_t statusZeitMs_ = 0;
     bool statusZeitGesetzt_ = false;
 };

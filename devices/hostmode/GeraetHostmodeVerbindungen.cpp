@@ -312,8 +312,39 @@ void TGeraetHostmode::StatusDurchlauf() {
     besucht_.fill(false);
 }
 
+void TGeraetHostmode::GateVergessen(int c) {
+    if (c >= 0 && c < kKanaele) {
+        gateStand_[static_cast<std::size_t>(c)].verbindung.reset();
+    }
+}
+
+bool TGeraetHostmode::SofortSenden(int c, const std::shared_ptr<IVerbindung>& connection) {
+    const TGateStand& stand = gateStand_[static_cast<std::size_t>(c)];
+    const std::uint64_t jetzt = Clock().NowMs();
+    if (stand.verbindung.lock() != connection || jetzt - stand.zeitMs > kGateAlterMs || !freieBuffer_ ||
+        jetzt - freieBufferMs_ > kBufferAlterMs) {
+        return false;
+    }
+    // The gate as the status pass keeps it: nothing waits to be read, room in the TNC and the window.
+    const int fenster = kFensterFrames - stand.imTnc;
+    if (stand.meldungen != 0 || stand.empfangen >= kMaxWartendeFrames || *freieBuffer_ <= kMinFreieBuffer ||
+        fenster < 1) {
+        return false;
+    }
+    const int imTnc = stand.imTnc;
+    GateVergessen(c); // what goes out now changes the counts: the next "L" tells them
+    DatenSenden(c, connection, fenster, imTnc);
+    if (GetKanalVerbindung(c) == connection) {
+        sendetSchon_[static_cast<std::size_t>(c)] = !connection->GetTransmitQueue().IsEmpty();
+    }
+    return true;
+}
+
 void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh,
                                   bool imDurchlauf) {
+    if (!imDurchlauf && SofortSenden(c, connection)) {
+        return;
+    }
     int code = 0;
     std::string reply;
     if (!Sende(c, true, code, reply, "L")) {
@@ -331,6 +362,8 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
     if (!nochDa()) {
         return;
     }
+    gateStand_[static_cast<std::size_t>(c)] = {connection, zaehler->meldungen, zaehler->empfangen,
+                                               zaehler->ungesendet + zaehler->unbestaetigt, Clock().NowMs()};
     const std::shared_ptr<IStatus> status = connection->GetStatus();
     if (status) {
         status->SetLinkStatus(LinkStatusAusZustand(zaehler->zustand));
@@ -422,6 +455,10 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
             return -1;
         }
         const std::optional<TLinkZaehler> neu = LZaehlerLesen(code, reply);
+        if (neu) {
+            gateStand_[static_cast<std::size_t>(c)] = {connection, neu->meldungen, neu->empfangen,
+                                                       neu->ungesendet + neu->unbestaetigt, Clock().NowMs()};
+        }
         if (!neu || neu->meldungen != 0 || neu->empfangen >= kMaxWartendeFrames) {
             mehrArbeit_ = true;
             merken.frisch = true;
@@ -433,6 +470,10 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
         return -1;
     }
     const std::optional<int> frei = ZahlAusText(reply);
+    if (code == 1 && frei) {
+        freieBuffer_ = *frei;
+        freieBufferMs_ = Clock().NowMs();
+    }
     int gesendet = 0;
     if (code == 1 && frei && *frei > kMinFreieBuffer && GetKanalVerbindung(c) == connection) {
         gesendet = DatenSenden(c, connection, kFensterFrames - zaehler.ungesendet - zaehler.unbestaetigt,
@@ -465,6 +506,7 @@ int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& conn
             return gesendet;
         }
         queue.PopChars(kMaxText);
+        GateVergessen(c);
         --window;
         ++imTnc;
         ++gesendet;

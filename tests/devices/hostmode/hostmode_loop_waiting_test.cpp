@@ -299,5 +299,72 @@ TEST_F(LoopTest, BIsAskedOnlyOfALinkWithDataToSend) {
     });
 }
 
+// A line typed into a quiet link goes out at the next exchange on the counts of its last "L" and the
+// buffers of the last "@B"; while anything the gate keeps an eye on may have changed since, or the
+// buffers were asked too long ago, the line waits for them to be asked again.
+TEST_F(LoopTest, ALineTypedIntoAQuietLinkGoesOutAtTheNextExchange) {
+    ManualClock clock;
+    const ScopedClock scoped(clock);
+    struct Row {
+        const char* name;
+        std::function<void(TncSimCore&)> meanwhile; // before the line is typed
+        std::uint64_t laterMs;
+        std::vector<std::string> expected; // from the exchange the line was typed during on
+    };
+    const std::vector<Row> rows = {
+        {"quiet", [](TncSimCore&) {}, 0, {"255 G", "1 info two\r"}},
+        {"data of the peer waiting",
+         [](TncSimCore& core) { EXPECT_TRUE(core.RemoteData(1, "hi\r")); },
+         0,
+         {"255 G", "1 L", "1 @B", "1 info two\r"}},
+        {"buffers asked long ago",
+         [](TncSimCore&) {},
+         TGeraetHostmode::kBufferAlterMs + 1,
+         {"255 G", "1 L", "1 @B", "1 info two\r"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TncSimCore core(LoopTnc(true));
+        ASSERT_TRUE(core.IncomingConnect(1, "DL2BBB"));
+        const auto device = std::make_shared<TypingDevice>(core);
+        device->calls = kLoopCalls;
+        device->RunOnThread([&](TncSimHostmode& sim) {
+            auto& d = static_cast<TypingDevice&>(sim);
+            ASSERT_TRUE(d.Hochfahren());
+            d.Zyklus();
+            const auto link = Fake(d.GetKanalVerbindung(1));
+            ASSERT_NE(link, nullptr);
+            link->SendText("one\r"); // the buffers are asked for this one
+            for (int cycle = 0; cycle < 3; ++cycle) {
+                d.Zyklus();
+            }
+            ASSERT_EQ(core.CountInformation("one\r", 1), 1);
+            clock.Advance(row.laterMs);
+            row.meanwhile(core);
+            std::size_t typed = 0;
+            d.onFrame = [&](int channel, bool, std::string_view) {
+                if (channel == 255 && typed == 0) {
+                    typed = core.Received().size();
+                    link->SendText("two\r");
+                }
+            };
+            for (int cycle = 0; cycle < 3 && core.CountInformation("two\r", 1) == 0; ++cycle) {
+                d.Zyklus();
+            }
+            d.onFrame = nullptr;
+            const std::vector<ReceivedFrame> frames = core.Received();
+            std::vector<std::string> exchanges;
+            for (std::size_t i = typed; i < frames.size() && exchanges.size() < row.expected.size(); ++i) {
+                exchanges.push_back(std::to_string(frames[i].channel) + (frames[i].command ? " " : " info ") +
+                                    frames[i].data);
+            }
+            EXPECT_EQ(exchanges, row.expected);
+        });
+        for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
+            device->KanalFreigeben(c);
+        }
+    }
+}
+
 } // namespace
 } // namespace quarn::test
