@@ -55,6 +55,10 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
     struct stat info {};
     ASSERT_EQ(::stat(ordner.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700U);
+    // The running reception ends as a lost link ends it.
+    connection->disconnect.Set();
+    receiver->EventLoop();
+    connection->disconnect.Reset();
     receiver->Release();
 }
 
