@@ -183,7 +183,8 @@ std::filesystem::path CreateIncompleteFile(std::string_view name) {
 std::filesystem::path CreateIncompleteFileUnique() {
     for (int tries = 0; tries < kMaxIncompleteTries; ++tries) {
         const QByteArray guid = QUuid::createUuid().toRfc4122();
-        if (auto path = CreateIncompleteFile(MD5Buffer(guid.constData(), static_cast<std::size_t>(guid.size())));
+        if (auto path =
+                CreateIncompleteFile(MD5Buffer(guid.constData(), static_cast<std::size_t>(guid.size())));
             !path.empty()) {
             return path;
         }

@@ -1,10 +1,10 @@
 // The program's singletons as the main window builds and frees them.
 #include "ui/HauptProgramm.h"
 
-#include "connections/automation/AutomationServer.h"
 #include "connections/ConnectionsListU.h"
-#include "connections/remote/RemoteCommandManagerU.h"
 #include "connections/VerbindungenAnmelden.h"
+#include "connections/automation/AutomationServer.h"
+#include "connections/remote/RemoteCommandManagerU.h"
 #include "connections/transfer/UnfertigeDateienU.h"
 #include "devices/GeraeteU.h"
 #include "devices/channel/KanaeleU.h"

@@ -1,7 +1,7 @@
 #include "devices/hostmode/GeraetHostmodeU.h"
 
-#include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/RufzeichenU.h"
+#include "devices/hostmode/GeraetHostmodeText.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/ProgramGlobals.h"

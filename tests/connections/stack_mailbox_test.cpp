@@ -105,7 +105,8 @@ TEST_F(StackMailboxTest, AnswersTheLoginIsKnownAsMailboxAndMarksItsListLines) {
 // The simulator's login examples, as its help and the README give them: the program answers each from the
 // station's password alone, and the mailbox greets only an answer that is right.
 class StackLoginExampleTest : public StackMailboxTest,
-                              public ::testing::WithParamInterface<std::pair<const char*, TPasswortMethode>> {};
+                              public ::testing::WithParamInterface<std::pair<const char*, TPasswortMethode>> {
+};
 
 TEST_P(StackLoginExampleTest, TheSimulatorsLoginExampleIsAnsweredFromTheStationsPassword) {
     const auto& [script, method] = GetParam();
@@ -114,16 +115,17 @@ TEST_P(StackLoginExampleTest, TheSimulatorsLoginExampleIsAnsweredFromTheStations
     box.call = "DB0XYZ";
     box.behaviour = StationBehaviour::Script;
     std::string error;
-    ASSERT_TRUE(ParseScript(ReadFile(std::filesystem::path(QUARN_SOURCE_DIR) / "tools" / script), box.script,
-                            error))
+    ASSERT_TRUE(
+        ParseScript(ReadFile(std::filesystem::path(QUARN_SOURCE_DIR) / "tools" / script), box.script, error))
         << error;
     air_.AddStation(box);
     StartTnc();
 
     auto channel = std::make_shared<StackKanal>(1);
     ASSERT_EQ(Connect("DB0XYZ", channel), TConnectResult::Connected);
-    ASSERT_TRUE(PumpUntil([&] { return channel->Received().find("Login ok. Hallo!\r") != std::string::npos; }))
-        << channel->Received();
+    ASSERT_TRUE(PumpUntil([&] {
+        return channel->Received().find("Login ok. Hallo!\r") != std::string::npos;
+    })) << channel->Received();
     channel->Connection()->Disconnect();
     EXPECT_TRUE(PumpUntil([&] { return !channel->Connection(); }));
 }

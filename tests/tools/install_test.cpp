@@ -18,7 +18,8 @@ TEST(InstallTest, InstallPutsProgramSimulatorHelpDesktopEntryAndIconsUnderThePre
     TempDir prefix;
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start("cmake", {"--install", QUARN_BINARY_DIR, "--prefix", QString::fromStdString(prefix.path().string())});
+    install.start(
+        "cmake", {"--install", QUARN_BINARY_DIR, "--prefix", QString::fromStdString(prefix.path().string())});
     ASSERT_TRUE(install.waitForFinished(60000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
 
@@ -32,7 +33,8 @@ TEST(InstallTest, InstallPutsProgramSimulatorHelpDesktopEntryAndIconsUnderThePre
     EXPECT_TRUE(fs::is_regular_file(prefix / "bin/tncsim"));
 
     const std::string entry = ReadFile(prefix / "share/applications/quarn.desktop");
-    for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=quarn\n", "\nIcon=quarn\n"}) {
+    for (const char* line :
+         {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=quarn\n", "\nIcon=quarn\n"}) {
         EXPECT_NE(entry.find(line), std::string::npos) << line;
     }
     for (const int size : {48, 128, 256}) {

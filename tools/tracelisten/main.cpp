@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <string_view>
 #include <poll.h>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 

@@ -1,9 +1,9 @@
 // What happens to a received file: plain files move into the receive folder at a free name; BinSplit
 // parts wait in the folder of incomplete files until their set is complete and are then joined.
 #include "BinSplitTestWriter.h"
-#include "connections/transfer/DateiEmpfangenPostprozessorU.h"
-#include "connections/send/DateiSendenU.h"
 #include "connections/FakeModulVerbindung.h"
+#include "connections/send/DateiSendenU.h"
+#include "connections/transfer/DateiEmpfangenPostprozessorU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/MemoryStreamU.h"
 #include "foundation/OrdnerU.h"

@@ -3,9 +3,9 @@
 #include "DragTestForm.h"
 #include "TTKTestItems.h"
 #include "toolbars/docks/TTKCustomToolbar.h"
-#include "toolbars/docks/TTKToolbarView.h"
 #include "toolbars/docks/TTKDragOutline.h"
 #include "toolbars/docks/TTKFloatingWindowParent.h"
+#include "toolbars/docks/TTKToolbarView.h"
 #include "toolbars/items/TTKMenuLoop.h"
 #include "toolbars/items/TTKPopupSeam.h"
 
