@@ -45,6 +45,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sched.h>
 #include <sstream>
 #include <string>
@@ -345,6 +346,18 @@ inline int ProgrammLaufen(int argc, char** argv, const std::string& fontFile, bo
     new ProgrammFahrer(spur);
     return RunProgram(application,
                       [&] { return std::unique_ptr<QWidget>(std::make_unique<THauptfenster>(fontFile)); });
+}
+
+// The benchmarks start themselves again as the simulator ("--sim ARGS") or as the program ("--programm
+// FONT [--spur]"); the role asked for on the command line is run here, none when it names neither.
+inline std::optional<int> RolleLaufen(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--sim") {
+        return SimulatorAirLaufen(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--programm") {
+        return ProgrammLaufen(argc, argv, argv[2], argc >= 4 && std::string(argv[3]) == "--spur");
+    }
+    return std::nullopt;
 }
 
 } // namespace quarn::bench

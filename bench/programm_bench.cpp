@@ -214,11 +214,8 @@ void Connects(int starts, Zahlen& zahlen, Zahlen& up) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc >= 2 && std::string(argv[1]) == "--sim") {
-        return SimulatorAirLaufen(std::vector<std::string>(argv + 2, argv + argc));
-    }
-    if (argc >= 3 && std::string(argv[1]) == "--programm") {
-        return ProgrammLaufen(argc, argv, argv[2], argc >= 4 && std::string(argv[3]) == "--spur");
+    if (const std::optional<int> rolle = RolleLaufen(argc, argv)) {
+        return *rolle;
     }
     const int starts = argc >= 2 ? std::atoi(argv[1]) : 2;
     if (starts <= 0) {

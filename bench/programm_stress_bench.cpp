@@ -64,11 +64,8 @@ bool Verbinden(ProgrammLauf& lauf, int number, const std::string& call, Ergebnis
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc >= 2 && std::string(argv[1]) == "--sim") {
-        return SimulatorAirLaufen(std::vector<std::string>(argv + 2, argv + argc));
-    }
-    if (argc >= 3 && std::string(argv[1]) == "--programm") {
-        return ProgrammLaufen(argc, argv, argv[2], argc >= 4 && std::string(argv[3]) == "--spur");
+    if (const std::optional<int> rolle = RolleLaufen(argc, argv)) {
+        return *rolle;
     }
     if (argc >= 2 && std::string(argv[1]) == "--spin") {
         return Spinnen();

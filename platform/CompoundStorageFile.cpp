@@ -122,7 +122,7 @@ WrittenTemp WriteTemp(const std::filesystem::path& fileName, std::string_view im
         }
         WrittenTemp temp{pattern, std::move(fd)};
         try {
-            ::fchmod(temp.fd.get(), S_IRUSR | S_IWUSR);
+            MakeFilePrivate(temp.fd.get());
             WriteAllOrThrow(temp.fd.get(), image, temp.name);
             if (::fsync(temp.fd.get()) != 0) {
                 ThrowErrno(errno, temp.name);
@@ -189,7 +189,7 @@ std::unique_ptr<CompoundFile> CompoundFile::Open(const std::filesystem::path& fi
         const std::string image = ReadAll(fd.get(), fileName);
         ImageTree tree = ReadCompoundImageNode(image, mode);
         // Passwords live in this file: only the owner may read it.
-        ::fchmod(fd.get(), S_IRUSR | S_IWUSR);
+        MakeFilePrivate(fd.get());
         return std::unique_ptr<CompoundFile>(
             new CompoundFile(fileName, std::move(fd), std::move(tree.root), tree.unreadableStreams));
     }
