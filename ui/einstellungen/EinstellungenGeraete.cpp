@@ -1,4 +1,5 @@
 #include "ui/einstellungen/EinstellungenGeraete.h"
+#include "ui/einstellungen/KnopfRaum.h"
 
 #include "devices/GeraetU.h"
 #include "devices/GeraeteStatusU.h"
@@ -10,7 +11,6 @@
 #include "platform/Codepage.h"
 #include "ui/einstellungen/GeraetHinzufuegenForm.h"
 
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -60,12 +60,8 @@ TEinstellungenGeraete::TEinstellungenGeraete(QWidget* parent)
     eigenschaften_ = new QPushButton(Tr("&Eigenschaften"), gruppe);
     hinzufuegen_ = new QPushButton(Tr("&Hinzufügen"), gruppe);
     entfernen_ = new QPushButton(Tr("Ent&fernen"), gruppe);
-    // The style leaves the widest caption of the column almost no margin: give each the room of two
-    // characters on either side.
     for (QPushButton* knopf : {eigenschaften_, hinzufuegen_, entfernen_}) {
-        const QFontMetrics metrics = knopf->fontMetrics();
-        knopf->setMinimumWidth(metrics.horizontalAdvance(QString(knopf->text()).remove('&')) +
-                               4 * metrics.averageCharWidth());
+        BeschriftungRaumGeben(*knopf);
     }
     hoch_ = new QToolButton(gruppe);
     hoch_->setObjectName(QStringLiteral("Hoch"));

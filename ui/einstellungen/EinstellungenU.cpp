@@ -1,4 +1,5 @@
 #include "ui/einstellungen/EinstellungenU.h"
+#include "ui/einstellungen/KnopfRaum.h"
 
 #include "controls/ThemeManagerU.h"
 #include "foundation/DebOutU.h"
@@ -51,9 +52,10 @@ TEinstellungenForm::TEinstellungenForm(QWidget* parent, TSeitenFabrik fabrik)
     uebernehmenButton_ = new QPushButton(Tr("Übe&rnehmen"), this);
     auto* knoepfe = new QHBoxLayout;
     knoepfe->addStretch(1);
-    knoepfe->addWidget(okButton_);
-    knoepfe->addWidget(abbrechenButton_);
-    knoepfe->addWidget(uebernehmenButton_);
+    for (QPushButton* knopf : {okButton_, abbrechenButton_, uebernehmenButton_}) {
+        BeschriftungRaumGeben(*knopf);
+        knoepfe->addWidget(knopf);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(knoepfe);

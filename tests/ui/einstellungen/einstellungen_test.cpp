@@ -440,11 +440,13 @@ TEST_F(EinstellungenFenster, AddIsDisabledAtThirtyTwoRows) {
     EXPECT_EQ(TGeraete::Instance()->Count(), 2);
 }
 
-TEST_F(EinstellungenFenster, EveryButtonOfTheDevicePageLeavesRoomAroundItsCaption) {
+TEST_F(EinstellungenFenster, EveryButtonOfTheDevicePageAndTheWindowLeavesRoomAroundItsCaption) {
     TEinstellungenForm& form = Oeffnen();
     TEinstellungenGeraete& seite = Geraete(form);
     QApplication::processEvents();
-    for (QPushButton* knopf : seite.findChildren<QPushButton*>()) {
+    QList<QPushButton*> knoepfe = seite.findChildren<QPushButton*>();
+    knoepfe << &form.OkButton() << &form.AbbrechenButton() << &form.UebernehmenButton();
+    for (QPushButton* knopf : knoepfe) {
         const QFontMetrics metrics = knopf->fontMetrics();
         const int text = metrics.horizontalAdvance(QString(knopf->text()).remove('&'));
         EXPECT_GE((knopf->width() - text) / 2, metrics.averageCharWidth()) << knopf->text().toStdString();
