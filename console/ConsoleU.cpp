@@ -160,6 +160,8 @@ void TConsole::WriteBuffer(const char* characters, std::size_t length) {
     AssertGuiThread();
     const TWriteResult result = buffer_.WriteBuffer(characters, length);
     if (result.linesAdded > 0) {
+        const int leftBefore = leftCol_;
+        const int topBefore = topRow_;
         if (scrollState_ == TScrollState::Middle) {
             // The text on screen stays where it is.
             ScrollTo(leftCol_, topRow_ - result.linesAdded);
@@ -167,8 +169,15 @@ void TConsole::WriteBuffer(const char* characters, std::size_t length) {
         if (scrollState_ == TScrollState::Bottom) {
             KeepBottomInView();
         }
-        // The text moved under an unmoved view.
-        viewport()->update();
+        if (leftCol_ == leftBefore && topRow_ == topBefore && result.linesAdded < visibleRows_) {
+            // The text moved up under an unmoved view: its pixels move along, and only the rows written
+            // to and the oldest line (where caret and selection marks stop) are painted again.
+            viewport()->scroll(0, -result.linesAdded * Cell().height);
+            RepaintRows(std::max(0, result.firstRow), result.lastRow);
+            RepaintRows(0, 0);
+        } else {
+            viewport()->update();
+        }
     } else {
         if (scrollState_ == TScrollState::Bottom) {
             KeepBottomInView();

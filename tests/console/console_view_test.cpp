@@ -13,7 +13,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -235,6 +238,103 @@ TEST_F(ConsoleViewTest, NewLinesFollowTheScrollState) {
     EXPECT_EQ(console.ScrollState(), TScrollState::Bottom);
     EXPECT_GE(console.GetCursorRow(), console.TopRow());
     EXPECT_LT(console.GetCursorRow(), console.TopRow() + console.VisibleRows());
+}
+
+// Records the area of every paint event of a widget.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget& widget) { widget.installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+long long AreaOf(const QRegion& region) {
+    long long area = 0;
+    for (const QRect& rect : region) {
+        area += static_cast<long long>(rect.width()) * rect.height();
+    }
+    return area;
+}
+
+// What the window shows now (its backing store), cut to the console's text view, beside a fresh painting
+// of the same view.
+void ExpectShownAsPainted(TConsole& console, const char* when) {
+    SCOPED_TRACE(when);
+    QApplication::processEvents();
+    const QRect view(console.viewport()->mapTo(&console, QPoint(0, 0)), console.viewport()->size());
+    const QImage shown = console.screen()->grabWindow(console.winId()).toImage().copy(view);
+    const QImage fresh = console.viewport()->grab().toImage();
+    ASSERT_EQ(shown.size(), fresh.size());
+    EXPECT_TRUE(shown.convertToFormat(QImage::Format_RGB32) == fresh.convertToFormat(QImage::Format_RGB32));
+}
+
+// A new line at the bottom moves the pixels on screen along; only the rows written to are painted.
+TEST_F(ConsoleViewTest, NewLineAtTheBottomPaintsOnlyTheRowsItChanged) {
+    Lines(60);
+    QApplication::processEvents();
+    const PaintRecorder recorder(*console.viewport());
+    console.Write("one more line\r");
+    QApplication::processEvents();
+    ASSERT_FALSE(recorder.painted.isEmpty());
+    const long long rowArea = static_cast<long long>(console.viewport()->width()) * console.Cell().height;
+    EXPECT_LE(AreaOf(recorder.painted), 3 * rowArea);
+}
+
+// Lines in bursts, with colours, line pieces, a selection and the view at the top or in the middle: what
+// the window shows after each burst is what a full painting shows, every line in its place.
+TEST_F(ConsoleViewTest, BurstsOfLinesShowAsAFullPaintingDoes) {
+    // Some lines are painted between their pieces, others in one go with the rest of the burst.
+    const auto burst = [this](int lines, int tag, int paintEvery = 7) {
+        for (int i = 0; i < lines; ++i) {
+            console.SetTextAttr(static_cast<std::uint8_t>((i + tag) % 16));
+            console.Write("burst " + std::to_string(tag) + " line " + std::to_string(i) + " ");
+            if (i % paintEvery == paintEvery - 1) {
+                QApplication::processEvents();
+            }
+            console.SetTextAttr(static_cast<std::uint8_t>((i + tag + 5) % 16));
+            console.Write(std::string(static_cast<std::size_t>(i % 50), static_cast<char>('a' + i % 26)) +
+                          (i % 3 == 0 ? "\r" : "\rx"));
+        }
+    };
+    console.activateWindow();
+    console.setFocus();
+    burst(45, 0);
+    ExpectShownAsPainted(console, "bottom");
+    burst(1, 1);
+    ExpectShownAsPainted(console, "one line");
+    burst(19, 2);
+    ExpectShownAsPainted(console, "a view less one line");
+
+    const int row = console.GetCursorRow();
+    Mouse(QEvent::MouseButtonPress, PointOf(3, row - 4), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, PointOf(12, row - 2), Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, PointOf(12, row - 2), Qt::LeftButton, Qt::NoButton);
+    ASSERT_FALSE(console.GetSelectedText().empty());
+    QApplication::processEvents();
+    burst(3, 3, 1);
+    ExpectShownAsPainted(console, "selection moving up");
+
+    console.ScrollToTop();
+    ASSERT_EQ(console.ScrollState(), TScrollState::Top);
+    Mouse(QEvent::MouseButtonPress, PointOf(5, 1), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, PointOf(9, 2), Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, PointOf(9, 2), Qt::LeftButton, Qt::NoButton);
+    ASSERT_FALSE(console.GetSelectedText().empty());
+    QApplication::processEvents();
+    burst(4, 4, 1); // the selection and the caret stop at the oldest line
+    ExpectShownAsPainted(console, "top");
+
+    console.ScrollTo(0, 8);
+    ASSERT_EQ(console.ScrollState(), TScrollState::Middle);
+    burst(4, 5);
+    ExpectShownAsPainted(console, "middle");
 }
 
 TEST_F(ConsoleViewTest, KeysMoveTheCaretAndScroll) {
