@@ -162,7 +162,8 @@ void TRichEditQuarn::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRichEditQuarn::SendCaretLine(bool appendCr) {
-    ShowSelection(false);
+    // Nothing is painted before the selection shows again below: hiding it here would only cost two
+    // palette changes, each repainting the whole editor with its scroll bars.
     const QTextBlock block = textCursor().block();
     const QString line = block.text();
 

@@ -182,6 +182,37 @@ TEST_F(RichEditTest, LineBoundsAndTextRange) {
     EXPECT_EQ(editor.GetTextRange(4, 2), "");
 }
 
+// Counts the palette changes a widget gets.
+class PaletteChanges : public QObject {
+public:
+    explicit PaletteChanges(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::PaletteChange ? 1 : 0;
+        return false;
+    }
+};
+
+// Sending a line leaves the editor's colours as they are once the selection shows in its colours: a
+// palette change repaints the whole editor and its scroll bars.
+TEST_F(RichEditTest, SendingALineKeepsThePaletteOnceTheSelectionShows) {
+    Type("abc");
+    Key(Qt::Key_Return);
+    const QPalette shown = editor.palette();
+    EXPECT_EQ(shown.color(QPalette::Active, QPalette::Highlight),
+              QPalette().color(QPalette::Active, QPalette::Highlight));
+    const PaletteChanges changes(editor);
+    for (const char* line : {"de", "fgh", "ij"}) {
+        Type(line);
+        Key(Qt::Key_Return);
+    }
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(editor.palette(), shown);
+    EXPECT_EQ(sent.size(), 4u);
+}
+
 TEST_F(RichEditTest, NewTextColourRecoloursEverything) {
     Type("abc");
     Key(Qt::Key_Return);
