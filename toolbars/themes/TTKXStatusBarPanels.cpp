@@ -65,7 +65,7 @@ void TTKXStatusPanel::SetCaption(const QString& value) {
     if (caption_ == value)
         return;
     caption_ = value;
-    Changed();
+    ContentChanged();
 }
 
 void TTKXStatusPanel::SetControl(QWidget* value) {
@@ -117,7 +117,7 @@ void TTKXStatusPanel::SetEnabled(bool value) {
     if (enabled_ == value)
         return;
     enabled_ = value;
-    Changed();
+    ContentChanged();
 }
 
 void TTKXStatusPanel::SetFramed(bool value) {
@@ -179,6 +179,10 @@ void TTKXStatusPanel::LayoutChanged() {
 
 void TTKXStatusPanel::Changed() {
     collection_->Changed(false);
+}
+
+void TTKXStatusPanel::ContentChanged() {
+    collection_->Changed(*this);
 }
 
 TTKXStatusPanels::~TTKXStatusPanels() {
@@ -274,6 +278,20 @@ void TTKXStatusPanels::Changed(bool layout) {
         return;
     if (layout)
         bar_->UpdateStatusBar();
+    else
+        bar_->update();
+}
+
+void TTKXStatusPanels::Changed(const TTKXStatusPanel& panel) {
+    if (updateCount_ > 0) {
+        pendingPaint_ = true;
+        return;
+    }
+    if (!bar_)
+        return;
+    // A caption changing with every frame repaints its panel, not the whole bar.
+    if (panel.Shown())
+        bar_->update(panel.Rect());
     else
         bar_->update();
 }

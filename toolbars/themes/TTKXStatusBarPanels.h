@@ -73,6 +73,8 @@ public:
 private:
     void LayoutChanged();
     void Changed();
+    // Only what is drawn inside the panel's place changed.
+    void ContentChanged();
     void ForgetControl();
 
     TTKXStatusPanels* collection_;
@@ -116,6 +118,8 @@ public:
     void EndUpdate();
     // The bar lays out again (`layout`) or repaints, unless an update is pending.
     void Changed(bool layout);
+    // The bar repaints the place of `panel` alone, unless an update is pending.
+    void Changed(const TTKXStatusPanel& panel);
 
 private:
     TTKXCustomStatusBar* bar_;

@@ -491,6 +491,37 @@ TEST_F(StatusBarTest, PaintsThroughTheThemesStatusBarParts) {
     EXPECT_EQ(std::count(parts.begin(), parts.end(), StatusGrip), 0) << "no grip in a maximised window";
 }
 
+// A caption or the enabled state changing, as the link counters do with every frame, repaints that
+// panel alone, with its new text.
+TEST_F(StatusBarTest, ANewCaptionRepaintsOnlyItsPanel) {
+    FillWindowPanels(*bar);
+    QApplication::processEvents();
+    TTKXStatusPanels& panels = bar->Panels();
+    ASSERT_TRUE(panels.Items(4).Shown());
+    Calls().clear();
+    panels.Items(4).SetCaption("U7");
+    QApplication::processEvents();
+    std::vector<QString> captions;
+    for (const ThemeCall& call : Calls()) {
+        if (call.part < 0)
+            captions.push_back(call.text);
+        else if (call.part == StatusPanel)
+            EXPECT_EQ(call.rect, panels.Items(4).Rect());
+    }
+    EXPECT_EQ(captions, std::vector<QString>{"U7"});
+
+    Calls().clear();
+    panels.Items(4).SetEnabled(false);
+    QApplication::processEvents();
+    ASSERT_FALSE(Calls().empty());
+    for (const ThemeCall& call : Calls()) {
+        if (call.part < 0) {
+            EXPECT_EQ(call.text, "U7");
+            EXPECT_FALSE(call.enabled);
+        }
+    }
+}
+
 TEST_F(StatusBarTest, AnImageSitsBesideTheTextAndGreysWithThePanel) {
     TTKCustomImageList images(8, 8);
     QPixmap red(8, 8);
