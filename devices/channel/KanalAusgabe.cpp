@@ -8,6 +8,7 @@
 #include "foundation/DebOutU.h"
 #include "foundation/DlgMessageU.h"
 #include "foundation/FileStreamKioU.h"
+#include "foundation/SynchronizeU.h"
 #include "platform/Codepage.h"
 #include "stations/KlaengeU.h"
 
@@ -108,19 +109,62 @@ void TKanal::Prompt(std::string_view text, int kind) {
 }
 
 void TKanal::MonitorAusgabe(std::string_view header, std::string_view information, bool flag) {
-    AufGui([&] {
-        Mitschreiben("\r" + std::string(header) + "\r" + std::string(information));
-        // Header and information stay together whoever else writes to the monitor.
-        const Locker lock(outputLock_);
-        std::string line(header);
-        line += '\r';
-        Schreiben(*console_, flag ? kanalfarbe::kGesendet : kanalfarbe::kEmpfangen, line);
-        if (!information.empty()) {
-            line.assign(information);
-            line += '\r';
-            Schreiben(*console_, kanalfarbe::kMonitorInfo, line);
+    if (!IsGuiThread()) {
+        // The device thread reads the TNC on at once: its lines go to the GUI thread together.
+        const std::lock_guard lock(monitorLock_);
+        if (!monitorStapel_ || monitorStapel_->size() < kMonitorStapelMax) {
+            const bool neu = !monitorStapel_;
+            if (neu) {
+                monitorStapel_ = std::make_shared<TMonitorStapel>();
+            }
+            monitorStapel_->push_back({std::string(header), std::string(information), flag});
+            if (neu) {
+                PostToGuiThread([weak = weak_from_this(), stapel = monitorStapel_] {
+                    if (const std::shared_ptr<TKanal> kanal = weak.lock()) {
+                        kanal->MonitorStapelAusgeben(stapel);
+                    }
+                });
+            }
+            return;
         }
-    });
+    }
+    AufGui([&] { MonitorAusgabeGui(header, information, flag); });
+}
+
+void TKanal::MonitorStapelSchliessen() {
+    const std::lock_guard lock(monitorLock_);
+    monitorStapel_.reset();
+}
+
+void TKanal::MonitorStapelAusgeben(const std::shared_ptr<TMonitorStapel>& stapel) {
+    TMonitorStapel eintraege;
+    {
+        const std::lock_guard lock(monitorLock_);
+        if (monitorStapel_ == stapel) {
+            monitorStapel_.reset(); // what comes from now on goes in a hand-off of its own
+        }
+        eintraege.swap(*stapel);
+    }
+    if (released_) {
+        return;
+    }
+    for (const TMonitorEintrag& eintrag : eintraege) {
+        MonitorAusgabeGui(eintrag.kopf, eintrag.information, eintrag.flag);
+    }
+}
+
+void TKanal::MonitorAusgabeGui(std::string_view header, std::string_view information, bool flag) {
+    Mitschreiben("\r" + std::string(header) + "\r" + std::string(information));
+    // Header and information stay together whoever else writes to the monitor.
+    const Locker lock(outputLock_);
+    std::string line(header);
+    line += '\r';
+    Schreiben(*console_, flag ? kanalfarbe::kGesendet : kanalfarbe::kEmpfangen, line);
+    if (!information.empty()) {
+        line.assign(information);
+        line += '\r';
+        Schreiben(*console_, kanalfarbe::kMonitorInfo, line);
+    }
 }
 
 void TKanal::MarkiereZeile(int row) {

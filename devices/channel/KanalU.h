@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QMenu;
 class QWidget;
@@ -186,6 +187,21 @@ private:
     // Runs `work` on the GUI thread unless the channel is released by then.
     void AufGui(const std::function<void()>& work);
 
+    // A monitor line handed over by a worker without waiting: the lines that come while one hand-off
+    // is on its way to the GUI thread go with it.
+    struct TMonitorEintrag {
+        std::string kopf;
+        std::string information;
+        bool flag = false;
+    };
+    using TMonitorStapel = std::vector<TMonitorEintrag>;
+    // More lines than this on their way: the worker waits for the GUI thread, as for any output.
+    static constexpr std::size_t kMonitorStapelMax = 512;
+    void MonitorAusgabeGui(std::string_view header, std::string_view information, bool flag);
+    void MonitorStapelAusgeben(const std::shared_ptr<TMonitorStapel>& stapel);
+    // Output handed over after this goes in a hand-off of its own, behind whatever came before it.
+    void MonitorStapelSchliessen();
+
     // GUI-thread bodies of the output operations.
     int AusgabeGui(int colour, std::string_view text);
     void NeueZeile(std::string_view text, int image);
@@ -246,6 +262,9 @@ private:
     mutable CriticalSection captureLock_;
     std::unique_ptr<TFileStreamKio> capture_;
     CriticalSection outputLock_;
+    // The monitor lines posted to the GUI thread and not yet taken there.
+    std::mutex monitorLock_;
+    std::shared_ptr<TMonitorStapel> monitorStapel_;
 
     std::shared_ptr<TPublisher> publisher_;
 };

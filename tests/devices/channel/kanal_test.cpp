@@ -437,6 +437,62 @@ TEST_F(KanalTest, TypedLineOnAConnectedChannelGoesToTheConnectionWithItsSound) {
     }));
 }
 
+// The device thread's monitor lines go to the GUI thread without the device waiting there: a burst
+// arrives complete and in order, a notice between its lines stays in its place, and a burst too long
+// to hold makes the device wait as any output does.
+TEST_F(KanalTest, AMonitorBurstFromTheDeviceThreadArrivesWholeAndInOrderWithoutTheDeviceWaiting) {
+    const auto monitor = Kanal(0);
+    monitor->SetZeilen(1000);
+    TConsole& console = *monitor->GetConsole();
+    constexpr int kVorher = 520; // more than one hand-off holds
+    constexpr int kNachher = 20;
+    std::atomic<bool> ohneWarten{false};
+    std::atomic<bool> fertig{false};
+    std::thread device([&] {
+        char kopf[32];
+        for (int i = 0; i < kVorher; ++i) {
+            std::snprintf(kopf, sizeof kopf, "[M%04d]", i);
+            monitor->MonitorAusgabe(kopf, i % 100 == 0 ? "info" : "", i % 2 == 0);
+            if (i == 99) {
+                ohneWarten = true;
+            }
+        }
+        monitor->Ausgabe(kanalfarbe::kMonitorMeldung, "Notiz\r");
+        for (int i = kVorher; i < kVorher + kNachher; ++i) {
+            std::snprintf(kopf, sizeof kopf, "[M%04d]", i);
+            monitor->MonitorAusgabe(kopf, "", false);
+        }
+        fertig = true;
+    });
+    // The GUI thread is busy elsewhere meanwhile: the device goes on reading.
+    for (int i = 0; i < 200 && !ohneWarten.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ohneWarten.load());
+    EXPECT_TRUE(PumpUntil([&] {
+        if (!fertig.load()) {
+            return false;
+        }
+        return Zeilen(console).size() >= static_cast<std::size_t>(kVorher + kNachher + 1 + kVorher / 100);
+    }));
+    device.join();
+    QApplication::processEvents();
+
+    std::vector<std::string> erwartet;
+    char kopf[32];
+    for (int i = 0; i < kVorher + kNachher; ++i) {
+        if (i == kVorher) {
+            erwartet.emplace_back("Notiz");
+        }
+        std::snprintf(kopf, sizeof kopf, "[M%04d]", i);
+        erwartet.emplace_back(kopf);
+        if (i < kVorher && i % 100 == 0) {
+            erwartet.emplace_back("info");
+        }
+    }
+    EXPECT_EQ(Zeilen(console), erwartet);
+}
+
 // Workers keep calling while the channel is released on the GUI thread: nothing reaches a widget that
 // is gone, and nothing more is shown afterwards.
 TEST_F(KanalTest, CallsRacingTheReleaseEndQuietly) {
