@@ -124,7 +124,7 @@ void TKanal::Erstellen() {
 }
 
 void TKanal::AufGui(const std::function<void()>& work) {
-    MonitorStapelSchliessen();
+    StapelSchliessen();
     Synchronize([this, &work] {
         if (!released_) {
             work();
