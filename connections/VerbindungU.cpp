@@ -465,6 +465,17 @@ int TVerbindung::ZeigeEmpfangen(std::string_view text) {
     return channel->TextEmpfangen(text);
 }
 
+void TVerbindung::ZeigeEmpfangenWeiter(std::string_view text) {
+    if (const auto channel = GetKanal()) {
+        channel->TextEmpfangenWeiter(text);
+    }
+}
+
+int TVerbindung::LetzteEmpfangsZeile() {
+    const auto channel = GetKanal();
+    return channel ? channel->LetzteEmpfangsZeile() : -1;
+}
+
 void TVerbindung::ZeigeGesendet(std::string_view text) {
     if (const auto channel = GetKanal()) {
         channel->TextGesendet(text);

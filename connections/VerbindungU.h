@@ -130,6 +130,8 @@ public:
     const Event* GetHandle(int id) const override;
     // The channel gives no row back yet: 0 with a channel.
     int ZeigeEmpfangen(std::string_view text) override;
+    void ZeigeEmpfangenWeiter(std::string_view text) override;
+    int LetzteEmpfangsZeile() override;
     void ZeigeGesendet(std::string_view text) override;
     void KanalNotify(std::string_view text, int kind) override;
     bool InfoboxConnect(std::string_view call) override;

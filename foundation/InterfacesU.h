@@ -172,6 +172,12 @@ public:
     virtual void Prompt(std::string_view text, int kind) = 0;
     // Received text; returns the console row it was written at (-1 when the channel is gone).
     virtual int TextEmpfangen(std::string_view text) = 0;
+    // Received text handed over without waiting for it to be shown: text that comes while one
+    // hand-off is on its way goes with it, in order. The default shows it at once.
+    virtual void TextEmpfangenWeiter(std::string_view text) { TextEmpfangen(text); }
+    // The console row the last received text began at, once everything handed over is shown; -1 when
+    // not known.
+    virtual int LetzteEmpfangsZeile() { return -1; }
     virtual void TextGesendet(std::string_view text) = 0;
     virtual void Verbunden() = 0;
     virtual void SetVerbindung(std::shared_ptr<IVerbindung> connection) = 0;
@@ -290,6 +296,10 @@ public:
     virtual const Event* GetHandle(int id) const = 0;
     // Returns the console line the text went to, -1 without a channel.
     virtual int ZeigeEmpfangen(std::string_view text) = 0;
+    // The same without waiting for the channel to show it; LetzteEmpfangsZeile tells the line after.
+    virtual void ZeigeEmpfangenWeiter(std::string_view text) { ZeigeEmpfangen(text); }
+    // The console line the last received text went to, -1 without a channel or when not known.
+    virtual int LetzteEmpfangsZeile() { return -1; }
     virtual void ZeigeGesendet(std::string_view text) = 0;
     // Text in the colour of a prompt kind, without the system-line prefix.
     virtual void KanalNotify(std::string_view text, int kind) = 0;

@@ -187,7 +187,8 @@ void TVerbindungStandard::ReceiveData() {
             }
         }
         zeile_ += piece;
-        markierung_ = Verbindung()->ZeigeEmpfangen(piece) - 1;
+        // Shown without waiting: the row is asked for only when a list line is marked.
+        Verbindung()->ZeigeEmpfangenWeiter(piece);
         if (!zeile_.ends_with('\r')) {
             continue;
         }
@@ -275,7 +276,7 @@ void TVerbindungStandard::Zeile(const std::string& line) {
         }
         if (boxListe_->Exec(line)) {
             if (const auto kanal = connection->GetKanal()) {
-                kanal->MarkiereZeile(markierung_);
+                kanal->MarkiereZeile(connection->LetzteEmpfangsZeile() - 1);
             }
         }
     }

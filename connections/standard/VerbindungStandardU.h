@@ -49,7 +49,6 @@ private:
     std::string EigenerCall() const;
 
     std::string zeile_;
-    int markierung_ = -1;
     bool ersteZeile_ = false;
     std::unique_ptr<TPGPCheck> pgp_;
     bool kennungErledigt_ = false;

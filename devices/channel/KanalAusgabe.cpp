@@ -8,6 +8,7 @@
 #include "foundation/DebOutU.h"
 #include "foundation/DlgMessageU.h"
 #include "foundation/FileStreamKioU.h"
+#include "foundation/SynchronizeU.h"
 #include "platform/Codepage.h"
 #include "stations/KlaengeU.h"
 
@@ -61,17 +62,33 @@ int TKanal::AusgabeGui(int colour, std::string_view text) {
 
 int TKanal::TextEmpfangen(std::string_view text) {
     int row = -1;
-    AufGui([&] {
-        row = AusgabeGui(kanalfarbe::kEmpfangen, text);
-        if (!active_) {
-            unseen_ = true;
-        }
-        KnopfBild();
-        if (!text.empty() && text != "\r" && Klaenge() != nullptr) {
-            const std::shared_ptr<IVerbindung> connection = GetVerbindung();
-            Klaenge()->Play(active_ ? 7 : 8, connection.get());
-        }
-    });
+    AufGui([&] { row = TextEmpfangenGui(text); });
+    return row;
+}
+
+void TKanal::TextEmpfangenWeiter(std::string_view text) {
+    if (!Einreihen({false, {}, std::string(text), false})) {
+        TextEmpfangen(text);
+    }
+}
+
+int TKanal::LetzteEmpfangsZeile() {
+    int row = -1;
+    AufGui([&] { row = letzteEmpfangsZeile_; });
+    return row;
+}
+
+int TKanal::TextEmpfangenGui(std::string_view text) {
+    const int row = AusgabeGui(kanalfarbe::kEmpfangen, text);
+    letzteEmpfangsZeile_ = row;
+    if (!active_) {
+        unseen_ = true;
+    }
+    KnopfBild();
+    if (!text.empty() && text != "\r" && Klaenge() != nullptr) {
+        const std::shared_ptr<IVerbindung> connection = GetVerbindung();
+        Klaenge()->Play(active_ ? 7 : 8, connection.get());
+    }
     return row;
 }
 
@@ -108,19 +125,72 @@ void TKanal::Prompt(std::string_view text, int kind) {
 }
 
 void TKanal::MonitorAusgabe(std::string_view header, std::string_view information, bool flag) {
-    AufGui([&] {
-        Mitschreiben("\r" + std::string(header) + "\r" + std::string(information));
-        // Header and information stay together whoever else writes to the monitor.
-        const Locker lock(outputLock_);
-        std::string line(header);
-        line += '\r';
-        Schreiben(*console_, flag ? kanalfarbe::kGesendet : kanalfarbe::kEmpfangen, line);
-        if (!information.empty()) {
-            line.assign(information);
-            line += '\r';
-            Schreiben(*console_, kanalfarbe::kMonitorInfo, line);
+    // The device thread reads the TNC on at once: its lines go to the GUI thread together.
+    if (!Einreihen({true, std::string(header), std::string(information), flag})) {
+        AufGui([&] { MonitorAusgabeGui(header, information, flag); });
+    }
+}
+
+bool TKanal::Einreihen(TAusgabeEintrag eintrag) {
+    if (IsGuiThread()) {
+        return false;
+    }
+    const std::lock_guard lock(stapelLock_);
+    if (stapel_ && stapel_->size() >= kStapelMax) {
+        return false;
+    }
+    if (stapel_) {
+        stapel_->push_back(std::move(eintrag));
+        return true;
+    }
+    stapel_ = std::make_shared<TAusgabeStapel>();
+    stapel_->push_back(std::move(eintrag));
+    PostToGuiThread([weak = weak_from_this(), stapel = stapel_] {
+        if (const std::shared_ptr<TKanal> kanal = weak.lock()) {
+            kanal->StapelAusgeben(stapel);
         }
     });
+    return true;
+}
+
+void TKanal::StapelSchliessen() {
+    const std::lock_guard lock(stapelLock_);
+    stapel_.reset();
+}
+
+void TKanal::StapelAusgeben(const std::shared_ptr<TAusgabeStapel>& stapel) {
+    TAusgabeStapel eintraege;
+    {
+        const std::lock_guard lock(stapelLock_);
+        if (stapel_ == stapel) {
+            stapel_.reset(); // what comes from now on goes in a hand-off of its own
+        }
+        eintraege.swap(*stapel);
+    }
+    if (released_) {
+        return;
+    }
+    for (const TAusgabeEintrag& eintrag : eintraege) {
+        if (eintrag.monitor) {
+            MonitorAusgabeGui(eintrag.kopf, eintrag.text, eintrag.flag);
+        } else {
+            TextEmpfangenGui(eintrag.text);
+        }
+    }
+}
+
+void TKanal::MonitorAusgabeGui(std::string_view header, std::string_view information, bool flag) {
+    Mitschreiben("\r" + std::string(header) + "\r" + std::string(information));
+    // Header and information stay together whoever else writes to the monitor.
+    const Locker lock(outputLock_);
+    std::string line(header);
+    line += '\r';
+    Schreiben(*console_, flag ? kanalfarbe::kGesendet : kanalfarbe::kEmpfangen, line);
+    if (!information.empty()) {
+        line.assign(information);
+        line += '\r';
+        Schreiben(*console_, kanalfarbe::kMonitorInfo, line);
+    }
 }
 
 void TKanal::MarkiereZeile(int row) {

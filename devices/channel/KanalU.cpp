@@ -124,6 +124,7 @@ void TKanal::Erstellen() {
 }
 
 void TKanal::AufGui(const std::function<void()>& work) {
+    StapelSchliessen();
     Synchronize([this, &work] {
         if (!released_) {
             work();

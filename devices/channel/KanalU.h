@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QMenu;
 class QWidget;
@@ -135,6 +136,8 @@ public:
     void PromptAusgabe(std::string_view text, int kind) override;
     void Prompt(std::string_view text, int kind) override;
     int TextEmpfangen(std::string_view text) override;
+    void TextEmpfangenWeiter(std::string_view text) override;
+    int LetzteEmpfangsZeile() override;
     void TextGesendet(std::string_view text) override;
     void Verbunden() override;
     void SetVerbindung(std::shared_ptr<IVerbindung> connection) override;
@@ -185,6 +188,25 @@ private:
 
     // Runs `work` on the GUI thread unless the channel is released by then.
     void AufGui(const std::function<void()>& work);
+
+    // A monitor line or received text handed over by a worker without waiting: what comes while one
+    // hand-off is on its way to the GUI thread goes with it.
+    struct TAusgabeEintrag {
+        bool monitor = false;
+        std::string kopf; // the monitor line's header
+        std::string text; // its information, or the received text
+        bool flag = false;
+    };
+    using TAusgabeStapel = std::vector<TAusgabeEintrag>;
+    // More than this on its way: the worker waits for the GUI thread, as for any output.
+    static constexpr std::size_t kStapelMax = 512;
+    // False when the worker is to hand it over waiting (GUI thread, a full hand-off).
+    bool Einreihen(TAusgabeEintrag eintrag);
+    void StapelAusgeben(const std::shared_ptr<TAusgabeStapel>& stapel);
+    // Output handed over after this goes in a hand-off of its own, behind whatever came before it.
+    void StapelSchliessen();
+    void MonitorAusgabeGui(std::string_view header, std::string_view information, bool flag);
+    int TextEmpfangenGui(std::string_view text);
 
     // GUI-thread bodies of the output operations.
     int AusgabeGui(int colour, std::string_view text);
@@ -246,6 +268,11 @@ private:
     mutable CriticalSection captureLock_;
     std::unique_ptr<TFileStreamKio> capture_;
     CriticalSection outputLock_;
+    // The output posted to the GUI thread and not yet taken there.
+    std::mutex stapelLock_;
+    std::shared_ptr<TAusgabeStapel> stapel_;
+    // GUI thread: the row the last received text began at.
+    int letzteEmpfangsZeile_ = -1;
 
     std::shared_ptr<TPublisher> publisher_;
 };

@@ -7,8 +7,10 @@
 #include "platform/Codepage.h"
 #include "platform/Registry.h"
 #include "platform/SerialDevices.h"
+#include "platform/WaitForAny.h"
 
 #include <cerrno>
+#include <cstdint>
 
 namespace quarn {
 
@@ -231,6 +233,7 @@ bool TGeraetHostmodeSerial::CommOpen() {
         return false;
     }
     oeffnenFehler_.clear();
+    linienBaud_ = baudrate;
     return true;
 }
 
@@ -248,6 +251,17 @@ bool TGeraetHostmodeSerial::CommRead(char* buffer, std::size_t count, std::size_
 
 bool TGeraetHostmodeSerial::CommReadVorhanden(char* buffer, std::size_t count, std::size_t& read) {
     return Port()->ReadSome(buffer, count, read, {TransportStopEvent(), TransportQuitEvent()});
+}
+
+void TGeraetHostmodeSerial::CommRestAbwarten(std::size_t fehlend) {
+    if (linienBaud_ <= 0) {
+        return;
+    }
+    // Ten bits a byte on the line (8N1), rounded up to whole milliseconds.
+    const std::uint64_t bits = std::uint64_t{fehlend} * 10 * 1000;
+    const auto ms = static_cast<std::uint32_t>((bits + static_cast<std::uint64_t>(linienBaud_) - 1) /
+                                               static_cast<std::uint64_t>(linienBaud_));
+    WaitForAny({TransportStopEvent(), TransportQuitEvent()}, ms);
 }
 
 void TGeraetHostmodeSerial::CommPurge() {

@@ -52,6 +52,7 @@ public:
     bool CommWrite(const char* data, std::size_t count, std::size_t& written) override;
     bool CommRead(char* buffer, std::size_t count, std::size_t& read) override;
     bool CommReadVorhanden(char* buffer, std::size_t count, std::size_t& read) override;
+    void CommRestAbwarten(std::size_t fehlend) override;
     void CommPurge() override;
     bool CommIsOpen() const override;
     std::unique_ptr<TGeraetHostmodeParameter> ParameterErzeugen() const override;
@@ -76,6 +77,7 @@ private:
 
     std::shared_ptr<SerialPort> port_ = std::make_shared<SerialPort>(); // of the newest run, under Lock()
     std::string oeffnenFehler_; // the last reason the port could not be opened; device thread only
+    int linienBaud_ = 0;        // the rate the line was opened at; device thread only
 };
 
 } // namespace quarn

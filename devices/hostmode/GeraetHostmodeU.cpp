@@ -21,6 +21,8 @@ constexpr const char* kUnit = "GeraetHostmodeU";
 constexpr std::uint32_t kWiederOeffnenMs = 2000;
 // The longest reply: channel, code, length and 256 data bytes, or a text and its NUL.
 constexpr std::size_t kMaxAntwort = 3 + TGeraetHostmode::kMaxText;
+// Fewer bytes than this still missing are read as they come: a wait would save no wake-up.
+constexpr std::size_t kRestAbwartenAb = 8;
 
 std::string JoinList(const std::vector<std::string>& lines) {
     std::string bytes;
@@ -150,6 +152,8 @@ bool TGeraetHostmode::CommReadVorhanden(char* buffer, std::size_t count, std::si
     return CommRead(buffer, std::min<std::size_t>(count, 1), read);
 }
 
+void TGeraetHostmode::CommRestAbwarten(std::size_t) {}
+
 bool TGeraetHostmode::ReadByte(std::uint8_t& byte, bool& failed) {
     failed = false;
     if (!eingang_.empty()) {
@@ -170,7 +174,13 @@ bool TGeraetHostmode::ReadByte(std::uint8_t& byte, bool& failed) {
 bool TGeraetHostmode::Vorrat(std::size_t count, bool& failed) {
     failed = false;
     char buffer[kMaxAntwort + 1];
+    // Bytes of the reply taken already: the line is delivering it.
+    bool gelesen = !eingang_.empty();
     while (eingang_.size() < count) {
+        // What a read left missing of a longer reply is on the line still: waited for as a whole.
+        if (const std::size_t fehlend = count - eingang_.size(); gelesen && fehlend >= kRestAbwartenAb) {
+            CommRestAbwarten(fehlend);
+        }
         std::size_t read = 0;
         if (!CommReadVorhanden(buffer, sizeof buffer, read)) {
             failed = true;
@@ -180,6 +190,7 @@ bool TGeraetHostmode::Vorrat(std::size_t count, bool& failed) {
             return false;
         }
         eingang_.append(buffer, read);
+        gelesen = true;
     }
     return true;
 }

@@ -107,6 +107,10 @@ public:
     // Waits at most the time-out for the first byte, then takes what else has come, up to count; the
     // kinds that can read what the line holds at once do so (the default takes one byte).
     virtual bool CommReadVorhanden(char* buffer, std::size_t count, std::size_t& read);
+    // A reply of known length has begun and `fehlend` of its bytes are still to come: the kinds that
+    // know the line's speed wait the time those bytes take on it, so that the rest is read at one
+    // wake-up and not in the few bytes at a time the line delivers (the default does not wait).
+    virtual void CommRestAbwarten(std::size_t fehlend);
     virtual void CommPurge() = 0;
     virtual bool CommIsOpen() const = 0;
     virtual std::unique_ptr<TGeraetHostmodeParameter> ParameterErzeugen() const = 0;

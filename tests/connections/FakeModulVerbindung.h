@@ -40,6 +40,11 @@ public:
         shown_.emplace_back(text);
         return static_cast<int>(shown_.size());
     }
+    // The line ZeigeEmpfangen gave for the last text shown.
+    int LetzteEmpfangsZeile() override {
+        const std::lock_guard lock(mutex_);
+        return static_cast<int>(shown_.size());
+    }
     TStringQueue& GetReceiveQueue() override { return receive; }
     TStringQueue& GetTypedTextQueue() override { return typed; }
     TStringQueue& GetTransmitQueue() override { return transmit; }

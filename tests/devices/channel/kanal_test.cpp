@@ -437,6 +437,117 @@ TEST_F(KanalTest, TypedLineOnAConnectedChannelGoesToTheConnectionWithItsSound) {
     }));
 }
 
+// The device thread's monitor lines go to the GUI thread without the device waiting there: a burst
+// arrives complete and in order, a notice between its lines stays in its place, and a burst too long
+// to hold makes the device wait as any output does.
+TEST_F(KanalTest, AMonitorBurstFromTheDeviceThreadArrivesWholeAndInOrderWithoutTheDeviceWaiting) {
+    const auto monitor = Kanal(0);
+    monitor->SetZeilen(1000);
+    TConsole& console = *monitor->GetConsole();
+    constexpr int kVorher = 520; // more than one hand-off holds
+    constexpr int kNachher = 20;
+    std::atomic<bool> ohneWarten{false};
+    std::atomic<bool> fertig{false};
+    std::thread device([&] {
+        char kopf[32];
+        for (int i = 0; i < kVorher; ++i) {
+            std::snprintf(kopf, sizeof kopf, "[M%04d]", i);
+            monitor->MonitorAusgabe(kopf, i % 100 == 0 ? "info" : "", i % 2 == 0);
+            if (i == 99) {
+                ohneWarten = true;
+            }
+        }
+        monitor->Ausgabe(kanalfarbe::kMonitorMeldung, "Notiz\r");
+        for (int i = kVorher; i < kVorher + kNachher; ++i) {
+            std::snprintf(kopf, sizeof kopf, "[M%04d]", i);
+            monitor->MonitorAusgabe(kopf, "", false);
+        }
+        fertig = true;
+    });
+    // The GUI thread is busy elsewhere meanwhile: the device goes on reading.
+    for (int i = 0; i < 200 && !ohneWarten.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ohneWarten.load());
+    EXPECT_TRUE(PumpUntil([&] {
+        if (!fertig.load()) {
+            return false;
+        }
+        return Zeilen(console).size() >= static_cast<std::size_t>(kVorher + kNachher + 1 + kVorher / 100);
+    }));
+    device.join();
+    QApplication::processEvents();
+
+    std::vector<std::string> erwartet;
+    char kopf[32];
+    for (int i = 0; i < kVorher + kNachher; ++i) {
+        if (i == kVorher) {
+            erwartet.emplace_back("Notiz");
+        }
+        std::snprintf(kopf, sizeof kopf, "[M%04d]", i);
+        erwartet.emplace_back(kopf);
+        if (i < kVorher && i % 100 == 0) {
+            erwartet.emplace_back("info");
+        }
+    }
+    EXPECT_EQ(Zeilen(console), erwartet);
+}
+
+// Received text from the connection threads of two channels goes to the GUI thread without them
+// waiting there: every piece arrives, in order on its channel, a notice between the pieces stays in
+// its place, and the row asked for afterwards is the row of the last piece.
+TEST_F(KanalTest, ReceivedTextHandedOverWithoutWaitingArrivesWholeAndInOrderPerChannel) {
+    const std::shared_ptr<TKanal> kanaele[2] = {Kanal(1), Kanal(2)};
+    constexpr int kStuecke = 300;
+    std::atomic<int> ohneWarten{0};
+    std::atomic<int> fertig{0};
+    int letzteZeile[2] = {-1, -1};
+    std::vector<std::thread> verbindungen;
+    for (int k = 0; k < 2; ++k) {
+        kanaele[k]->SetZeilen(1000);
+        verbindungen.emplace_back([&, k] {
+            const std::shared_ptr<IKanalFuerVerbindung> kanal = kanaele[k];
+            char stueck[16];
+            for (int i = 0; i < kStuecke; ++i) {
+                if (i == kStuecke / 2) {
+                    kanaele[k]->Ausgabe(kanalfarbe::kHinweis, "Notiz\r");
+                }
+                std::snprintf(stueck, sizeof stueck, "%c%04d\r", 'A' + k, i);
+                kanal->TextEmpfangenWeiter(stueck);
+                if (i == 99) {
+                    ++ohneWarten;
+                }
+            }
+            letzteZeile[k] = kanal->LetzteEmpfangsZeile();
+            ++fertig;
+        });
+    }
+    // The GUI thread is busy elsewhere meanwhile: the connections go on.
+    for (int i = 0; i < 200 && ohneWarten.load() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ohneWarten.load(), 2);
+    EXPECT_TRUE(PumpUntil([&] { return fertig.load() == 2; }));
+    for (std::thread& verbindung : verbindungen) {
+        verbindung.join();
+    }
+    for (int k = 0; k < 2; ++k) {
+        TConsole& console = *kanaele[k]->GetConsole();
+        std::vector<std::string> erwartet;
+        char stueck[16];
+        for (int i = 0; i < kStuecke; ++i) {
+            if (i == kStuecke / 2) {
+                erwartet.emplace_back("Notiz");
+            }
+            std::snprintf(stueck, sizeof stueck, "%c%04d", 'A' + k, i);
+            erwartet.emplace_back(stueck);
+        }
+        EXPECT_EQ(Zeilen(console), erwartet) << k;
+        // The line break after it moved the rows up by one, as the mailbox list's mark allows for.
+        EXPECT_EQ(Zeile(console, letzteZeile[k] - 1), erwartet.back()) << k;
+    }
+}
+
 // Workers keep calling while the channel is released on the GUI thread: nothing reaches a widget that
 // is gone, and nothing more is shown afterwards.
 TEST_F(KanalTest, CallsRacingTheReleaseEndQuietly) {

@@ -1,0 +1,107 @@
+// How the serial host-mode kind reads a reply off the line: the test holds the master side of a
+// pseudo-terminal and answers one poll with a data frame, at the line's speed or all at once.
+#include "devices/hostmode/GeraetHostmodeSerialU.h"
+#include "platform/FileDescriptor.h"
+#include "platform/Registry.h"
+#include "platform/SerialDevices.h"
+#include "support/Elapsed.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace quarn::test {
+namespace {
+
+using std::chrono::steady_clock;
+
+// Counts the reads the device makes of its line.
+class ZaehlendesGeraet final : public TGeraetHostmodeSerial {
+public:
+    bool CommReadVorhanden(char* buffer, std::size_t count, std::size_t& read) override {
+        ++lesungen;
+        return TGeraetHostmodeSerial::CommReadVorhanden(buffer, count, read);
+    }
+    std::atomic<int> lesungen{0};
+};
+
+// The TNC's side: takes the poll's four bytes, then answers with `reply` in pieces of `piece` bytes,
+// one every millisecond (about 38,400 baud for four bytes), or all at once when `piece` is 0.
+void Antworten(int master, const std::string& reply, std::size_t piece) {
+    std::string got;
+    const auto start = steady_clock::now();
+    while (got.size() < 4 && steady_clock::now() - start < std::chrono::seconds(2)) {
+        pollfd fd{master, POLLIN, 0};
+        ::poll(&fd, 1, 20);
+        char buffer[16];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    const std::size_t step = piece == 0 ? reply.size() : piece;
+    for (std::size_t at = 0; at < reply.size(); at += step) {
+        const std::string chunk = reply.substr(at, step);
+        if (::write(master, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) {
+            return;
+        }
+        if (piece != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+TEST(HostmodeSerialLesen, AReplyIsReadWholeAndItsRestInOneWakeUpWhetherItTricklesOrIsThereAtOnce) {
+    struct Fall {
+        const char* name;
+        std::size_t piece;
+        int maxLesungen;
+        long long maxMs;
+    };
+    // 260 bytes at four a millisecond take about 65 ms on the line; read as they come they were over
+    // sixty reads.
+    const Fall faelle[] = {{"trickling", 4, 6, 400}, {"at once", 0, 2, 150}};
+    for (const Fall& fall : faelle) {
+        int master = -1;
+        int slave = -1;
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        const FileDescriptor masterFd(master);
+        const FileDescriptor slaveFd(slave);
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        RegistryStore::Instance().WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM6", name);
+        auto device = std::make_shared<ZaehlendesGeraet>();
+        device->SerialParameter().SetComPort(6);
+        device->SerialParameter().baudrate = 38400;
+        ASSERT_TRUE(device->CommOpen()) << fall.name;
+
+        std::string data;
+        for (int i = 0; i < 256; ++i) {
+            data += static_cast<char>('A' + i % 26);
+        }
+        const std::string reply = std::string("\x01\x07\xff", 3) + data;
+        std::thread tnc([&] { Antworten(master, reply, fall.piece); });
+        int code = 0;
+        std::string text;
+        const auto start = steady_clock::now();
+        const bool ok = device->Befehl(1, true, code, text, "G");
+        const long long ms = msSince(start);
+        tnc.join();
+        EXPECT_TRUE(ok) << fall.name;
+        EXPECT_EQ(code, 7) << fall.name;
+        EXPECT_EQ(text, data) << fall.name;
+        EXPECT_LE(device->lesungen.load(), fall.maxLesungen) << fall.name;
+        EXPECT_LT(ms, fall.maxMs) << fall.name;
+        device->CommClose();
+    }
+}
+
+} // namespace
+} // namespace quarn::test
