@@ -15,7 +15,7 @@
 //   type N TEXT        types TEXT into channel N's input line and presses Return: "T <ns before>"
 //   echo N TOKEN K     "E <ns>" as soon as TOKEN shows K times in what channel N's console shows from
 //                      now on (-1 after 120 s); looked for every millisecond. Given before the line is typed.
-//   slow N TOKEN K     the same, looked for every 50 ms (CPU measurement)
+//   slow N TOKEN K     the same, looked for when the console paints and every 250 ms (CPU measurement)
 //   dump N             "D" and the last rows of channel N's console, each after " |"
 //   trace FILE         writes the trace kept since the start to FILE: "W"
 // With "--spur" the child keeps the trace lines in memory from its start.
@@ -188,6 +188,49 @@ private:
         timer->start(stepMs);
     }
 
+    // Looks whenever channel N's console paints (what it wrote is in the buffer by then), and every
+    // `stepMs` for a console that is not on screen, until `done` or `limitMs` passed, then answers.
+    class MalWache : public QObject {
+    public:
+        explicit MalWache(QObject* parent, std::function<void()> look)
+            : QObject(parent), look_(std::move(look)) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                look_();
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        std::function<void()> look_;
+    };
+
+    void WartenBeimMalen(int number, int stepMs, int limitMs, std::function<bool()> done,
+                         std::function<void(bool)> then) {
+        const std::shared_ptr<TKanal> kanal = Kanal(number);
+        QWidget* viewport =
+            kanal && kanal->GetConsole() != nullptr ? kanal->GetConsole()->viewport() : nullptr;
+        auto* timer = new QTimer(this);
+        const long long start = JetztNs();
+        auto look = [timer, start, limitMs, done, then] {
+            if (!timer->isActive()) {
+                return; // answered already
+            }
+            const bool ok = done();
+            if (ok || JetztNs() - start > static_cast<long long>(limitMs) * 1000000) {
+                timer->stop();
+                timer->deleteLater();
+                then(ok);
+            }
+        };
+        if (viewport != nullptr) {
+            auto* wache = new MalWache(timer, look);
+            viewport->installEventFilter(wache);
+        }
+        connect(timer, &QTimer::timeout, this, look);
+        timer->start(stepMs);
+    }
+
     void Verbinden(int number, const std::string& call) {
         const std::vector<std::shared_ptr<IFunkKanal>> ports = Ports();
         const std::shared_ptr<TKanal> kanal = Kanal(number);
@@ -288,9 +331,13 @@ private:
             int times = 0;
             words >> number >> token >> times;
             auto zaehlung = std::make_shared<Zaehlung>(number, token);
-            Warten(
-                command == "echo" ? 1 : 50, 120000, [zaehlung, times] { return zaehlung->Jetzt() >= times; },
-                [](bool ok) { Antwort("E " + std::to_string(ok ? JetztNs() : -1)); });
+            auto done = [zaehlung, times] { return zaehlung->Jetzt() >= times; };
+            auto then = [](bool ok) { Antwort("E " + std::to_string(ok ? JetztNs() : -1)); };
+            if (command == "echo") {
+                Warten(1, 120000, done, then);
+            } else {
+                WartenBeimMalen(number, 250, 120000, done, then);
+            }
         } else if (command == "dump") {
             int number = 0;
             words >> number;
