@@ -84,13 +84,11 @@ public:
 
     // The simulator with this run's stations, fresh on its first start.
     static std::shared_ptr<SimulatorLauf> SimulatorStarten(const ProgrammOptionen& optionen) {
-        std::vector<std::string> simArgs = {"--sim",
-                                            "--exchange-ms",
-                                            "44",
-                                            "--baud",
-                                            "38400",
-                                            "--channels",
-                                            std::to_string(optionen.tncKanaele)};
+        // BENCH_EXCHANGE_MS: a TNC that answers slower (or faster) than the usual 44 ms.
+        const char* exchange = std::getenv("BENCH_EXCHANGE_MS");
+        std::vector<std::string> simArgs = {
+            "--sim", "--exchange-ms", exchange != nullptr ? exchange : "44", "--baud",
+            "38400", "--channels",    std::to_string(optionen.tncKanaele)};
         for (const std::string& station : optionen.stationen) {
             simArgs.insert(simArgs.end(), {"--station", station});
         }
