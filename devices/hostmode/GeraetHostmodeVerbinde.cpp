@@ -193,8 +193,11 @@ void TGeraetHostmode::WiedervorlagePosten() {
 void TGeraetHostmode::VerbindenUebergeben() {
     std::vector<std::shared_ptr<TVerbindenAuftrag>> offen;
     offen.swap(wiedervorlage_);
-    for (std::optional<ThreadMessage> message = Messages().Peek(true); message;
-         message = Messages().Peek(true)) {
+    while (Messages().HasMessage()) { // posted messages only: a timer would be reported again and again
+        const std::optional<ThreadMessage> message = Messages().Peek(true);
+        if (!message) {
+            break;
+        }
         const auto* payload = std::any_cast<std::shared_ptr<TVerbindenAuftrag>>(&message->payload);
         if (message->message == msg_verbinden && payload != nullptr && *payload && (*payload)->verbindung) {
             offen.push_back(*payload);
