@@ -17,6 +17,8 @@
 //                      now on (-1 after 120 s); looked for every millisecond. Given before the line is typed.
 //   slow N TOKEN K     the same, looked for when the console paints and every 250 ms (CPU measurement)
 //   dump N             "D" and the last rows of channel N's console, each after " |"
+//   trenne N           ends channel N's link as the operator does: "X <ns>" once the channel has none, "X -1"
+//                      when it still had one after 20 s
 //   trace FILE         writes the trace kept since the start to FILE: "W"
 // With "--spur" the child keeps the trace lines in memory from its start.
 
@@ -43,12 +45,14 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <linux/capability.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -282,6 +286,19 @@ private:
         }).detach();
     }
 
+    void Trennen(int number) {
+        const std::shared_ptr<TKanal> kanal = Kanal(number);
+        const std::shared_ptr<TGeraet> geraet = Geraet();
+        if (kanal && geraet) {
+            if (const std::shared_ptr<IVerbindung> link = kanal->GetVerbindung()) {
+                link->Disconnect();
+            }
+        }
+        Warten(
+            2, 20000, [kanal] { return !kanal || !kanal->GetVerbindung(); },
+            [](bool down) { Antwort("X " + std::to_string(down ? JetztNs() : -1)); });
+    }
+
     void Tippen(int number, const std::string& text) {
         const std::shared_ptr<TKanal> kanal = Kanal(number);
         if (!kanal) {
@@ -351,6 +368,10 @@ private:
                 }
             }
             Antwort(text);
+        } else if (command == "trenne") {
+            int number = 0;
+            words >> number;
+            Trennen(number);
         } else if (command == "trace") {
             std::string file;
             words >> file;
@@ -387,8 +408,25 @@ inline void AufProzessor() {
     }
 }
 
+// The program opens its port as an operator's account does: a line another process holds exclusively
+// stays closed to it, even when the benchmark runs as root.
+inline void OhneVerwalterRecht() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) {
+        return;
+    }
+    const std::uint32_t bit = 1U << (CAP_SYS_ADMIN % 32);
+    __user_cap_data_struct& word = data[CAP_SYS_ADMIN / 32];
+    word.effective &= ~bit;
+    word.permitted &= ~bit;
+    word.inheritable &= ~bit;
+    ::syscall(SYS_capset, &header, data);
+}
+
 inline int ProgrammLaufen(int argc, char** argv, const std::string& fontFile, bool spur) {
     AufProzessor();
+    OhneVerwalterRecht(); // before any thread: each thread keeps the rights it was started with
     TQuarnApplication application(argc, argv);
     new ProgrammFahrer(spur);
     return RunProgram(application,

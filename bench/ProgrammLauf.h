@@ -30,30 +30,27 @@ namespace quarn::bench {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// A simulator child and its pseudo-terminal's path; one may serve several runs of the program in turn.
+struct SimulatorLauf {
+    std::unique_ptr<BenchKind> kind;
+    std::string pfad;
+};
+
 struct ProgrammOptionen {
     int tncKanaele = 10;
     int programmKanaele = 10;
     std::int32_t monitor = 350;
     std::vector<std::string> stationen; // "CALL:behaviour"
     bool spur = false;
+    // The simulator of an earlier run, as that run's program left it; none: a fresh one.
+    std::shared_ptr<SimulatorLauf> simulator;
 };
 
 class ProgrammLauf {
 public:
-    ProgrammLauf(const std::string& fontFile, const ProgrammOptionen& optionen) {
-        std::vector<std::string> simArgs = {"--sim",
-                                            "--exchange-ms",
-                                            "44",
-                                            "--baud",
-                                            "38400",
-                                            "--channels",
-                                            std::to_string(optionen.tncKanaele)};
-        for (const std::string& station : optionen.stationen) {
-            simArgs.insert(simArgs.end(), {"--station", station});
-        }
-        sim_ = std::make_unique<BenchKind>(simArgs);
-        const std::optional<std::string> path = sim_->Zeile(SteadyClock::now() + std::chrono::seconds(10));
-        if (!path || path->empty()) {
+    ProgrammLauf(const std::string& fontFile, const ProgrammOptionen& optionen)
+        : sim_(optionen.simulator ? optionen.simulator : SimulatorStarten(optionen)) {
+        if (!sim_) {
             std::fprintf(stderr, "the simulator did not start\n");
             return;
         }
@@ -66,7 +63,7 @@ public:
         std::filesystem::create_directories(ordner_ / "data");
         ::setenv("XDG_CONFIG_HOME", (ordner_ / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (ordner_ / "data").c_str(), 1);
-        Einstellen(ordner_ / "config" / "Velmoor" / "Quarn", *path, optionen);
+        Einstellen(ordner_ / "config" / "Velmoor" / "Quarn", sim_->pfad, optionen);
         std::vector<std::string> args = {"--programm", fontFile};
         if (optionen.spur) {
             args.push_back("--spur");
@@ -85,8 +82,37 @@ public:
     ProgrammLauf(const ProgrammLauf&) = delete;
     ProgrammLauf& operator=(const ProgrammLauf&) = delete;
 
+    // The simulator with this run's stations, fresh on its first start.
+    static std::shared_ptr<SimulatorLauf> SimulatorStarten(const ProgrammOptionen& optionen) {
+        // BENCH_EXCHANGE_MS: a TNC that answers slower (or faster) than the usual 44 ms.
+        const char* exchange = std::getenv("BENCH_EXCHANGE_MS");
+        std::vector<std::string> simArgs = {
+            "--sim", "--exchange-ms", exchange != nullptr ? exchange : "44", "--baud",
+            "38400", "--channels",    std::to_string(optionen.tncKanaele)};
+        for (const std::string& station : optionen.stationen) {
+            simArgs.insert(simArgs.end(), {"--station", station});
+        }
+        auto sim = std::make_shared<SimulatorLauf>();
+        sim->kind = std::make_unique<BenchKind>(simArgs);
+        const std::optional<std::string> path =
+            sim->kind->Zeile(SteadyClock::now() + std::chrono::seconds(10));
+        if (!path || path->empty()) {
+            return nullptr;
+        }
+        sim->pfad = *path;
+        return sim;
+    }
+
     bool Laeuft() const { return programm_ != nullptr && programm_->Pid() > 0; }
-    BenchKind& Sim() { return *sim_; }
+    BenchKind& Sim() { return *sim_->kind; }
+    const std::shared_ptr<SimulatorLauf>& Simulator() const { return sim_; }
+    // Ends the program with SIGKILL: it leaves the TNC as it was at that moment.
+    void Toeten() {
+        if (programm_ && programm_->Pid() > 0) {
+            ::kill(programm_->Pid(), SIGKILL);
+            programm_->Ende(false);
+        }
+    }
     pid_t Pid() const { return programm_ ? programm_->Pid() : -1; }
 
     void An(const std::string& command) { programm_->Schreiben(command); }
@@ -129,11 +155,11 @@ public:
     // Asks the simulator to watch for a frame ("cmd DATA" or "info TEXT"); Gesehen tells when it came.
     // Returns once the simulator watches.
     void Beobachten(const std::string& request) {
-        sim_->Schreiben("sure " + request);
-        sim_->Zeile(SteadyClock::now() + std::chrono::seconds(20));
+        Sim().Schreiben("sure " + request);
+        Sim().Zeile(SteadyClock::now() + std::chrono::seconds(20));
     }
     long long Gesehen() {
-        return std::atoll(sim_->Zeile(SteadyClock::now() + std::chrono::seconds(20)).value_or("-1").c_str());
+        return std::atoll(Sim().Zeile(SteadyClock::now() + std::chrono::seconds(20)).value_or("-1").c_str());
     }
 
 private:
@@ -157,7 +183,7 @@ private:
     }
 
     std::filesystem::path ordner_;
-    std::unique_ptr<BenchKind> sim_;
+    std::shared_ptr<SimulatorLauf> sim_;
     std::unique_ptr<BenchKind> programm_;
 };
 

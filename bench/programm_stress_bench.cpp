@@ -6,6 +6,9 @@
 // current folder. Each start takes about 5 s. With BENCH_CPU=N in the environment the program and the
 // busy processes share processor N alone (the simulator runs free); with BENCH_AUTOMATION set the
 // connects are made off the GUI thread on a free channel, as the automation interface makes them.
+// With BENCH_REUSE_SIM set one simulator serves every start, as a TNC stays on between two runs of the
+// program: each start ends its links, then the program ends (SIGTERM, its own shut-down), or with
+// BENCH_KILL set it is killed (SIGKILL) at a random moment of its cycle, leaving the TNC in host mode.
 // Usage: programm_stress_bench [starts, default 200] [busy processes for load, default 3]
 #include "bench/BenchHome.h"
 #include "bench/ProgrammFahrer.h"
@@ -84,10 +87,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < spinners; ++i) {
         last.push_back(std::make_unique<BenchKind>(std::vector<std::string>{"--spin"}));
     }
-    std::printf("%d fresh starts with connects, 50 TNC channels, %d busy processes; load %.1f\n", starts,
-                spinners, Last());
+    std::printf("%d fresh starts with connects, 50 TNC channels, %d busy processes%s%s; load %.1f\n", starts,
+                spinners, std::getenv("BENCH_REUSE_SIM") != nullptr ? ", one simulator for all" : "",
+                std::getenv("BENCH_KILL") != nullptr ? ", program killed" : "", Last());
     std::fflush(stdout);
     std::mt19937 zufall(11);
+    const bool wieder = std::getenv("BENCH_REUSE_SIM") != nullptr;
+    const bool toeten = std::getenv("BENCH_KILL") != nullptr;
+    std::shared_ptr<SimulatorLauf> simulator;
     Ergebnis ergebnis;
     int startsMitFehler = 0;
     for (int start = 1; start <= starts; ++start) {
@@ -97,7 +104,11 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= 3; ++i) {
             optionen.stationen.push_back(Rufzeichen("DL4E", i) + ":echo");
         }
+        optionen.simulator = simulator;
         ProgrammLauf lauf(QUARN_FONT_FILE, optionen);
+        if (wieder) {
+            simulator = lauf.Simulator();
+        }
         if (!lauf.Laeuft()) {
             std::fprintf(stderr, "start %d: the program did not start\n", start);
             continue;
@@ -124,6 +135,18 @@ int main(int argc, char** argv) {
                         ergebnis.fehlgeschlagen + ergebnis.nichtOben);
         }
         std::fflush(stdout);
+        if (wieder) {
+            // The stations are free again for the next start.
+            for (int kanal = 1; kanal <= 3; ++kanal) {
+                lauf.Frage("trenne " + std::to_string(kanal), 30);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        if (toeten) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(zufall)));
+            lauf.Toeten();
+        }
     }
     for (const auto& spinner : last) {
         ::kill(spinner->Pid(), SIGKILL);

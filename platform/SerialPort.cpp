@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +25,15 @@ using SteadyClock = std::chrono::steady_clock;
 using Deadline = std::optional<SteadyClock::time_point>;
 
 constexpr std::uint32_t kCloseDrainMs = 500;
+// The device numbers of pseudo-terminal slaves (/dev/pts/N).
+constexpr unsigned kPtySlaveMajorFirst = 136;
+constexpr unsigned kPtySlaveMajorLast = 143;
+
+bool IsPseudoTerminalSlave(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) >= kPtySlaveMajorFirst &&
+           major(info.st_rdev) <= kPtySlaveMajorLast;
+}
 
 std::optional<speed_t> SpeedOf(int baudrate) {
     switch (baudrate) {
@@ -130,8 +141,11 @@ std::string SerialPort::Open(const std::string& path, int baudrate) {
     if (!::isatty(fd.get())) {
         return failed(ENOTTY, "GetFileType fehlgeschlagen: Keine Schnittstelle");
     }
-    // TIOCEXCL keeps other openers out (root excepted); flock also covers a second open by root.
-    if (::ioctl(fd.get(), TIOCEXCL) != 0) {
+    // TIOCEXCL keeps other openers out (root excepted); flock also covers a second open by root. A
+    // pseudo-terminal stays open in its owner's hands (a simulator, a relay) when this process is killed,
+    // and would keep the flag: every later open but root's would fail for good. There the lock alone,
+    // which ends with its holder, keeps a second opener out.
+    if (!IsPseudoTerminalSlave(fd.get()) && ::ioctl(fd.get(), TIOCEXCL) != 0) {
         return failed(errno, "CreateFile fehlgeschlagen");
     }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {

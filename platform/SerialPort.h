@@ -35,7 +35,8 @@ std::string SerialPortPath(int comPort);
 // Whether a line can be set to this rate (1200 to 230400 baud in the usual steps).
 bool IsSerialBaudrate(int baudrate);
 
-// A serial line in raw 8N1 with DTR on, opened exclusively. Reads and writes keep their time-outs with
+// A serial line in raw 8N1 with DTR on, opened exclusively (a pseudo-terminal by the lock alone, which
+// a killed process does not leave behind). Reads and writes keep their time-outs with
 // poll deadlines on the steady clock and end early when any of the given wake events is signalled
 // (the bytes moved so far are reported); a wake event wins over a line that is ready at the same time.
 //

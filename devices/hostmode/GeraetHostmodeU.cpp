@@ -133,14 +133,15 @@ void TGeraetHostmode::NachAusnahme() {
 void TGeraetHostmode::Run() {
     imTakt_ = false;
     antwortOffen_ = false;
-    if (!Hochfahren()) {
-        if (!CommIsOpen()) {
-            return; // the transport did not open and has said why
-        }
-    } else {
+    UebergebeneVerbindenPosten();
+    // The transport that did not open has said why: there is nothing to shut down then.
+    if (Hochfahren()) {
         Schleife();
+        Herunterfahren();
+    } else if (CommIsOpen()) {
+        Herunterfahren();
     }
-    Herunterfahren();
+    VerbindenUebergeben();
 }
 
 bool TGeraetHostmode::WriteAll(std::string_view bytes) {

@@ -275,8 +275,16 @@ private:
     void UIFrameSenden(const ThreadMessage& message);
     void PactorBefehl(const ThreadMessage& message, std::string_view command, std::string_view name);
 
+    // At the end of a run: the connects it did not take up (queued or put back) go to the device's next
+    // run, or to the newer run already there, so a restart does not drop them while their callers wait.
+    void VerbindenUebergeben();
+    // At the start of a run: the connects the run before handed over go into this run's queue.
+    void UebergebeneVerbindenPosten();
+
     // Device thread only.
     std::vector<std::shared_ptr<TVerbindenAuftrag>> wiedervorlage_;
+    // Handed over between two runs; under the device's lock (Lock()).
+    std::vector<std::shared_ptr<TVerbindenAuftrag>> uebergabe_;
 
     // ---- run loop ----
 public:

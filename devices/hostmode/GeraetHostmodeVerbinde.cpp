@@ -71,8 +71,10 @@ struct TGeraetHostmode::TVerbindenAuftrag {
     std::uint64_t fristMs = 0;     // on the 64-bit monotonic clock
     Event fertig{EventReset::Manual};
     std::atomic<bool> abandoned{false};
-    std::mutex mutex; // guards the decision: result, fertig, abandoned
+    std::mutex mutex; // guards the decision: result, fertig, abandoned, uebergeben
     TConnectResult result = TConnectResult::UnknownError;
+    // A run that ended handed it to the device's next run: the caller waits on while the thread is gone.
+    bool uebergeben = false;
 
     // The caller left, or will leave at its next step.
     bool Abgelaufen() const { return abandoned.load() || Clock().NowMs() >= fristMs; }
@@ -130,8 +132,9 @@ TConnectResult TGeraetHostmode::Verbinde(const std::shared_ptr<IFunkKanal>& port
             result = auftrag->result;
             break;
         }
-        // A device thread that is gone answers nothing any more.
-        if (!posted || !HasThread() || auftrag->Abgelaufen()) {
+        // A device thread that is gone answers nothing any more, unless it handed the connect on to the
+        // device's next run (a restart).
+        if (!posted || (!HasThread() && !auftrag->uebergeben) || auftrag->Abgelaufen()) {
             DebOutObj(cls, "Verbinde", "Event: Timeout");
             auftrag->abandoned = true;
             result = TConnectResult::DeviceTimeout;
@@ -182,6 +185,51 @@ void TGeraetHostmode::WiedervorlagePosten() {
     std::vector<std::shared_ptr<TVerbindenAuftrag>> requests;
     requests.swap(wiedervorlage_);
     for (std::shared_ptr<TVerbindenAuftrag>& auftrag : requests) {
+        const auto deadline = static_cast<std::uintptr_t>(auftrag->fristMs);
+        Messages().Post(ThreadMessage{msg_verbinden, deadline, 0, std::move(auftrag)});
+    }
+}
+
+void TGeraetHostmode::VerbindenUebergeben() {
+    std::vector<std::shared_ptr<TVerbindenAuftrag>> offen;
+    offen.swap(wiedervorlage_);
+    while (Messages().HasMessage()) { // posted messages only: a timer would be reported again and again
+        const std::optional<ThreadMessage> message = Messages().Peek(true);
+        if (!message) {
+            break;
+        }
+        const auto* payload = std::any_cast<std::shared_ptr<TVerbindenAuftrag>>(&message->payload);
+        if (message->message == msg_verbinden && payload != nullptr && *payload && (*payload)->verbindung) {
+            offen.push_back(*payload);
+        }
+    }
+    // Their callers wait on from now on; one whose caller is gone is dropped. (A request's mutex is
+    // never taken under the device's lock: its caller takes them the other way round.)
+    std::erase_if(offen, [](const std::shared_ptr<TVerbindenAuftrag>& auftrag) {
+        const std::lock_guard decision(auftrag->mutex);
+        auftrag->uebergeben = !auftrag->Abgelaufen();
+        return !auftrag->uebergeben;
+    });
+    // Under the device's lock: a newer run either is there already, or takes the list when it starts.
+    const Locker lock(Lock());
+    for (std::shared_ptr<TVerbindenAuftrag>& auftrag : offen) {
+        if (OnAbandonedThread()) {
+            const auto deadline = static_cast<std::uintptr_t>(auftrag->fristMs);
+            PostMessage(msg_verbinden, deadline, 0, std::move(auftrag));
+        } else {
+            uebergabe_.push_back(std::move(auftrag));
+        }
+    }
+}
+
+void TGeraetHostmode::UebergebeneVerbindenPosten() {
+    std::vector<std::shared_ptr<TVerbindenAuftrag>> requests;
+    {
+        const Locker lock(Lock());
+        requests.swap(uebergabe_);
+    }
+    for (std::shared_ptr<TVerbindenAuftrag>& auftrag : requests) {
+        DebOutObj(KlassenName(), "Run", "msg_verbinden vom vorigen Lauf übernommen");
         const auto deadline = static_cast<std::uintptr_t>(auftrag->fristMs);
         Messages().Post(ThreadMessage{msg_verbinden, deadline, 0, std::move(auftrag)});
     }

@@ -36,6 +36,8 @@ public:
     std::atomic<bool> paused{false};
     // Set by the loop once it has seen `paused`: from then on no message is taken.
     std::atomic<bool> pauseSeen{false};
+    // Set by the paused loop when a message waits for it.
+    std::atomic<bool> messageWaits{false};
     // The whole cycle of the run loop, link polling included, in place of the thread messages alone.
     std::atomic<bool> polling{false};
     std::atomic<int> cycles{0};
@@ -67,6 +69,7 @@ protected:
                 Zyklus();
             } else if (paused) {
                 pauseSeen = true;
+                messageWaits = Messages().HasMessage();
             } else {
                 ++cycles;
                 WiedervorlagePosten();
@@ -425,6 +428,49 @@ TEST_F(HostmodeConnect, OccupiedEntryRequeuesUntilItIsCleared) {
     const int queries = core_->CountCommand("C", 1) - queriesBefore;
     EXPECT_GE(queries, 4);
     EXPECT_LE(queries, cycles + 1); // once a cycle, not again in the same one
+}
+
+// The device starts anew (new settings) while a connect waits in its queue, or waits to be tried again
+// for an entry still taken: the next run makes it, and its caller gets the link.
+TEST_F(HostmodeConnect, AConnectWaitingWhenTheDeviceRestartsIsMadeByTheNextRun) {
+    for (const bool zurueckgestellt : {false, true}) {
+        SCOPED_TRACE(zurueckgestellt ? "put back for a taken entry" : "queued");
+        Start(SmallTnc(1));
+        if (zurueckgestellt) {
+            ASSERT_EQ(Connect("DB0XYZ").result, TConnectResult::Connected);
+            ASSERT_TRUE(WaitFor([&] { return core_->RemoteDisconnect(1); }));
+        } else {
+            device_->paused = true;
+            ASSERT_TRUE(WaitFor([&] { return device_->pauseSeen.load(); }));
+        }
+        const int queries = core_->CountCommand("C", 1);
+        std::atomic<bool> answered{false};
+        Attempt attempt;
+        std::thread caller([&] {
+            attempt = Connect("DB0NXT");
+            answered = true;
+        });
+        ASSERT_TRUE(WaitFor([&] {
+            return zurueckgestellt ? core_->CountCommand("C", 1) >= queries + 2
+                                   : device_->messageWaits.load();
+        }));
+        device_->DeInit();
+        device_->SetEntry(1, nullptr); // the old link's end is read meanwhile
+        device_->paused = false;
+        device_->Init();
+        const bool made = WaitFor([&] { return answered.load(); }, 20000);
+        if (!made) {
+            clock_.Advance(8001); // frees a caller still waiting
+        }
+        caller.join();
+        EXPECT_TRUE(made);
+        ASSERT_EQ(attempt.result, TConnectResult::Connected);
+        EXPECT_EQ(device_->EntryOf(1), attempt.connection);
+        EXPECT_TRUE(core_->HasCommand("CDB0NXT", 1));
+        device_->DeInit();
+        device_.reset();
+        core_.reset();
+    }
 }
 
 // The TNC takes the connect, but the channel's entry was taken in the meantime: the link is ended at

@@ -1,6 +1,6 @@
 // The serial host-mode kind on a pseudo-terminal with the simulated TNC behind it: settings applied while
-// it runs, own calls and radio ports from the program's lists, a missing port. The whole start over a
-// pseudo-terminal is in hostmode_tncsim_test.cpp.
+// it runs, own calls and radio ports from the program's lists, a missing port, a port a killed run left. The
+// whole start over a pseudo-terminal is in hostmode_tncsim_test.cpp.
 #include "devices/hostmode/GeraetHostmodeDialog.h"
 #include "devices/hostmode/GeraetHostmodeSerialU.h"
 #include "foundation/DlgMessageU.h"
@@ -27,6 +27,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -159,6 +162,52 @@ TEST(HostmodeSerial, APortThatCannotBeOpenedShowsItsPathAndTheReasonInStatusAndM
         EXPECT_EQ(device->Meldungen(), std::vector<std::string>{"[TNC COM4, 38400: Fehler]|  " + detail});
         device->DeInit();
     }
+}
+
+// Runs `action` on a thread of its own without the administrator's right to open a line another
+// process holds exclusively, as an operator's account runs; threads it starts keep that.
+void AlsBenutzer(const std::function<void()>& action) {
+    std::thread([&action] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            data[CAP_SYS_ADMIN / 32].effective &= ~(1U << (CAP_SYS_ADMIN % 32));
+            ::syscall(SYS_capset, &header, data); // this thread only
+        }
+        action();
+    }).join();
+}
+
+TEST(HostmodeSerial, APseudoTerminalWhoseLastUserWasKilledStillOpens) {
+    // The simulator holds the pseudo-terminal's slave open; the program run before was killed while it
+    // had the line open, and so never let go of it.
+    TncSimCore tnc(HostModeTnc());
+    PtySim pty(tnc);
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        SerialPort port;
+        ::_exit(port.Open(pty.SlavePath(), 38400).empty() ? 0 : 1); // no clean-up, as after SIGKILL
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    RegistryStore::Instance().WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM7", pty.SlavePath());
+    auto device = std::make_shared<TGeraetHostmodeSerial>();
+    device->SerialParameter().SetComPort(7);
+    AlsBenutzer([&] { device->Init(); });
+    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 5000))
+        << device->GetStatusText();
+    EXPECT_TRUE(WaitForCommand(tnc, "U0"));
+    device->DeInit();
+
+    // The lock still keeps a second opener out while the line is in use.
+    SerialPort first;
+    ASSERT_EQ(first.Open(pty.SlavePath(), 38400), "");
+    SerialPort second;
+    EXPECT_EQ(second.Open(pty.SlavePath(), 38400), "CreateFile fehlgeschlagen");
+    EXPECT_EQ(second.OpenError(), EBUSY);
 }
 
 } // namespace
