@@ -1,14 +1,13 @@
 // The serial devices offered for a port and the check of a typed path, on a folder built for the test
 // and on a real pseudo-terminal.
-#include "platform/FileDescriptor.h"
 #include "platform/SerialDevices.h"
+#include "support/PseudoTerminal.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fstream>
-#include <pty.h>
 #include <string>
 #include <vector>
 
@@ -48,12 +47,8 @@ TEST(SerialDevices, AFolderWithoutSerialDevicesOffersNone) {
 }
 
 TEST(SerialDevices, OnlyACharacterDeviceIsTakenForAPort) {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    const FileDescriptor masterFd(master);
-    const FileDescriptor slaveFd(slave);
+    const PseudoTerminal line;
+    const std::string& name = line.path();
     TempDir dir;
     Touch(dir / "file");
     fs::create_symlink(name, dir / "link-to-pty");

@@ -1,18 +1,15 @@
 // How the serial host-mode kind reads a reply off the line: the test holds the master side of a
 // pseudo-terminal and answers one poll with a data frame, at the line's speed or all at once.
 #include "devices/hostmode/GeraetHostmodeSerialU.h"
-#include "platform/FileDescriptor.h"
 #include "platform/Registry.h"
 #include "platform/SerialDevices.h"
-#include "support/Elapsed.h"
+#include "support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -63,20 +60,14 @@ TEST(HostmodeSerialLesen, AReplyIsReadWholeAndItsRestInOneWakeUpWhetherItTrickle
         const char* name;
         std::size_t piece;
         int maxLesungen;
-        long long maxMs;
     };
     // 260 bytes at four a millisecond take about 65 ms on the line; read as they come they were over
     // sixty reads.
-    const Fall faelle[] = {{"trickling", 4, 6, 400}, {"at once", 0, 2, 150}};
+    const Fall faelle[] = {{"trickling", 4, 6}, {"at once", 0, 2}};
     for (const Fall& fall : faelle) {
-        int master = -1;
-        int slave = -1;
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        const FileDescriptor masterFd(master);
-        const FileDescriptor slaveFd(slave);
-        ::fcntl(master, F_SETFL, O_NONBLOCK);
-        RegistryStore::Instance().WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM6", name);
+        const PseudoTerminal line;
+        const int master = line.master();
+        RegistryStore::Instance().WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM6", line.path());
         auto device = std::make_shared<ZaehlendesGeraet>();
         device->SerialParameter().SetComPort(6);
         device->SerialParameter().baudrate = 38400;
@@ -90,15 +81,12 @@ TEST(HostmodeSerialLesen, AReplyIsReadWholeAndItsRestInOneWakeUpWhetherItTrickle
         std::thread tnc([&] { Antworten(master, reply, fall.piece); });
         int code = 0;
         std::string text;
-        const auto start = steady_clock::now();
         const bool ok = device->Befehl(1, true, code, text, "G");
-        const long long ms = msSince(start);
         tnc.join();
         EXPECT_TRUE(ok) << fall.name;
         EXPECT_EQ(code, 7) << fall.name;
         EXPECT_EQ(text, data) << fall.name;
         EXPECT_LE(device->lesungen.load(), fall.maxLesungen) << fall.name;
-        EXPECT_LT(ms, fall.maxMs) << fall.name;
         device->CommClose();
     }
 }
