@@ -3,8 +3,8 @@
 // connect dialog makes them, lines typed into a channel's input line with Return). The program and the
 // simulator run in child processes; CPU figures are the program's process alone. Printed, with min /
 // median / max: idle CPU at 8 and 40 channels, a typed line to its frame at the TNC and its echo back in
-// the console (monitor on and off), CPU per echoed kB for 80-byte typed lines and 256-byte lines, ten
-// links together, and connect latency with 50 TNC channels.
+// the console (monitor on and off), CPU per echoed kB for 80-byte typed lines (each when the one before came
+// back, and all at once) and 256-byte lines, ten links together, and connect latency with 50 TNC channels.
 // Usage: programm_bench [starts per figure, default 2: about 5 minutes] [idle|line|bulk|ten|connect:
 // only that]
 // With BENCH_ALL set every single figure is printed too.
@@ -127,8 +127,8 @@ void Zeilen(int starts, std::int32_t monitor, Zahlen& frame, Zahlen& echo) {
     }
 }
 
-// CPU per echoed kB on `links` echo links: 256-byte lines typed all at once (`bytes` per link), or
-// (`eineNachDerAnderen`) 80-byte lines each typed when the one before came back.
+// CPU per echoed kB on `links` echo links: lines of `length` typed all at once (`bytes` per link), or
+// (`eineNachDerAnderen`) each typed when the one before came back.
 void Menge(int links, std::size_t length, std::size_t bytes, bool eineNachDerAnderen, std::int32_t monitor,
            Zahlen& msProKb, Zahlen& rate) {
     ProgrammOptionen optionen;
@@ -247,14 +247,19 @@ int main(int argc, char** argv) {
     if (run("bulk")) {
         Zahlen typed;
         Zahlen typedRate;
+        Zahlen typedAtOnce;
+        Zahlen typedAtOnceRate;
         Zahlen bulk;
         Zahlen bulkRate;
         for (int start = 0; start < starts; ++start) {
             Menge(1, 80, 3 * 1024, true, 350, typed, typedRate);
+            Menge(1, 80, 8 * 1024, false, 350, typedAtOnce, typedAtOnceRate);
             Menge(1, 256, 16 * 1024, false, 350, bulk, bulkRate);
         }
         typed.Print("CPU per echoed kB, 80-byte typed lines:", "ms/kB");
         typedRate.Print("    echoed:", "B/s");
+        typedAtOnce.Print("the same, all typed at once:", "ms/kB");
+        typedAtOnceRate.Print("    echoed:", "B/s");
         bulk.Print("CPU per echoed kB, 256-byte lines:", "ms/kB");
         bulkRate.Print("    echoed:", "B/s");
     }
