@@ -426,7 +426,8 @@ TEST_F(HostmodeConnect, OccupiedEntryRequeuesUntilItIsCleared) {
     ASSERT_EQ(second.result, TConnectResult::Connected);
     EXPECT_EQ(device_->EntryOf(1), second.connection);
     const int queries = core_->CountCommand("C", 1) - queriesBefore;
-    EXPECT_GE(queries, 4);
+    // The entry may be cleared between a query and the look at the entry: that query's cycle connects.
+    EXPECT_GE(queries, 3);
     EXPECT_LE(queries, cycles + 1); // once a cycle, not again in the same one
 }
 
