@@ -27,6 +27,17 @@ int FirstFrame(const TncSimCore& core, std::size_t from,
     return -1;
 }
 
+// The exchanges from frame `from` on, at most `count`: "channel command" or "channel info data".
+std::vector<std::string> Exchanges(const TncSimCore& core, std::size_t from, std::size_t count) {
+    const std::vector<ReceivedFrame> frames = core.Received();
+    std::vector<std::string> exchanges;
+    for (std::size_t i = from; i < frames.size() && exchanges.size() < count; ++i) {
+        exchanges.push_back(std::to_string(frames[i].channel) + (frames[i].command ? " " : " info ") +
+                            frames[i].data);
+    }
+    return exchanges;
+}
+
 // A device running its own loop on its thread (real cycles, real pauses by the program clock).
 class LoopThread {
 public:
@@ -161,11 +172,11 @@ private:
     std::string header_;
 };
 
-// From the line to its echo the TNC is asked only what the next step needs: the counts, the buffers,
-// the frame, then the poll that names the link and the link's poll. The monitor's reports, waiting
-// all along, come after the echo and every one of them arrives.
-TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
-    TncSimCore core(LoopTnc(true));
+// Runs `body` on the thread of a typing device whose TNC has a link up on channel 1, once the device
+// has started and made its first cycle; the device's channels are freed afterwards.
+void MitEinerVerbindung(
+    TncSimCore& core,
+    const std::function<void(TypingDevice&, const std::shared_ptr<FakeVerbindung>&)>& body) {
     ASSERT_TRUE(core.IncomingConnect(1, "DL2BBB"));
     const auto device = std::make_shared<TypingDevice>(core);
     device->calls = kLoopCalls;
@@ -173,8 +184,21 @@ TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
         auto& d = static_cast<TypingDevice&>(sim);
         ASSERT_TRUE(d.Hochfahren());
         d.Zyklus();
-        const auto link = Fake(d.GetKanalVerbindung(1));
+        const auto link = std::dynamic_pointer_cast<FakeVerbindung>(d.GetKanalVerbindung(1));
         ASSERT_NE(link, nullptr);
+        body(d, link);
+    });
+    for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
+        device->KanalFreigeben(c);
+    }
+}
+
+// From the line to its echo the TNC is asked only what the next step needs: the counts, the buffers,
+// the frame, then the poll that names the link and the link's poll. The monitor's reports, waiting
+// all along, come after the echo and every one of them arrives.
+TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
+    TncSimCore core(LoopTnc(true));
+    MitEinerVerbindung(core, [&](TypingDevice& d, const std::shared_ptr<FakeVerbindung>& link) {
         for (int i = 0; i < 6; ++i) {
             core.Monitor("fm DL7MON to CQ ctl UI^ pid F0", "beacon " + std::to_string(i));
         }
@@ -191,14 +215,7 @@ TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
             d.Zyklus();
         }
         ASSERT_EQ(link->Empfangen(), "ping\r");
-        const std::vector<ReceivedFrame> frames = core.Received();
-        ASSERT_GT(frames.size(), typed + 5);
-        std::vector<std::string> exchanges;
-        for (std::size_t i = typed; i <= typed + 5; ++i) {
-            exchanges.push_back(std::to_string(frames[i].channel) + (frames[i].command ? " " : " info ") +
-                                frames[i].data);
-        }
-        EXPECT_EQ(exchanges,
+        EXPECT_EQ(Exchanges(core, typed, 6),
                   (std::vector<std::string>{"255 G", "1 L", "1 @B", "1 info ping\r", "255 G", "1 G"}));
 
         d.onFrame = nullptr;
@@ -212,9 +229,6 @@ TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
             EXPECT_EQ(shown[static_cast<std::size_t>(i)].information, "beacon " + std::to_string(i));
         }
     });
-    for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
-        device->KanalFreigeben(c);
-    }
 }
 
 // Maxframe and FRACK only show: a line typed while Maxframe is asked goes out before FRACK is, and
@@ -223,15 +237,7 @@ TEST_F(LoopTest, ALineTypedWhileMaxframeIsAskedGoesOutBeforeFrack) {
     ManualClock clock;
     const ScopedClock scoped(clock);
     TncSimCore core(LoopTnc());
-    ASSERT_TRUE(core.IncomingConnect(1, "DL2BBB"));
-    const auto device = std::make_shared<TypingDevice>(core);
-    device->calls = kLoopCalls;
-    device->RunOnThread([&](TncSimHostmode& sim) {
-        auto& d = static_cast<TypingDevice&>(sim);
-        ASSERT_TRUE(d.Hochfahren());
-        d.Zyklus();
-        const auto link = Fake(d.GetKanalVerbindung(1));
-        ASSERT_NE(link, nullptr);
+    MitEinerVerbindung(core, [&](TypingDevice& d, const std::shared_ptr<FakeVerbindung>& link) {
         clock.Advance(TGeraetHostmode::kStatusIntervallMs);
         const int frackBefore = core.CountCommand("F", 1);
         d.onFrame = [&](int channel, bool command, std::string_view data) {
@@ -259,9 +265,6 @@ TEST_F(LoopTest, ALineTypedWhileMaxframeIsAskedGoesOutBeforeFrack) {
         EXPECT_GT(last([](const ReceivedFrame& f) { return !f.command && f.data == "#ABORT#\r"; }),
                   last([](const ReceivedFrame& f) { return f.command && f.channel == 1 && f.data == "F"; }));
     });
-    for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
-        device->KanalFreigeben(c);
-    }
 }
 
 TEST_F(LoopTest, AConnectBeingSetUpIsAskedForItsReportBetweenTheChannelsOfARound) {
@@ -325,15 +328,7 @@ TEST_F(LoopTest, ALineTypedIntoAQuietLinkGoesOutAtTheNextExchange) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TncSimCore core(LoopTnc(true));
-        ASSERT_TRUE(core.IncomingConnect(1, "DL2BBB"));
-        const auto device = std::make_shared<TypingDevice>(core);
-        device->calls = kLoopCalls;
-        device->RunOnThread([&](TncSimHostmode& sim) {
-            auto& d = static_cast<TypingDevice&>(sim);
-            ASSERT_TRUE(d.Hochfahren());
-            d.Zyklus();
-            const auto link = Fake(d.GetKanalVerbindung(1));
-            ASSERT_NE(link, nullptr);
+        MitEinerVerbindung(core, [&](TypingDevice& d, const std::shared_ptr<FakeVerbindung>& link) {
             link->SendText("one\r"); // the buffers are asked for this one
             for (int cycle = 0; cycle < 3; ++cycle) {
                 d.Zyklus();
@@ -352,17 +347,8 @@ TEST_F(LoopTest, ALineTypedIntoAQuietLinkGoesOutAtTheNextExchange) {
                 d.Zyklus();
             }
             d.onFrame = nullptr;
-            const std::vector<ReceivedFrame> frames = core.Received();
-            std::vector<std::string> exchanges;
-            for (std::size_t i = typed; i < frames.size() && exchanges.size() < row.expected.size(); ++i) {
-                exchanges.push_back(std::to_string(frames[i].channel) + (frames[i].command ? " " : " info ") +
-                                    frames[i].data);
-            }
-            EXPECT_EQ(exchanges, row.expected);
+            EXPECT_EQ(Exchanges(core, typed, row.expected.size()), row.expected);
         });
-        for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
-            device->KanalFreigeben(c);
-        }
     }
 }
 
