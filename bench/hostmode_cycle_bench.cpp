@@ -1,10 +1,12 @@
-// The host-mode cycle against the simulated TNC at 44 ms an exchange, as a serial device on a
-// pseudo-terminal with real connections: how long a queued line or connect request takes to reach the
-// TNC (with 50 TNC channels in both poll modes, and on a link whose peer floods), and what the cycle
-// carries (one and ten echo links, a line's echo, CPU per echoed kilobyte, 40 outgoing connects). The
-// simulator runs in a child process (this program with --sim and tncsim's options), so the CPU time
-// here is the program's side alone.
-// Usage: hostmode_cycle_bench [kilobytes per echo link, default 16] [connect|reply|echo|forty: only that]
+// The host-mode cycle against the simulated TNC at 44 ms an exchange and 38,400 baud, as a serial
+// device on a pseudo-terminal with real connections: how long a queued line or connect request takes
+// to reach the TNC (a line typed into a quiet link, connects with 50 TNC channels in both poll modes,
+// a reply on a link whose peer floods), and what the cycle carries (one and ten echo links, a line's
+// echo apart for the cycles of the full check, CPU per echoed kilobyte with 256- and 80-byte lines,
+// 40 outgoing connects). The simulator runs in a child process (this program with --sim and tncsim's
+// options), so the CPU time here is the program's side alone.
+// Usage: hostmode_cycle_bench [kilobytes per echo link, default 16]
+//        [typed|connect|reply|echo|forty: only that]
 // With BENCH_ALL set in the environment every single latency is printed too.
 #include "bench/BenchHome.h"
 #include "bench/BenchKind.h"
@@ -41,6 +43,7 @@ using bench::CountingKanal;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* kExchangeMs = "44";
+constexpr const char* kBaud = "38400";
 constexpr std::size_t kLine = 256; // an echo line: 255 bytes and its CR, one full frame
 
 double Seconds(SteadyClock::duration d) {
@@ -93,7 +96,7 @@ public:
     explicit Strecke(std::vector<std::string> simArgs, std::int32_t monitor = 0)
         : config_(RegistryStore::Instance()), scoped_(config_) {
         config_.SetMonitorFlags(monitor);
-        simArgs.insert(simArgs.begin(), {"--sim", "--exchange-ms", kExchangeMs});
+        simArgs.insert(simArgs.begin(), {"--sim", "--exchange-ms", kExchangeMs, "--baud", kBaud});
         sim_ = std::make_unique<bench::BenchKind>(simArgs);
         path_ = sim_->Zeile(SteadyClock::now() + std::chrono::seconds(10)).value_or("");
         if (path_.empty()) {
@@ -122,6 +125,11 @@ public:
 
     // Asks the child to watch for a frame; the answer comes with Seen.
     void Watch(const std::string& request) { sim_->Schreiben(request); }
+    // The same, returning once the child watches, so the frame may be made at once.
+    bool WatchSure(const std::string& request) {
+        sim_->Schreiben("sure " + request);
+        return sim_->Zeile(SteadyClock::now() + std::chrono::seconds(10)) == std::optional<std::string>("ok");
+    }
     // When the watched frame reached the TNC (steady clock), nothing when it did not.
     std::optional<SteadyClock::time_point> Seen() {
         std::optional<std::string> line;
@@ -267,14 +275,45 @@ bool ReplyLatency(std::int32_t monitor) {
     return true;
 }
 
-std::string EchoLine(int link, int number) {
+// A line typed into a quiet link, now and then, to its frame at the TNC.
+bool TypedLatency() {
+    Strecke strecke({"--channels", "8", "--station", "DB0ECH:echo"});
+    std::shared_ptr<CountingKanal> channel;
+    const std::shared_ptr<IVerbindung> link = strecke.Ready() ? strecke.Connect("DB0ECH", channel) : nullptr;
+    if (!link) {
+        std::fprintf(stderr, "no link to the echo station\n");
+        return false;
+    }
+    Pump(2000);
+    Figures figures;
+    for (int i = 1; i <= 20; ++i) {
+        Pump(300 + RandomMs(1500));
+        const std::string text = "typed " + std::to_string(i);
+        if (!strecke.WatchSure("info " + text)) {
+            std::fprintf(stderr, "the simulator does not watch\n");
+            return false;
+        }
+        const auto start = SteadyClock::now();
+        link->GetTransmitQueue().PushString(text + "\r");
+        const auto seen = strecke.Seen();
+        if (!seen) {
+            std::fprintf(stderr, "line %d did not reach the TNC\n", i);
+            return false;
+        }
+        figures.ms.push_back(1000 * Seconds(*seen - start));
+    }
+    figures.Print("a typed line to its frame, quiet link:");
+    return true;
+}
+
+std::string EchoLine(int link, int number, std::size_t length) {
     std::string line = "L" + std::to_string(link) + " " + std::to_string(number) + " ";
-    line.resize(kLine - 1, 'x');
+    line.resize(length - 1, 'x');
     return line + '\r';
 }
 
 // `links` echo links; each sends `bytes` in full lines and waits for all of it to come back.
-bool Echo(int links, std::size_t bytes, std::int32_t monitor) {
+bool Echo(int links, std::size_t bytes, std::int32_t monitor, std::size_t length = kLine) {
     std::vector<std::string> args = {"--channels", "10"};
     const std::string prefix = Stations(args, "DL4E", links, "echo");
     Strecke strecke(args, monitor);
@@ -293,23 +332,31 @@ bool Echo(int links, std::size_t bytes, std::int32_t monitor) {
     }
     Pump(1000);
     const char* monitorText = monitor != 0 ? "on" : "off";
-    if (links == 1) {
+    if (links == 1 && length == kLine) {
+        // The cycles of the full check (one in 51) ask every channel what it is connected to: an echo
+        // that spans one is counted apart.
         Figures figures;
-        for (int i = 1; i <= 10; ++i) {
+        Figures fullCheck;
+        for (int i = 1; i <= 40; ++i) {
             Pump(100 + RandomMs(400));
             const std::string line = "ping " + std::to_string(i) + "\r";
             const std::size_t before = channels[0]->ReceivedSize();
+            const int counterBefore = strecke.Device().GetPollZaehler();
             const auto start = SteadyClock::now();
             linked[0]->GetTransmitQueue().PushString(line);
             if (!PumpUntil([&] { return channels[0]->ReceivedSize() >= before + line.size(); }, 20000)) {
                 std::fprintf(stderr, "echo %d did not come back\n", i);
                 return false;
             }
-            figures.ms.push_back(1000 * Seconds(SteadyClock::now() - start));
+            const double ms = 1000 * Seconds(SteadyClock::now() - start);
+            const int counterAfter = strecke.Device().GetPollZaehler();
+            const bool spanned = counterBefore == 1 || counterAfter == 1 || counterAfter < counterBefore;
+            (spanned ? fullCheck : figures).ms.push_back(ms);
         }
         char what[96];
         std::snprintf(what, sizeof what, "a line's echo, one link, monitor %s:", monitorText);
         figures.Print(what);
+        fullCheck.Print("    ... spanning a full check:");
     }
     std::vector<std::size_t> before;
     for (const auto& channel : channels) {
@@ -318,12 +365,12 @@ bool Echo(int links, std::size_t bytes, std::int32_t monitor) {
     const double cpuBefore = ProcessCpuSeconds();
     const auto start = SteadyClock::now();
     for (int i = 0; i < links; ++i) {
-        for (std::size_t n = 0; n * kLine < bytes; ++n) {
+        for (std::size_t n = 0; n * length < bytes; ++n) {
             linked[static_cast<std::size_t>(i)]->GetTransmitQueue().PushString(
-                EchoLine(i, static_cast<int>(n)));
+                EchoLine(i, static_cast<int>(n), length));
         }
     }
-    const std::size_t each = (bytes + kLine - 1) / kLine * kLine;
+    const std::size_t each = (bytes + length - 1) / length * length;
     const bool back = PumpUntil(
         [&] {
             for (std::size_t i = 0; i < channels.size(); ++i) {
@@ -342,8 +389,8 @@ bool Echo(int links, std::size_t bytes, std::int32_t monitor) {
     }
     const double total = static_cast<double>(each) * links;
     char what[96];
-    std::snprintf(what, sizeof what, "echo, %d link%s, monitor %s:", links, links == 1 ? "" : "s",
-                  monitorText);
+    std::snprintf(what, sizeof what, "echo, %d link%s, %zu-byte lines, monitor %s:", links,
+                  links == 1 ? "" : "s", length, monitorText);
     std::printf("%-44s %.0f bytes back in %.1f s = %.0f B/s; %.1f ms CPU per echoed kB\n", what, total,
                 seconds, total / seconds, 1000 * cpu / (total / 1024));
     return true;
@@ -398,9 +445,12 @@ int main(int argc, char** argv) {
     VerbindungenAnmelden();
     bool ok = true;
     {
-        std::printf("host-mode cycle against tncsim --exchange-ms %s (pty unpaced)\n", kExchangeMs);
+        std::printf("host-mode cycle against tncsim --exchange-ms %s --baud %s\n", kExchangeMs, kBaud);
         const std::string only = argc >= 3 ? argv[2] : "";
         const auto run = [&](const char* name) { return only.empty() || only == name; };
+        if (run("typed")) {
+            ok = TypedLatency() && ok;
+        }
         if (run("connect")) {
             ok = ConnectLatency(true) && ok;
             ok = ConnectLatency(false) && ok;
@@ -412,6 +462,7 @@ int main(int argc, char** argv) {
         const std::size_t bytes = static_cast<std::size_t>(kb) * 1024;
         if (run("echo")) {
             ok = Echo(1, bytes, 0) && ok;
+            ok = Echo(1, bytes, 0, 80) && ok;
             ok = Echo(10, bytes, 0) && ok;
             ok = Echo(1, bytes / 4, 350) && ok;
         }

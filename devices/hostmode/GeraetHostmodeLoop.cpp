@@ -60,7 +60,6 @@ void TGeraetHostmode::Schleife() {
     headerPending_ = false;
     linkVerkehr_ = false;
     monitorGekuerztSeit_.reset();
-    besucht_.fill(false);
     while (!IsTerminated()) {
         Zyklus();
         // The pause is only for a TNC with nothing for us: with more waiting, or frames just sent
@@ -94,6 +93,13 @@ bool TGeraetHostmode::Pause() {
             }
         }
     }
+    struct InDerPause {
+        std::atomic<bool>& flag;
+        explicit InDerPause(std::atomic<bool>& f) : flag(f) { flag = true; }
+        ~InDerPause() { flag = false; }
+        InDerPause(const InDerPause&) = delete;
+        InDerPause& operator=(const InDerPause&) = delete;
+    } const inDerPause(imPause_);
     const std::uint64_t ende = Clock().NowMs() + kZyklusMs;
     for (std::uint64_t jetzt = Clock().NowMs(); jetzt < ende; jetzt = Clock().NowMs()) {
         const auto scheibe = static_cast<std::uint32_t>(std::min<std::uint64_t>(ende - jetzt, kZyklusMs));
@@ -122,7 +128,6 @@ void TGeraetHostmode::NachrichtenBehandeln() {
 
 void TGeraetHostmode::Zyklus() {
     mehrArbeit_ = false;
-    gesendetImZyklus_ = false;
     // What came while the TNC was busy goes first: a connect, a disconnect or a typed line does not
     // wait for a round over every channel.
     Zwischendurch(-1);
@@ -148,7 +153,6 @@ void TGeraetHostmode::Zyklus() {
         }
         for (const char byte : reply) {
             liste.push_back(static_cast<std::uint8_t>(byte) - 1);
-            GateVergessen(liste.back()); // something waits there: its counts are read anew
         }
         // Whatever was pending may have grown while it was read: the next cycle asks again at once.
         mehrArbeit_ = !liste.empty();
@@ -157,7 +161,6 @@ void TGeraetHostmode::Zyklus() {
         if (liste.empty() || liste.back() != 0) {
             monitorGekuerztSeit_.reset(); // nothing waits there: no report was put off
         }
-        // A line typed during that exchange goes out before the first channel is read.
         Zwischendurch(-1);
     } else {
         liste = PollListe(fullCheck);
@@ -235,12 +238,6 @@ bool TGeraetHostmode::MonitorLesen() {
     const bool voll = !ruhig && monitorGekuerztSeit_ && jetzt - *monitorGekuerztSeit_ >= kMonitorAufschubMs;
     if (voll) {
         linkVerkehr_ = false;
-    } else if (gesendetImZyklus_) {
-        // A frame went out since this cycle began: the next cycle reads its answer before these reports.
-        if (!monitorGekuerztSeit_) {
-            monitorGekuerztSeit_ = jetzt;
-        }
-        return true;
     }
     bool check = false;
     const bool mehr = KanalLesen(0, kPollsKanal0, check, std::nullopt, true, kPollsMonitorAnteil);
@@ -253,8 +250,17 @@ bool TGeraetHostmode::MonitorLesen() {
     return mehr;
 }
 
+bool TGeraetHostmode::FrischeDatenIrgendwo() const {
+    for (int c = 1; c < kKanaele; ++c) {
+        if (IstLinkKanal(c) && FrischeDaten(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TGeraetHostmode::FrischeDaten(int c) const {
-    if (sendetSchon_[static_cast<std::size_t>(c)]) {
+    if (Zustand(c).sendetSchon) {
         return false;
     }
     const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
@@ -267,25 +273,18 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
     }
     zwischendurch_ = true;
     NachrichtenBehandeln();
-    for (int c = 1; c < kKanaele; ++c) {
-        if (c == aktiv || !IstLinkKanal(c)) {
+    // Between two polls of a channel only the messages: a connect's report waits for the next gap.
+    for (int c = 1; aktiv < 0 && c < kKanaele; ++c) {
+        if (!IstLinkKanal(c)) {
             continue;
         }
         const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
-        if (!connection) {
-            continue;
-        }
-        // As in the status pass: the stop check only before a channel that gets an exchange.
-        if (FrischeDaten(c)) {
-            if (IsTerminated()) {
-                break;
-            }
-            KanalStatus(c, connection, false, false);
-        } else if (aktiv < 0 && connection->GetState() == 2) {
+        if (connection && connection->GetState() == 2) {
             // A connect the TNC took: its report is read now and then, not only when a round over
-            // every channel reaches it.
+            // every channel reaches it. As in the status pass: the stop check only before a channel
+            // that gets an exchange.
             const std::uint64_t jetzt = Clock().NowMs();
-            std::uint64_t& zuletzt = verbindetGefragt_[static_cast<std::size_t>(c)];
+            std::uint64_t& zuletzt = Zustand(c).verbindetGefragt;
             if (zuletzt == 0 || jetzt - zuletzt >= kVerbindetFrageMs) {
                 if (IsTerminated()) {
                     break;
@@ -309,9 +308,10 @@ bool TGeraetHostmode::KanalLesen(int c, int polls, bool& check, const std::optio
             return false;
         }
         if (zwischendurch && i > 0) {
-            // A reply typed or made meanwhile goes out between two polls, not after the round.
-            if (IstLinkKanal(c) && FrischeDaten(c)) {
-                return true; // its own channel: served right after, the rest is read next cycle
+            // A line typed or a reply made meanwhile: the round goes on to the status pass that sends
+            // it, the rest is read next cycle.
+            if (FrischeDatenIrgendwo()) {
+                return true;
             }
             Zwischendurch(c);
         }
@@ -348,7 +348,6 @@ bool TGeraetHostmode::AntwortBehandeln(int c, int code, const std::string& text,
         }
         return false;
     case 3:
-        GateVergessen(c);
         fullCheck = false; // the link changes under the comparison
         DebOutObj(KlassenName(), "Run", "Verbindungsstatus: " + text);
         if (text.empty()) {
@@ -384,7 +383,6 @@ bool TGeraetHostmode::AntwortBehandeln(int c, int code, const std::string& text,
         }
         return true;
     case 7:
-        GateVergessen(c);
         fullCheck = false;
         linkVerkehr_ = true;
         DatenEmpfangen(c, text);

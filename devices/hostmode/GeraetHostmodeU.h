@@ -305,11 +305,6 @@ public:
     static constexpr std::uint64_t kVerbindetFrageMs = 200;
     // Thread messages handled at one look between two channels.
     static constexpr int kNachrichtenJeBlick = 16;
-    // At most this many frames are kept unsent or unacknowledged in the TNC per link.
-    static constexpr int kFensterFrames = 14;
-    // How old the gate's last "L" and "@B" may be for a fresh line to go out on them.
-    static constexpr std::uint64_t kGateAlterMs = 1000;
-    static constexpr std::uint64_t kBufferAlterMs = 10000;
 
     // The connection entry of TNC channel c (none outside 0..255). Any thread.
     std::shared_ptr<IVerbindung> GetKanalVerbindung(int c) const;
@@ -324,7 +319,9 @@ public:
     void Zyklus();
     // The last cycle left work behind (data or reports pending in the TNC, frames just sent): the
     // loop goes on without its pause.
-    bool GetMehrArbeit() const { return mehrArbeit_; }
+    bool GetMehrArbeit() const { return mehrArbeit_.load(); }
+    // The loop waits in the pause of a cycle now.
+    bool ImPause() const { return imPause_.load(); }
     // The "C" query: the path the TNC has channel c connected to, or nothing for a free channel.
     // `known` is false when the answer was an error, from which nothing may be concluded.
     std::optional<std::string> TNCKanalConnectedTo(int c, bool& known);
@@ -355,8 +352,9 @@ private:
     // Whether link c has data queued since its last status visit found its queue empty: a reply or a
     // typed line, not the rest of a transfer that waits for its window.
     bool FrischeDaten(int c) const;
-    // Between two exchanges of the round: the thread messages, then the links with fresh data (not
-    // channel `aktiv`, being polled). Not nested.
+    bool FrischeDatenIrgendwo() const;
+    // Between two exchanges of the round: the thread messages, and, outside a channel's polls
+    // (`aktiv` < 0), the report of a connect being set up. Not nested.
     void Zwischendurch(int aktiv);
     // The thread messages waiting now (a bounded number): between channels, so none waits for a round.
     void NachrichtenBehandeln();
@@ -376,14 +374,15 @@ private:
     void EingehendeVerbindung(int c, const std::shared_ptr<IVerbindung>& connection);
     // "<Quarn>: Alle Kanäle sind belegt." and "D" on channel c.
     void VerbindungAbweisen(int c);
-    // "L" and the data out; in the status pass (`imDurchlauf`) also Maxframe and FRACK when due.
-    void KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh, bool imDurchlauf);
+    // The status visit of a link: "L", Maxframe and FRACK when due, "@B" and the data out.
+    void KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh);
     // "O" and "F" for the link's status.
     void MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection);
-    // The gate, "@B" and the frames of one link after its "L": the frames sent, -1 when the link went
-    // meanwhile or the stop request came.
+    // "@B" and the frames of one link after its "L": the frames sent, -1 when the link went meanwhile
+    // or the stop request came.
     int KanalSenden(int c, const std::shared_ptr<IVerbindung>& connection, TLinkZaehler zaehler);
-    // The frames sent. `imTnc`: the frames the TNC holds unsent or unacknowledged before the first of these.
+    // At most `window` frames from the queue's head. `imTnc`: the frames the TNC holds unsent or
+    // unacknowledged before the first of these.
     int DatenSenden(int c, const std::shared_ptr<IVerbindung>& connection, int window, int imTnc);
     // One information frame, sent again after a failed exchange only when the TNC's counts show it
     // did not take it; `imTnc` follows the counts. False only on the stop request.
@@ -393,41 +392,30 @@ private:
     // The shut-down save of the live links under the device key.
     void VerbindungenSpeichern();
 
-    std::array<bool, kKanaele> getoetet_{};
-    bool mehrArbeit_ = false;
+    // What the loop keeps of one TNC channel between cycles.
+    struct TKanalZustand {
+        // After a kill until the TNC reports the channel disconnected or free; under kanalLock_.
+        bool getoetet = false;
+        // The last status visit left data queued: the rest of a transfer, not fresh data.
+        bool sendetSchon = false;
+        // When the report of a connect being set up was last asked for between channels.
+        std::uint64_t verbindetGefragt = 0;
+        // Since when "O" and "F" are due (put off while the link's traffic runs).
+        std::optional<std::uint64_t> ofFaelligSeit;
+        // "O" was asked, "F" is still due.
+        bool nurFrack = false;
+    };
+    TKanalZustand& Zustand(int c) { return kanalZustand_[static_cast<std::size_t>(c)]; }
+    const TKanalZustand& Zustand(int c) const { return kanalZustand_[static_cast<std::size_t>(c)]; }
+    std::array<TKanalZustand, kKanaele> kanalZustand_{};
+    // Read by tests from other threads.
+    std::atomic<bool> mehrArbeit_{false};
+    std::atomic<bool> imPause_{false};
     bool zwischendurch_ = false;
     // A link has frames on their way or data read since the last status pass: channel 0 is read in
     // short portions. When the first portion since channel 0's last full read was cut short.
     bool linkVerkehr_ = false;
     std::optional<std::uint64_t> monitorGekuerztSeit_;
-    // A frame went out since the cycle began.
-    bool gesendetImZyklus_ = false;
-    // The last status visit of the channel left data queued.
-    std::array<bool, kKanaele> sendetSchon_{};
-    // When the report of a connect being set up on the channel was last asked for between channels.
-    std::array<std::uint64_t, kKanaele> verbindetGefragt_{};
-    // The channel's "L" was read between two polls since the last status pass, which then asks no more.
-    std::array<bool, kKanaele> besucht_{};
-    // Since when "O" and "F" are due on the channel (put off while its traffic runs).
-    std::array<std::optional<std::uint64_t>, kKanaele> ofFaelligSeit_{};
-    // "O" was asked, "F" is still due.
-    std::array<bool, kKanaele> nurFrack_{};
-    // What the link's last "L" said of the gate, while nothing read or sent since may have changed it,
-    // and the TNC's free buffers of the last "@B": a line typed into a quiet link goes out at the next
-    // exchange on these, without asking them again first.
-    struct TGateStand {
-        std::weak_ptr<IVerbindung> verbindung; // the link they were read for; empty: not valid
-        int meldungen = 0;
-        int empfangen = 0;
-        int imTnc = 0;
-        std::uint64_t zeitMs = 0;
-    };
-    std::array<TGateStand, kKanaele> gateStand_{};
-    std::optional<int> freieBuffer_;
-    std::uint64_t freieBufferMs_ = 0;
-    void GateVergessen(int c);
-    // Sends a fresh line on the gate last read; false when that is not known well enough.
-    bool SofortSenden(int c, const std::shared_ptr<IVerbindung>& connection);
     std::uint64_t statusZeitMs_ = 0;
     bool statusZeitGesetzt_ = false;
 };

@@ -5,6 +5,7 @@
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
+#include "devices/hostmode/HostmodeSendePlan.h"
 #include "foundation/DebOutU.h"
 #include "foundation/QueueU.h"
 #include "platform/Clock.h"
@@ -20,10 +21,6 @@ namespace quarn {
 namespace {
 
 constexpr int kIgnoriertTrennen = 4;
-// The TNC has no room for our frames at or below this many free buffers.
-constexpr int kMinFreieBuffer = 300;
-// Data is held back while this many received frames wait in the TNC.
-constexpr int kMaxWartendeFrames = 7;
 
 // A translated format with its first "%s" replaced (a translated format is never handed to printf).
 std::string FormatTextS(std::string_view format, std::string_view text) {
@@ -61,7 +58,7 @@ bool TGeraetHostmode::KanalEintragen(int c, std::shared_ptr<IVerbindung> connect
         return false;
     }
     entry = std::move(connection);
-    getoetet_[static_cast<std::size_t>(c)] = false; // a new link on the channel
+    Zustand(c).getoetet = false; // a new link on the channel
     return true;
 }
 
@@ -78,7 +75,7 @@ bool TGeraetHostmode::IstGetoetet(int c) const {
         return false;
     }
     const Locker lock(kanalLock_);
-    return getoetet_[static_cast<std::size_t>(c)];
+    return Zustand(c).getoetet;
 }
 
 void TGeraetHostmode::GetoetetSetzen(int c, bool killed) {
@@ -86,7 +83,7 @@ void TGeraetHostmode::GetoetetSetzen(int c, bool killed) {
         return;
     }
     const Locker lock(kanalLock_);
-    getoetet_[static_cast<std::size_t>(c)] = killed;
+    Zustand(c).getoetet = killed;
 }
 
 // ---- links coming and going (device thread) ----
@@ -292,59 +289,14 @@ void TGeraetHostmode::StatusDurchlauf() {
             if (IsTerminated()) {
                 return;
             }
-            if (besucht_[static_cast<std::size_t>(c)]) {
-                // Its "L" was asked between two polls of this cycle, with its data sent: a second one
-                // would only hold the next poll up. Maxframe and FRACK wait for its next visit, unless
-                // they were put off for long enough already.
-                std::optional<std::uint64_t>& faellig = ofFaelligSeit_[static_cast<std::size_t>(c)];
-                if (refresh && !faellig) {
-                    faellig = jetzt;
-                } else if (faellig && Clock().NowMs() - *faellig >= kStatusAufschubMs) {
-                    MaxframeFrackLesen(c, connection);
-                }
-                continue;
-            }
-            KanalStatus(c, connection, refresh, true);
+            KanalStatus(c, connection, refresh);
             NachrichtenBehandeln();
             std::this_thread::yield();
         }
     }
-    besucht_.fill(false);
 }
 
-void TGeraetHostmode::GateVergessen(int c) {
-    if (c >= 0 && c < kKanaele) {
-        gateStand_[static_cast<std::size_t>(c)].verbindung.reset();
-    }
-}
-
-bool TGeraetHostmode::SofortSenden(int c, const std::shared_ptr<IVerbindung>& connection) {
-    const TGateStand& stand = gateStand_[static_cast<std::size_t>(c)];
-    const std::uint64_t jetzt = Clock().NowMs();
-    if (stand.verbindung.lock() != connection || jetzt - stand.zeitMs > kGateAlterMs || !freieBuffer_ ||
-        jetzt - freieBufferMs_ > kBufferAlterMs) {
-        return false;
-    }
-    // The gate as the status pass keeps it: nothing waits to be read, room in the TNC and the window.
-    const int fenster = kFensterFrames - stand.imTnc;
-    if (stand.meldungen != 0 || stand.empfangen >= kMaxWartendeFrames || *freieBuffer_ <= kMinFreieBuffer ||
-        fenster < 1) {
-        return false;
-    }
-    const int imTnc = stand.imTnc;
-    GateVergessen(c); // what goes out now changes the counts: the next "L" tells them
-    DatenSenden(c, connection, fenster, imTnc);
-    if (GetKanalVerbindung(c) == connection) {
-        sendetSchon_[static_cast<std::size_t>(c)] = !connection->GetTransmitQueue().IsEmpty();
-    }
-    return true;
-}
-
-void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh,
-                                  bool imDurchlauf) {
-    if (!imDurchlauf && SofortSenden(c, connection)) {
-        return;
-    }
+void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh) {
     int code = 0;
     std::string reply;
     if (!Sende(c, true, code, reply, "L")) {
@@ -356,14 +308,10 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
                      reply.c_str());
         return;
     }
-    besucht_[static_cast<std::size_t>(c)] = true;
     // A kill on the GUI thread may have ended and released the link during the exchange.
-    const auto nochDa = [&] { return GetKanalVerbindung(c) == connection; };
-    if (!nochDa()) {
+    if (GetKanalVerbindung(c) != connection) {
         return;
     }
-    gateStand_[static_cast<std::size_t>(c)] = {connection, zaehler->meldungen, zaehler->empfangen,
-                                               zaehler->ungesendet + zaehler->unbestaetigt, Clock().NowMs()};
     const std::shared_ptr<IStatus> status = connection->GetStatus();
     if (status) {
         status->SetLinkStatus(LinkStatusAusZustand(zaehler->zustand));
@@ -381,15 +329,15 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
         linkVerkehr_ = true;
     }
     // The data first: Maxframe and FRACK are only shown, while a reply or an echo is waited for, so
-    // they are asked only in the status pass, and after frames went out, while frames are on their way
-    // or wait to be read, or while a line waits to go out, they wait for a quiet visit (for
-    // kStatusAufschubMs at most: a transfer does not starve them).
-    std::optional<std::uint64_t>& faellig = ofFaelligSeit_[static_cast<std::size_t>(c)];
+    // after frames went out, while frames are on their way or wait to be read, or while a line waits
+    // to go out, they wait for a quiet visit (for kStatusAufschubMs at most: a transfer does not
+    // starve them).
+    std::optional<std::uint64_t>& faellig = Zustand(c).ofFaelligSeit;
     if (refresh && !faellig) {
         faellig = Clock().NowMs();
     }
     const int gesendet = KanalSenden(c, connection, *zaehler);
-    if (gesendet < 0 || !faellig || !imDurchlauf) {
+    if (gesendet < 0 || !faellig) {
         return;
     }
     const bool verkehr = gesendet > 0 || unterwegs || !connection->GetTransmitQueue().IsEmpty();
@@ -404,7 +352,7 @@ void TGeraetHostmode::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindun
     const std::shared_ptr<IStatus> status = connection->GetStatus();
     int code = 0;
     std::string reply;
-    bool& nurFrack = nurFrack_[static_cast<std::size_t>(c)];
+    bool& nurFrack = Zustand(c).nurFrack;
     if (!nurFrack) {
         if (!Sende(c, true, code, reply, "O")) {
             return;
@@ -419,7 +367,7 @@ void TGeraetHostmode::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindun
         }
     }
     nurFrack = false;
-    ofFaelligSeit_[static_cast<std::size_t>(c)].reset();
+    Zustand(c).ofFaelligSeit.reset();
     if (!Sende(c, true, code, reply, "F")) {
         return;
     }
@@ -430,24 +378,24 @@ void TGeraetHostmode::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindun
 
 int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& connection,
                                  TLinkZaehler zaehler) {
-    // What is still queued after this visit is the rest of a transfer, served by the status pass;
-    // data the gate held back stays fresh, to go out at the next chance.
+    // What is still queued after this visit is the rest of a transfer; data held back because the TNC
+    // had something for us stays fresh, to go out at the next chance.
     struct Merken {
         bool& flag;
         const TStringQueue& queue;
         bool frisch = false;
         ~Merken() { flag = !frisch && !queue.IsEmpty(); }
-    } merken{sendetSchon_[static_cast<std::size_t>(c)], connection->GetTransmitQueue()};
-    // "@B" and the frames only for a link with something to send and room in its window.
-    const int fenster = kFensterFrames - zaehler.ungesendet - zaehler.unbestaetigt;
-    if (connection->GetTransmitQueue().IsEmpty() || fenster < 1) {
+    } merken{Zustand(c).sendetSchon, connection->GetTransmitQueue()};
+    const TStringQueue& queue = connection->GetTransmitQueue();
+    const bool fensterOffen = kFensterFrames - zaehler.ungesendet - zaehler.unbestaetigt >= 1;
+    if (queue.IsEmpty() || !fensterOffen) {
         return 0;
     }
     int code = 0;
     std::string reply;
-    if (zaehler.meldungen != 0 || zaehler.empfangen >= kMaxWartendeFrames) {
-        // The gate holds our frames back until what the TNC holds for us is read: read it now, so a
-        // reply does not wait behind a peer that keeps sending.
+    if (!SendePlan(zaehler, queue.IsEmpty()).bufferFragen) {
+        // What the TNC holds for us is read now, so a reply does not wait behind a peer that keeps
+        // sending; then the counts are asked afresh before anything goes out.
         bool check = false;
         KanalLesen(c, std::min(zaehler.meldungen + zaehler.empfangen, kPollsEntleeren), check, std::nullopt,
                    false);
@@ -455,11 +403,7 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
             return -1;
         }
         const std::optional<TLinkZaehler> neu = LZaehlerLesen(code, reply);
-        if (neu) {
-            gateStand_[static_cast<std::size_t>(c)] = {connection, neu->meldungen, neu->empfangen,
-                                                       neu->ungesendet + neu->unbestaetigt, Clock().NowMs()};
-        }
-        if (!neu || neu->meldungen != 0 || neu->empfangen >= kMaxWartendeFrames) {
+        if (!neu || !SendePlan(*neu, queue.IsEmpty()).bufferFragen) {
             mehrArbeit_ = true;
             merken.frisch = true;
             return 0;
@@ -469,15 +413,10 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
     if (!Sende(c, true, code, reply, "@B")) {
         return -1;
     }
-    const std::optional<int> frei = ZahlAusText(reply);
-    if (code == 1 && frei) {
-        freieBuffer_ = *frei;
-        freieBufferMs_ = Clock().NowMs();
-    }
+    const TSendePlan plan = SendePlan(zaehler, queue.IsEmpty(), TBufferAntwort{code, reply});
     int gesendet = 0;
-    if (code == 1 && frei && *frei > kMinFreieBuffer && GetKanalVerbindung(c) == connection) {
-        gesendet = DatenSenden(c, connection, kFensterFrames - zaehler.ungesendet - zaehler.unbestaetigt,
-                               zaehler.ungesendet + zaehler.unbestaetigt);
+    if (plan.frames > 0 && GetKanalVerbindung(c) == connection) {
+        gesendet = DatenSenden(c, connection, plan.frames, zaehler.ungesendet + zaehler.unbestaetigt);
     }
     return GetKanalVerbindung(c) == connection ? gesendet : -1;
 }
@@ -498,22 +437,21 @@ int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& conn
         if (!InformationSenden(c, head, imTnc, code, reply)) {
             return gesendet;
         }
-        if (code != 0) {
+        const TNachSenden folge = NachSenden(code);
+        if (folge != TNachSenden::Weiter) {
             DebOutObj(KlassenName(), "Run", "Senden: Fehler = " + reply);
-            if (code < 0) {
+            if (folge == TNachSenden::ResyncStopp) {
                 Resync();
             }
             return gesendet;
         }
         queue.PopChars(kMaxText);
-        GateVergessen(c);
         --window;
         ++imTnc;
         ++gesendet;
         // The echo or the acknowledgement is on its way: the loop does not pause for it.
         mehrArbeit_ = true;
         linkVerkehr_ = true;
-        gesendetImZyklus_ = true;
         if (Messages().HasMessage()) {
             // A full window takes a while: a connect or a disconnect does not wait for all of it.
             NachrichtenBehandeln();
@@ -573,7 +511,7 @@ void TGeraetHostmode::Trenne(const std::shared_ptr<IVerbindung>& connection) {
         if (entry == connection) {
             entry.reset();
             // Whatever the TNC still delivers for the link must not bring it back.
-            getoetet_[static_cast<std::size_t>(c)] = kill;
+            Zustand(c).getoetet = kill;
         }
     };
     if (!HasThread()) {

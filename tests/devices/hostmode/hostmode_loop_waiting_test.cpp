@@ -1,6 +1,7 @@
 // What waits in the run loop and what does not: the pause only for a TNC with nothing more, a queued
 // line or a thread message served between two exchanges of a round, "@B" only for a link with data.
 #include "HostmodeLoopFixture.h"
+#include "hostmode/LoopExchanges.h"
 #include "support/Elapsed.h"
 #include "support/ManualClock.h"
 
@@ -14,29 +15,6 @@ namespace quarn::test {
 namespace {
 
 using namespace quarn::tncsim;
-
-// The index of the first frame after `from` that matches, -1 when none does.
-int FirstFrame(const TncSimCore& core, std::size_t from,
-               const std::function<bool(const ReceivedFrame&)>& match) {
-    const std::vector<ReceivedFrame> frames = core.Received();
-    for (std::size_t i = from; i < frames.size(); ++i) {
-        if (match(frames[i])) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-// The exchanges from frame `from` on, at most `count`: "channel command" or "channel info data".
-std::vector<std::string> Exchanges(const TncSimCore& core, std::size_t from, std::size_t count) {
-    const std::vector<ReceivedFrame> frames = core.Received();
-    std::vector<std::string> exchanges;
-    for (std::size_t i = from; i < frames.size() && exchanges.size() < count; ++i) {
-        exchanges.push_back(std::to_string(frames[i].channel) + (frames[i].command ? " " : " info ") +
-                            frames[i].data);
-    }
-    return exchanges;
-}
 
 // A device running its own loop on its thread (real cycles, real pauses by the program clock).
 class LoopThread {
@@ -76,7 +54,7 @@ TEST_F(LoopTest, ThePauseComesOnlyWhenTheTncHasNothingMore) {
         ASSERT_NE(link, nullptr);
         EXPECT_TRUE(WaitFor([&] { return link->Empfangen() == sent; }));
         // Nothing more: now the loop pauses, and with the clock standing it asks nothing more.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(WaitFor([&] { return loop.device->ImPause(); }));
         const std::size_t quiet = core.Received().size();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(core.Received().size(), quiet);
@@ -148,51 +126,6 @@ TEST_F(LoopTest, ALineAndAThreadMessageGoOutBetweenTwoPollsOfARound) {
     }
 }
 
-// A device that lets the test act while a chosen exchange is on its way to the TNC: a line typed then,
-// or a peer that answers a frame at once, as a station on the same TNC does.
-class TypingDevice final : public LoopDevice {
-public:
-    using LoopDevice::LoopDevice;
-    // Called with each frame's channel, kind and data just before its data goes out.
-    std::function<void(int channel, bool command, std::string_view data)> onFrame;
-    bool CommWrite(const char* data, std::size_t count, std::size_t& written) override {
-        if (header_.empty() && count == 3) {
-            header_.assign(data, count);
-        } else if (!header_.empty()) {
-            if (onFrame) {
-                onFrame(static_cast<std::uint8_t>(header_[0]), header_[1] == 1,
-                        std::string_view(data, count));
-            }
-            header_.clear();
-        }
-        return LoopDevice::CommWrite(data, count, written);
-    }
-
-private:
-    std::string header_;
-};
-
-// Runs `body` on the thread of a typing device whose TNC has a link up on channel 1, once the device
-// has started and made its first cycle; the device's channels are freed afterwards.
-void MitEinerVerbindung(
-    TncSimCore& core,
-    const std::function<void(TypingDevice&, const std::shared_ptr<FakeVerbindung>&)>& body) {
-    ASSERT_TRUE(core.IncomingConnect(1, "DL2BBB"));
-    const auto device = std::make_shared<TypingDevice>(core);
-    device->calls = kLoopCalls;
-    device->RunOnThread([&](TncSimHostmode& sim) {
-        auto& d = static_cast<TypingDevice&>(sim);
-        ASSERT_TRUE(d.Hochfahren());
-        d.Zyklus();
-        const auto link = std::dynamic_pointer_cast<FakeVerbindung>(d.GetKanalVerbindung(1));
-        ASSERT_NE(link, nullptr);
-        body(d, link);
-    });
-    for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
-        device->KanalFreigeben(c);
-    }
-}
-
 // From the line to its echo the TNC is asked only what the next step needs: the counts, the buffers,
 // the frame, then the poll that names the link and the link's poll. The monitor's reports, waiting
 // all along, come after the echo and every one of them arrives.
@@ -215,8 +148,8 @@ TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
             d.Zyklus();
         }
         ASSERT_EQ(link->Empfangen(), "ping\r");
-        EXPECT_EQ(Exchanges(core, typed, 6),
-                  (std::vector<std::string>{"255 G", "1 L", "1 @B", "1 info ping\r", "255 G", "1 G"}));
+        EXPECT_EQ(Exchanges(core, typed, 7),
+                  (std::vector<std::string>{"255 G", "0 G", "1 L", "1 @B", "1 info ping\r", "255 G", "1 G"}));
 
         d.onFrame = nullptr;
         for (int cycle = 0; cycle < 20 && core.Channel(0).pendingData + core.Channel(0).pendingStatus > 0;
@@ -302,39 +235,29 @@ TEST_F(LoopTest, BIsAskedOnlyOfALinkWithDataToSend) {
     });
 }
 
-// A line typed into a quiet link goes out at the next exchange on the counts of its last "L" and the
-// buffers of the last "@B"; while anything the gate keeps an eye on may have changed since, or the
-// buffers were asked too long ago, the line waits for them to be asked again.
-TEST_F(LoopTest, ALineTypedIntoAQuietLinkGoesOutAtTheNextExchange) {
-    ManualClock clock;
-    const ScopedClock scoped(clock);
+// A line typed into a quiet link goes out in the status pass of the cycle it was typed in, behind
+// that pass's "L" and "@B"; data of the peer waiting is read first.
+TEST_F(LoopTest, ALineTypedIntoAQuietLinkGoesOutInTheStatusPassOfItsCycle) {
     struct Row {
         const char* name;
         std::function<void(TncSimCore&)> meanwhile; // before the line is typed
-        std::uint64_t laterMs;
         std::vector<std::string> expected; // from the exchange the line was typed during on
     };
     const std::vector<Row> rows = {
-        {"quiet", [](TncSimCore&) {}, 0, {"255 G", "1 info two\r"}},
+        {"quiet", [](TncSimCore&) {}, {"255 G", "1 L", "1 @B", "1 info two\r"}},
         {"data of the peer waiting",
          [](TncSimCore& core) { EXPECT_TRUE(core.RemoteData(1, "hi\r")); },
-         0,
-         {"255 G", "1 L", "1 @B", "1 info two\r"}},
-        {"buffers asked long ago",
-         [](TncSimCore&) {},
-         TGeraetHostmode::kBufferAlterMs + 1,
-         {"255 G", "1 L", "1 @B", "1 info two\r"}},
+         {"255 G", "1 G", "1 L", "1 @B", "1 info two\r"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TncSimCore core(LoopTnc(true));
         MitEinerVerbindung(core, [&](TypingDevice& d, const std::shared_ptr<FakeVerbindung>& link) {
-            link->SendText("one\r"); // the buffers are asked for this one
+            link->SendText("one\r");
             for (int cycle = 0; cycle < 3; ++cycle) {
                 d.Zyklus();
             }
             ASSERT_EQ(core.CountInformation("one\r", 1), 1);
-            clock.Advance(row.laterMs);
             row.meanwhile(core);
             std::size_t typed = 0;
             d.onFrame = [&](int channel, bool, std::string_view) {
@@ -343,9 +266,7 @@ TEST_F(LoopTest, ALineTypedIntoAQuietLinkGoesOutAtTheNextExchange) {
                     link->SendText("two\r");
                 }
             };
-            for (int cycle = 0; cycle < 3 && core.CountInformation("two\r", 1) == 0; ++cycle) {
-                d.Zyklus();
-            }
+            d.Zyklus();
             d.onFrame = nullptr;
             EXPECT_EQ(Exchanges(core, typed, row.expected.size()), row.expected);
         });
