@@ -352,6 +352,7 @@ private:
     // Whether link c has data queued since its last status visit found its queue empty: a reply or a
     // typed line, not the rest of a transfer that waits for its window.
     bool FrischeDaten(int c) const;
+    // Fresh data on any link: the round's polls are cut short for the status pass that sends it.
     bool FrischeDatenIrgendwo() const;
     // Between two exchanges of the round: the thread messages, and, outside a channel's polls
     // (`aktiv` < 0), the report of a connect being set up. Not nested.

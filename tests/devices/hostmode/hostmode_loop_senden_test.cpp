@@ -68,6 +68,13 @@ TEST_F(LoopTest, EveryFrameFollowsAFreshLAndBWhereverTheLineIsTyped) {
             ASSERT_NE(typed, SIZE_MAX) << "the exchange never came";
             EXPECT_EQ(Sent(core, 1), "first\rtyped\r");
             EXPECT_EQ(FramesWithoutFreshCounts(core, 0), std::vector<std::string>{});
+            // The typed line's own "L" came after it was typed (or, typed while "@B" was on its way,
+            // right before that "@B", whose pass takes it with the first line).
+            const bool duringB = std::string_view(row.exchange) == "1 @B";
+            EXPECT_EQ(FramesWithoutFreshCounts(core, duringB ? typed - 1 : typed), std::vector<std::string>{});
+            EXPECT_GE(FirstFrame(core, duringB ? typed - 1 : typed,
+                                 [](const ReceivedFrame& f) { return !f.command && f.data == "typed\r"; }),
+                      0);
         });
     }
 }
