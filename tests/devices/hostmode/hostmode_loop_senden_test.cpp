@@ -22,6 +22,30 @@ std::string Sent(const TncSimCore& core, int channel) {
     return sent;
 }
 
+// In standard poll the status pass follows the round's last poll, that of channel 0: the information
+// frames on channel 1 whose visit ("L", the reading of what waited there and "L" again, "@B") did not
+// come right after a "0 G".
+std::vector<std::size_t> FramesOutsideTheStatusPass(const TncSimCore& core) {
+    const std::vector<std::string> x = Exchanges(core, 0);
+    std::vector<std::size_t> outside;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i].rfind("1 info ", 0) != 0 || (i > 0 && x[i - 1].rfind("1 info ", 0) == 0)) {
+            continue; // not a batch's first frame
+        }
+        std::size_t k = i >= 2 ? i - 2 : 0; // the "L" before "@B"
+        while (k > 0 && x[k - 1] == "1 G") {
+            --k;
+        }
+        if (k > 0 && x[k] == "1 G" && x[k - 1] == "1 L") {
+            --k; // the visit's first "L", before the reading
+        }
+        if (k == 0 || x[k - 1] != "0 G") {
+            outside.push_back(i);
+        }
+    }
+    return outside;
+}
+
 struct TypedAtRow {
     const char* exchange; // the line is typed while this exchange ("channel command") is on its way
     bool extended;
@@ -70,6 +94,9 @@ TEST_F(LoopTest, EveryFrameFollowsAFreshLAndBWhereverTheLineIsTyped) {
             EXPECT_EQ(FramesWithoutFreshCounts(core, 0), std::vector<std::string>{});
             // The typed line's own "L" came after it was typed (or, typed while "@B" was on its way,
             // right before that "@B", whose pass takes it with the first line).
+            if (!row.extended) {
+                EXPECT_EQ(FramesOutsideTheStatusPass(core), std::vector<std::size_t>{});
+            }
             const bool duringB = std::string_view(row.exchange) == "1 @B";
             EXPECT_EQ(FramesWithoutFreshCounts(core, duringB ? typed - 1 : typed), std::vector<std::string>{});
             EXPECT_GE(FirstFrame(core, duringB ? typed - 1 : typed,
