@@ -7,11 +7,47 @@
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 namespace quarn {
+
+namespace {
+
+// Notices told but not shown yet: a failure before the hand-off to the GUI thread exists (the first
+// writes of the start) waits here for it.
+struct OffeneMeldungen {
+    std::mutex mutex;
+    QStringList texts;
+};
+
+OffeneMeldungen& Offen() {
+    static OffeneMeldungen offen;
+    return offen;
+}
+
+// On the GUI thread. A worker must not wait for the operator: the box shows without holding the
+// program up.
+void OffeneZeigen() {
+    QStringList texts;
+    {
+        const std::lock_guard lock(Offen().mutex);
+        texts.swap(Offen().texts);
+    }
+    if (texts.isEmpty()) {
+        return;
+    }
+    // Failures that came together (every hive on a full disk) share one box.
+    auto* box = new TDlgMessage("Quarn", texts.join("\n\n"), mbOK);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+} // namespace
 
 QString SpeicherGrund(int errnoValue) {
     if (errnoValue == ENOSPC || errnoValue == EDQUOT) {
@@ -28,17 +64,18 @@ void MeldeSpeicherfehler(const QString& text) {
         if (HeadlessPlatform()) {
             return;
         }
-        // A worker must not wait for the operator: the box shows when the GUI loop next turns, and
-        // the program goes on meanwhile.
-        PostToGuiThread([text] {
-            auto* box = new TDlgMessage("Quarn", text, mbOK);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setModal(false);
-            box->show();
-        });
+        {
+            const std::lock_guard lock(Offen().mutex);
+            Offen().texts << text;
+        }
+        PostToGuiThread(OffeneZeigen);
     } catch (const std::exception&) {
         // Telling must never cost the caller its work.
     }
+}
+
+void OffeneSpeicherfehlerZeigen() {
+    PostToGuiThread(OffeneZeigen);
 }
 
 void SpeicherfehlerDerEinstellungenMelden(RegistryStore& store) {

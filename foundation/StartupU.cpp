@@ -195,6 +195,7 @@ int RunProgram(QApplication& application, const TMainWindowFactory& createMainWi
         InitializeGlobals();
         InitializeLanguage();
         InitializeSynchronize();
+        OffeneSpeicherfehlerZeigen();
         exitCode = RunMainBlock(createMainWindow);
         FinalizeSynchronize();
     } catch (const EarlyExit& early) {
