@@ -5,6 +5,7 @@
 #include "foundation/VersionInfo.h"
 #include "platform/LocalSocket.h"
 #include "platform/Registry.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -348,6 +349,26 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeUsedIsToldOnceAndTheProgramRunsWith
             EXPECT_EQ(errors.count(QString::fromStdString(told)), 1) << errors.toStdString();
         }
     }
+}
+
+// Settings a full disk does not take are told while the program runs, once, not again at each retry
+// nor at the end.
+TEST_F(StartupTest, SettingsThatCannotBeStoredAreToldAtOnceAndOnce) {
+    const fs::path folder = root_ / "config" / "Velmoor" / "Quarn";
+    const test::SmallFileSystem disk(folder, 64 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system here";
+    }
+    disk.Fill();
+    TraceMonitor monitor(root_ / "runtime");
+    QProcess& program = Start();
+    ASSERT_TRUE(monitor.WaitFor(0, kReady));
+    const std::string told = "Die Einstellungen können nicht in \"" + (folder / "HKCU.reg").string() +
+                             "\" gespeichert werden: Auf dem Datenträger ist kein Platz mehr frei.";
+    EXPECT_TRUE(monitor.WaitFor(0, "Speicherfehler.Melden: " + told));
+    EXPECT_EQ(EndWith(program, SIGTERM), 0);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(errors.count(QString::fromStdString(told)), 1) << errors.toStdString();
 }
 
 TEST_F(StartupTest, EveryEndOfSessionSignalShutsDownCleanly) {
