@@ -9,17 +9,21 @@
 #include "foundation/ProgramGlobals.h"
 #include "foundation/QuarnApplication.h"
 #include "foundation/SingleInstance.h"
+#include "foundation/SpeicherfehlerU.h"
 #include "foundation/StartupSignals.h"
 #include "foundation/SynchronizeU.h"
 #include "foundation/UnhandledExceptionU.h"
 #include "platform/Registry.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -58,16 +62,15 @@ void TellAppDataFolderFailed(const std::exception& error) {
     }
 }
 
-// Settings that cannot be read leave the program with its defaults, and no change reaches the file: the
-// operator learns it once, at the start.
-void TellUnreadableSettings() {
-    const RegistryStore& store = RegistryStore::Instance();
-    if (store.Readable(Hive::CurrentUser)) {
+// Settings that cannot be read or were set aside leave the program with its defaults: the operator
+// learns it once, at the start.
+void TellSettingsFilesProblems() {
+    const QString report = SettingsFilesReport(RegistryStore::Instance());
+    if (report.isEmpty()) {
         return;
     }
-    const std::string file = store.File(Hive::CurrentUser).string();
-    DebOutObj("GlobalU", "initialization", "FEHLER: settings file cannot be read: " + file);
-    MeldenBeimStart("Quarn", QString::fromUtf8(kSettingsUnreadable).arg(QString::fromStdString(file)));
+    DebOutObj("GlobalU", "initialization", "FEHLER: " + report.toStdString());
+    MeldenBeimStart("Quarn", report);
 }
 
 void InitializeGlobals() {
@@ -83,7 +86,8 @@ void InitializeGlobals() {
         TellAppDataFolderFailed(error);
         throw EarlyExit{kExitNoAppDataFolder};
     }
-    TellUnreadableSettings();
+    TellSettingsFilesProblems();
+    SpeicherfehlerDerEinstellungenMelden(RegistryStore::Instance());
     AssociateFileTypes(RegistryStore::Instance(), QApplication::applicationFilePath().toStdString());
     EndUnit("GlobalU");
 }
@@ -156,6 +160,23 @@ int RegisterServer(TStartMode mode) {
 
 } // namespace
 
+QString SettingsFilesReport(const RegistryStore& store) {
+    QStringList paragraphs;
+    for (const Hive hive : {Hive::CurrentUser, Hive::LocalMachine, Hive::ClassesRoot}) {
+        const QString file = QString::fromStdString(store.File(hive).string());
+        std::error_code ignored;
+        if (!store.Readable(hive)) {
+            const char* text = std::filesystem::is_directory(store.File(hive), ignored) ? kSettingsFolder
+                                                                                        : kSettingsUnreadable;
+            paragraphs << QCoreApplication::translate("StartupU", text).arg(file);
+        } else if (const auto aside = store.SetAside(hive)) {
+            paragraphs << QCoreApplication::translate("StartupU", kSettingsSetAside)
+                              .arg(file, QString::fromStdString(aside->string()));
+        }
+    }
+    return paragraphs.join("\n\n");
+}
+
 int RunProgram(QApplication& application, const TMainWindowFactory& createMainWindow) {
     const TSessionEndSignals sessionEnd([](int) {
         // The session may kill the process soon after its signal: the settings go first.
@@ -174,6 +195,7 @@ int RunProgram(QApplication& application, const TMainWindowFactory& createMainWi
         InitializeGlobals();
         InitializeLanguage();
         InitializeSynchronize();
+        OffeneSpeicherfehlerZeigen();
         exitCode = RunMainBlock(createMainWindow);
         FinalizeSynchronize();
     } catch (const EarlyExit& early) {

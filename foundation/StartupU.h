@@ -2,6 +2,7 @@
 
 #include "foundation/QuarnException.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -10,6 +11,8 @@ class QApplication;
 class QWidget;
 
 namespace quarn {
+
+class RegistryStore;
 
 // Exit codes of the program.
 inline constexpr int kExitFailure = 1; // too old a system, an unhandled error, or "Quarn &beenden"
@@ -34,8 +37,20 @@ private:
 inline constexpr const char* kAppDataFolderError = "Fehler beim Erstellen des Ordners Anwendungsdaten.";
 // %1: the settings file.
 inline constexpr const char* kSettingsUnreadable =
-    "Die Einstellungsdatei \"%1\" kann nicht gelesen werden. Quarn läuft ohne Ihre Einstellungen, und "
-    "Änderungen werden nicht gespeichert.";
+    "Die Einstellungsdatei \"%1\" kann nicht gelesen werden. Quarn beginnt ohne die Einstellungen aus "
+    "dieser Datei, und Änderungen daran werden nicht gespeichert.";
+inline constexpr const char* kSettingsFolder =
+    "An der Stelle der Einstellungsdatei \"%1\" steht ein Ordner. Quarn beginnt ohne die Einstellungen aus "
+    "dieser Datei, und Änderungen daran werden nicht gespeichert.";
+// %1: the settings file, %2: where it was moved.
+inline constexpr const char* kSettingsSetAside =
+    "Die Einstellungsdatei \"%1\" ist beschädigt. Sie wurde unter dem Namen \"%2\" aufbewahrt; die "
+    "Einstellungen aus dieser Datei beginnen leer, wie beim ersten Start.";
+
+// What the start tells the operator of the settings files (the user's, the machine's, the file types'):
+// one paragraph for each file that was damaged and set aside, cannot be read or is a folder. Reads every
+// hive that is not read yet. Empty when all is well.
+QString SettingsFilesReport(const RegistryStore& store);
 
 // Makes the program's main window; the executable hands it in, so the start-up needs nothing of the
 // user interface.

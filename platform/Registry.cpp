@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -43,6 +44,8 @@ const HiveInfo& InfoOf(Hive hive) {
 struct HiveState {
     bool loaded = false;
     bool unwritten = false; // memory holds changes that its file has not got yet
+    bool failing = false;   // the last write of the file failed, and the listener was told
+    std::optional<std::filesystem::path> setAside;
     Key root;
 };
 
@@ -71,8 +74,9 @@ struct RegistryStore::Impl {
         case registry::ReadResult::Read:
             if (auto parsed = registry::ParseHive(content, InfoOf(hive).rootName)) {
                 state.root = std::move(*parsed);
-            } else if (registry::MoveAside(file)) {
+            } else if (auto aside = registry::MoveAside(file)) {
                 state.root = Key();
+                state.setAside = std::move(aside);
             } else {
                 return nullptr;
             }
@@ -100,7 +104,14 @@ struct RegistryStore::Impl {
     // there is nothing to do (a missing key or value).
     template <typename Change> bool Modify(Hive hive, Change&& change) {
         Key* root = Load(hive);
-        if (root == nullptr || !registry::PrepareFolder(folder)) {
+        if (root == nullptr) {
+            return false;
+        }
+        if (!registry::PrepareFolder(folder)) {
+            HiveState& state = hives[IndexOf(hive)];
+            if (!std::exchange(state.failing, true) && writeFailureListener) {
+                writeFailureListener(File(hive), FolderProblem());
+            }
             return false;
         }
         if (!change(*root)) {
@@ -109,6 +120,15 @@ struct RegistryStore::Impl {
         hives[IndexOf(hive)].unwritten = true;
         writerToWake = true;
         return true;
+    }
+
+    // Why the folder cannot take files, as an errno value.
+    int FolderProblem() const {
+        std::error_code error;
+        if (!std::filesystem::exists(folder, error)) {
+            return ENOENT;
+        }
+        return std::filesystem::is_directory(folder, error) ? EACCES : ENOTDIR;
     }
 
     // Puts a copy of each changed hive on disk. The copies are taken under the lock, the files written
@@ -128,14 +148,32 @@ struct RegistryStore::Impl {
         }
         bool stored = true;
         for (std::size_t index = 0; index < copies.size(); ++index) {
-            if (!copies[index] ||
-                registry::WriteFileDurably(folder / kHives[index].fileName,
-                                           registry::FormatHive(*copies[index], kHives[index].rootName))) {
+            if (!copies[index]) {
                 continue;
             }
-            stored = false;
-            const std::lock_guard lock(mutex);
-            hives[index].unwritten = true;
+            const std::filesystem::path file = folder / kHives[index].fileName;
+            int error = 0;
+            const bool written = registry::WriteFileDurably(
+                file, registry::FormatHive(*copies[index], kHives[index].rootName), &error);
+            WriteFailureListener toTell;
+            {
+                const std::lock_guard lock(mutex);
+                HiveState& state = hives[index];
+                if (!written) {
+                    state.unwritten = true;
+                    if (!std::exchange(state.failing, true)) {
+                        toTell = writeFailureListener;
+                    }
+                } else {
+                    state.failing = false;
+                }
+            }
+            if (!written) {
+                stored = false;
+            }
+            if (toTell) {
+                toTell(file, error);
+            }
         }
         return stored;
     }
@@ -163,6 +201,7 @@ struct RegistryStore::Impl {
     std::mutex diskMutex; // taken before `mutex`
     std::mutex mutex;
     bool writerToWake = false; // a change since the writer was last told
+    WriteFailureListener writeFailureListener;
     std::array<HiveState, kHives.size()> hives;
 };
 
@@ -203,6 +242,16 @@ std::filesystem::path RegistryStore::File(Hive hive) const {
 bool RegistryStore::Readable(Hive hive) const {
     std::lock_guard lock(impl_->mutex);
     return impl_->Load(hive) != nullptr;
+}
+
+std::optional<std::filesystem::path> RegistryStore::SetAside(Hive hive) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->hives[IndexOf(hive)].setAside;
+}
+
+void RegistryStore::SetWriteFailureListener(WriteFailureListener listener) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->writeFailureListener = std::move(listener);
 }
 
 bool RegistryStore::KeyExists(Hive hive, std::string_view key) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,9 +42,16 @@ enum class RegType : std::uint32_t {
 // again keeps its place. A change fails, and changes nothing, when its hive's file cannot be read or
 // the folder cannot take files now (it cannot be made, or is no folder the program may write in). A
 // background write that fails anyway (a full disk) keeps the change in memory and is tried again after
-// the interval; Flush reports it.
+// the interval; Flush reports it, and so does the write-failure listener, at once.
 class RegistryStore {
 public:
+    // Told when changes of a hive did not reach its file, or were refused because its folder cannot take
+    // files: the file and the reason (an errno value, ENOSPC for a full disk). Once for each run of
+    // failures of a hive, not at every retry; after a write of that hive that succeeds, the next failure
+    // is told again. It runs on the thread that wrote or changed, maybe under the store's lock, so it
+    // must not call the store.
+    using WriteFailureListener = std::function<void(const std::filesystem::path& file, int error)>;
+
     explicit RegistryStore(std::filesystem::path folder);
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
@@ -58,6 +66,10 @@ public:
     // False when the hive's file is there but cannot be read (a folder in its place, no permission) or
     // is damaged and cannot be moved aside: the hive then reads as empty and takes no change.
     bool Readable(Hive hive) const;
+    // Where the hive's file was moved when its reading found it damaged ("<file>.damaged-<time>"); then
+    // the hive started empty. Nothing when the file read well, was missing or is not yet read.
+    std::optional<std::filesystem::path> SetAside(Hive hive) const;
+    void SetWriteFailureListener(WriteFailureListener listener);
 
     bool KeyExists(Hive hive, std::string_view key) const;
     // Creates the key and its missing parents; false when the hive file cannot be written.

@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -20,7 +21,14 @@ std::string TemporaryPrefix(const std::filesystem::path& file) {
     return file.filename().string() + std::string(kTemporaryMark);
 }
 
+// The error every write fails with while a test's ScopedWriteFault lives; 0 otherwise.
+std::atomic<int> gWriteFault{0};
+
 bool WriteAll(int fd, const std::string& content) {
+    if (const int fault = gWriteFault.load()) {
+        errno = fault;
+        return false;
+    }
     std::size_t written = 0;
     while (written < content.size()) {
         const ssize_t result = ::write(fd, content.data() + written, content.size() - written);
@@ -28,6 +36,9 @@ bool WriteAll(int fd, const std::string& content) {
             continue;
         }
         if (result <= 0) {
+            if (result == 0) {
+                errno = EIO;
+            }
             return false;
         }
         written += static_cast<std::size_t>(result);
@@ -94,28 +105,43 @@ bool PrepareFolder(const std::filesystem::path& folder) {
     return !error && FolderWritable(folder);
 }
 
-bool WriteFileDurably(const std::filesystem::path& file, const std::string& content) {
+bool WriteFileDurably(const std::filesystem::path& file, const std::string& content, int* error) {
+    const auto failed = [error](int reason) {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return false;
+    };
     const std::filesystem::path folder = file.parent_path();
     if (!PrepareFolder(folder)) {
-        return false;
+        return failed(EACCES);
     }
     std::string temporary;
     FileDescriptor fd = CreateLockedTemporary(file, temporary);
     if (!fd) {
-        return false;
+        return failed(errno);
     }
     const bool stored = WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0 &&
                         ::rename(temporary.c_str(), file.c_str()) == 0;
     if (!stored) {
+        const int reason = errno;
         ::unlink(temporary.c_str());
-        return false;
+        return failed(reason);
     }
     // The new file is in place now; a folder that cannot be synced does not undo that.
     SyncFolder(folder);
     return true;
 }
 
-bool MoveAside(const std::filesystem::path& file) {
+ScopedWriteFault::ScopedWriteFault(int error) {
+    gWriteFault.store(error);
+}
+
+ScopedWriteFault::~ScopedWriteFault() {
+    gWriteFault.store(0);
+}
+
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -128,7 +154,7 @@ bool MoveAside(const std::filesystem::path& file) {
         if (::link(file.c_str(), target.c_str()) == 0) {
             ::unlink(file.c_str());
             SyncFolder(file.parent_path());
-            return true;
+            return target;
         }
         if (errno == EEXIST) {
             continue;
@@ -140,11 +166,11 @@ bool MoveAside(const std::filesystem::path& file) {
         }
         if (::rename(file.c_str(), target.c_str()) == 0) {
             SyncFolder(file.parent_path());
-            return true;
+            return target;
         }
-        return false;
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 void RemoveTornTemporaries(const std::filesystem::path& file) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quarn::registry {
@@ -18,12 +20,22 @@ bool PrepareFolder(const std::filesystem::path& folder);
 // Replaces `file` by `content` so that a crash leaves the old or the new file, never a mixture: a
 // temporary file beside it (private to the user, locked while it is written), fsync, rename over the old
 // one, fsync of the folder. The folder is created when missing. False when the new content did not reach
-// its place.
-bool WriteFileDurably(const std::filesystem::path& file, const std::string& content);
+// its place; `error` then receives the reason (an errno value, ENOSPC for a full disk).
+bool WriteFileDurably(const std::filesystem::path& file, const std::string& content, int* error = nullptr);
+
+// For tests: while one lives, every WriteFileDurably of this process fails with `error` while it writes
+// the temporary file, as a full disk makes it fail.
+class ScopedWriteFault {
+public:
+    explicit ScopedWriteFault(int error = ENOSPC);
+    ~ScopedWriteFault();
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
 
 // Renames a file that cannot be understood to "<name>.damaged-<local time>" (with a counter when that
-// name is taken), so that nothing overwrites it. False when it could not be moved.
-bool MoveAside(const std::filesystem::path& file);
+// name is taken), so that nothing overwrites it. The new path, or nothing when it could not be moved.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file);
 
 // Removes the temporary files a crash in the middle of WriteFileDurably may have left beside `file`;
 // the one a writer is filling right now stays.

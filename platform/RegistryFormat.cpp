@@ -49,10 +49,11 @@ void AppendQuoted(std::string& out, std::string_view bytes) {
     out.push_back('"');
 }
 
+// A "\" inside a name is escaped too: written raw it would split the name in two when read back.
 void AppendKeyName(std::string& out, std::string_view name) {
     for (const char raw : name) {
         const auto byte = static_cast<std::uint8_t>(raw);
-        if (IsPlain(byte) && raw != '%' && raw != '[' && raw != ']') {
+        if (IsPlain(byte) && raw != '%' && raw != '[' && raw != ']' && raw != '\\') {
             out.push_back(raw);
         } else {
             out.push_back('%');

@@ -20,7 +20,8 @@ namespace quarn::registry {
 // Every key has a section of its own, parents before children, in creation order, so empty keys and
 // the order survive. In quoted names and strings \\, \" and \xHH (two hex digits) stand for a byte;
 // control bytes, DEL and bytes from 0x80 up are always written as \xHH. In a section's key names, where
-// "\" separates, %HH stands for a byte and "%", "[" and "]" are escaped besides. "@" is the default value
+// "\" separates, %HH stands for a byte and "%", "[", "]" and a "\" inside a name are escaped besides.
+// Whatever the reader accepts, the writer writes back so that it reads the same. "@" is the default value
 // (the empty name). Lines starting with ";" are comments; blank lines and CR line ends are ignored.
 std::string FormatHive(const Key& root, std::string_view rootName);
 

@@ -10,6 +10,7 @@
 #include "platform/Thread.h"
 #include "stations/StationenDatenbankU.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@ struct TStationenDatenbankCore {
     std::shared_ptr<IStorage> root;
     std::map<std::string, Slot> cache; // by upper-case call sign
     bool open = false;
+    // The last write of the file failed, and the operator was told.
+    std::atomic<bool> commitFailing{false};
     std::unique_ptr<Thread> flusher;
 };
 

@@ -4,13 +4,16 @@
 #include "foundation/FileUtilsU.h"
 #include "foundation/GlobalU.h"
 #include "foundation/ProgramGlobals.h"
+#include "foundation/SpeicherfehlerU.h"
 #include "platform/Codepage.h"
 #include "platform/FileSystem.h"
 #include "platform/WaitForAny.h"
 #include "stations/StationenDatenbankCore.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <system_error>
 
 namespace quarn {
@@ -36,11 +39,29 @@ void Release(const std::shared_ptr<TStationenDatenbankCore>& core, const std::st
     }
 }
 
+QString CommitFailureReason(const std::exception& error) {
+    if (const auto* storage = dynamic_cast<const EStorageError*>(&error)) {
+        if (storage->error() == StgError::MediumFull) {
+            return SpeicherGrund(ENOSPC);
+        }
+        return QString::fromLatin1(StgErrorName(storage->error()));
+    }
+    return QString::fromUtf8(error.what());
+}
+
+// A write that fails is told to the operator at once, once for each run of failures: the changes stay
+// in memory and the next write tries again.
 void CommitNow(TStationenDatenbankCore& core, const char* method) {
     try {
         core.file->Commit();
+        core.commitFailing = false;
     } catch (const std::exception& error) {
         DebOutObj(kClass, method, std::string("FEHLER: ") + error.what());
+        if (!core.commitFailing.exchange(true)) {
+            MeldeSpeicherfehler(
+                QCoreApplication::translate("SpeicherfehlerU", kStationenNichtGespeichert)
+                    .arg(QString::fromStdString(core.file->FileName().string()), CommitFailureReason(error)));
+        }
         throw;
     }
 }

@@ -1,7 +1,7 @@
 #include "connections/ConnectionsListU.h"
+#include "connections/VerbindungSenden.h"
 #include "connections/remote/RemoteCommandBefehle.h"
 #include "connections/remote/RemoteCommandManagerU.h"
-#include "connections/VerbindungSenden.h"
 #include "foundation/ProgramGlobals.h"
 #include "foundation/VersionInfo.h"
 #include "platform/Clock.h"
@@ -173,6 +173,14 @@ public:
         }
         if (!parameter.empty()) {
             entry->SetName(parameter);
+            // The peer hears "Hallo" only for a name that reached the disk; the flush tells the
+            // operator of one that did not.
+            try {
+                database->Flush();
+            } catch (const EStationenDatenbank&) {
+                Meldung("Fehler.");
+                return;
+            }
         }
         const std::string name = entry->GetName();
         if (name.empty()) {

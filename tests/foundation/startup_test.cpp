@@ -5,6 +5,7 @@
 #include "foundation/VersionInfo.h"
 #include "platform/LocalSocket.h"
 #include "platform/Registry.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -307,21 +308,67 @@ TEST_F(StartupTest, AStationDatabaseThatCannotBeOpenedIsToldAndTheProgramRunsWit
     }
 }
 
-// A settings file that cannot be read leaves the program with its defaults and writing nothing: the
-// operator learns it once, and the folder in its place stays as it is.
-TEST_F(StartupTest, ASettingsFileThatIsAFolderIsToldOnceAndTheProgramRunsWithoutIt) {
-    const fs::path hive = root_ / "config" / "Velmoor" / "Quarn" / "HKCU.reg";
-    fs::create_directories(hive / "inside");
+// A settings file that cannot be read, or is damaged and set aside, leaves the program with empty settings
+// of that file: the operator learns it once, at the start, with where a damaged file now is; a folder in
+// a file's place stays as it is.
+TEST_F(StartupTest, ASettingsFileThatCannotBeUsedIsToldOnceAndTheProgramRunsWithoutIt) {
+    const fs::path folder = root_ / "config" / "Velmoor" / "Quarn";
+    for (const std::string name : {"HKCU.reg", "HKLM.reg"}) {
+        for (const bool damaged : {false, true}) {
+            SCOPED_TRACE(name + (damaged ? " damaged" : " a folder"));
+            fs::remove_all(folder);
+            const fs::path hive = folder / name;
+            if (damaged) {
+                fs::create_directories(folder);
+                std::ofstream(hive) << "QUARN REGISTRY 1\n[HKEY_CURRENT_USER\\K\n";
+            } else {
+                fs::create_directories(hive / "inside");
+            }
+            TraceMonitor monitor(root_ / "runtime");
+            QProcess& program = Start();
+            ASSERT_TRUE(monitor.WaitFor(0, kReady));
+            EXPECT_EQ(EndWith(program, SIGTERM), 0);
+            const QString errors = QString::fromUtf8(program.readAllStandardError());
+
+            std::string told =
+                "An der Stelle der Einstellungsdatei \"" + hive.string() + "\" steht ein Ordner.";
+            if (damaged) {
+                std::vector<fs::path> aside;
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    if (entry.path().filename().string().starts_with(name + ".damaged-")) {
+                        aside.push_back(entry.path());
+                    }
+                }
+                ASSERT_EQ(aside.size(), 1u);
+                told = "Die Einstellungsdatei \"" + hive.string() +
+                       "\" ist beschädigt. Sie wurde unter dem Namen \"" + aside[0].string() +
+                       "\" aufbewahrt; die Einstellungen aus dieser Datei beginnen leer";
+            } else {
+                EXPECT_TRUE(fs::is_directory(hive / "inside"));
+            }
+            EXPECT_EQ(errors.count(QString::fromStdString(told)), 1) << errors.toStdString();
+        }
+    }
+}
+
+// Settings a full disk does not take are told while the program runs, once, not again at each retry
+// nor at the end.
+TEST_F(StartupTest, SettingsThatCannotBeStoredAreToldAtOnceAndOnce) {
+    const fs::path folder = root_ / "config" / "Velmoor" / "Quarn";
+    const test::SmallFileSystem disk(folder, 64 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system here";
+    }
+    disk.Fill();
     TraceMonitor monitor(root_ / "runtime");
     QProcess& program = Start();
     ASSERT_TRUE(monitor.WaitFor(0, kReady));
+    const std::string told = "Die Einstellungen können nicht in \"" + (folder / "HKCU.reg").string() +
+                             "\" gespeichert werden: Auf dem Datenträger ist kein Platz mehr frei.";
+    EXPECT_TRUE(monitor.WaitFor(0, "Speicherfehler.Melden: " + told));
     EXPECT_EQ(EndWith(program, SIGTERM), 0);
     const QString errors = QString::fromUtf8(program.readAllStandardError());
-    EXPECT_EQ(errors.count(QString::fromStdString("Die Einstellungsdatei \"" + hive.string() +
-                                                  "\" kann nicht gelesen werden.")),
-              1)
-        << errors.toStdString();
-    EXPECT_TRUE(fs::is_directory(hive / "inside"));
+    EXPECT_EQ(errors.count(QString::fromStdString(told)), 1) << errors.toStdString();
 }
 
 TEST_F(StartupTest, EveryEndOfSessionSignalShutsDownCleanly) {

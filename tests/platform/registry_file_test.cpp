@@ -1,6 +1,8 @@
 // The hive files on disk: text a person wrote, damaged and torn files, folders that cannot be written.
 #include "platform/FileDescriptor.h"
 #include "platform/Registry.h"
+#include "platform/RegistryDisk.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <thread>
@@ -194,6 +197,8 @@ TEST_F(RegistryFileTest, AFileThatCannotBeParsedIsMovedAsideAndTheHiveStartsEmpt
         const auto damaged = DamagedCopies(folder, "HKCU.reg");
         ASSERT_EQ(damaged.size(), 1u);
         EXPECT_EQ(FileText(damaged[0]), text);
+        EXPECT_EQ(store.SetAside(Hive::CurrentUser), damaged[0]);
+        EXPECT_FALSE(store.SetAside(Hive::LocalMachine));
 
         ASSERT_TRUE(store.WriteString(Hive::CurrentUser, "K", "v", "new"));
         ASSERT_TRUE(store.Flush());
@@ -304,6 +309,95 @@ TEST_F(RegistryFileTest, AHiveFileThatCannotBeReadIsLeftAlone) {
     WriteText(folder_ / "HKCR.reg", "no hive at all");
     EXPECT_TRUE(store.Readable(Hive::ClassesRoot));
     EXPECT_EQ(DamagedCopies(folder_, "HKCR.reg").size(), 1U);
+}
+
+// The failures a store's listener heard, as the program's notice would tell them.
+class HeardFailures {
+public:
+    explicit HeardFailures(RegistryStore& store) {
+        store.SetWriteFailureListener([this](const fs::path& file, int error) {
+            const std::lock_guard lock(mutex_);
+            heard_.emplace_back(file, error);
+        });
+    }
+    std::vector<std::pair<fs::path, int>> Heard() const {
+        const std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<fs::path, int>> heard_;
+};
+
+TEST_F(RegistryFileTest, AFullDiskIsToldOnceForEachRunOfFailedWrites) {
+    RegistryStore store(folder_);
+    const HeardFailures failures(store);
+    const std::pair<fs::path, int> full{folder_ / "HKCU.reg", ENOSPC};
+    {
+        const registry::ScopedWriteFault diskFull(ENOSPC);
+        ASSERT_TRUE(store.WriteString(Hive::CurrentUser, "K", "v", "first"));
+        EXPECT_FALSE(store.Flush());
+        EXPECT_FALSE(store.Flush());
+        EXPECT_EQ(failures.Heard(), (std::vector{full}));
+    }
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(RegistryStore(folder_).ReadString(Hive::CurrentUser, "K", "v"), "first");
+
+    const registry::ScopedWriteFault again(ENOSPC);
+    ASSERT_TRUE(store.WriteString(Hive::CurrentUser, "K", "v", "second"));
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(failures.Heard(), (std::vector{full, full}));
+}
+
+TEST_F(RegistryFileTest, AChangeRefusedForALostFolderIsTold) {
+    RegistryStore store(folder_);
+    const HeardFailures failures(store);
+    ASSERT_TRUE(store.WriteString(Hive::LocalMachine, "K", "v", "x"));
+    ASSERT_TRUE(store.Flush());
+    fs::remove_all(folder_);
+    WriteText(folder_, "in the way");
+    EXPECT_FALSE(store.WriteString(Hive::LocalMachine, "K", "v", "y"));
+    EXPECT_FALSE(store.WriteString(Hive::LocalMachine, "K", "v", "z"));
+    EXPECT_EQ(failures.Heard(), (std::vector<std::pair<fs::path, int>>{{folder_ / "HKLM.reg", ENOTDIR}}));
+}
+
+TEST_F(RegistryFileTest, OnAReallyFullFileSystemTheChangeStaysAndReachesTheFileOnceThereIsRoom) {
+    const test::SmallFileSystem disk(folder_, 256 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system here";
+    }
+    RegistryStore store(folder_);
+    const HeardFailures failures(store);
+    ASSERT_TRUE(store.WriteString(Hive::CurrentUser, "K", "v", "before"));
+    ASSERT_TRUE(store.Flush());
+    disk.Fill();
+    ASSERT_TRUE(store.WriteString(Hive::CurrentUser, "K", "v", std::string(8192, 'x')));
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(failures.Heard(), (std::vector<std::pair<fs::path, int>>{{folder_ / "HKCU.reg", ENOSPC}}));
+    EXPECT_EQ(RegistryStore(folder_).ReadString(Hive::CurrentUser, "K", "v"), "before");
+
+    disk.Free();
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(RegistryStore(folder_).ReadString(Hive::CurrentUser, "K", "v"), std::string(8192, 'x'));
+}
+
+// A key name holding "\" made by hand comes back as one key after the program has written the hive.
+TEST_F(RegistryFileTest, AHandMadeKeyWithABackslashSurvivesTheNextStart) {
+    WriteText(folder_ / "HKCU.reg", "QUARN REGISTRY 1\n"
+                                    "[HKEY_CURRENT_USER\\Software\\Velmoor\\Quarn\\UI]\n"
+                                    "\"MyCall\"=\"DL1ABC\"\n"
+                                    "[HKEY_CURRENT_USER\\Software\\Velmoor\\Quarn\\A%5cB]\n");
+    {
+        RegistryStore store(folder_);
+        ASSERT_TRUE(store.WriteDWord(Hive::CurrentUser, "Software\\Velmoor\\Quarn", "Channels", 4));
+        ASSERT_TRUE(store.Flush());
+    }
+    RegistryStore next(folder_);
+    EXPECT_EQ(next.ReadString(Hive::CurrentUser, "Software\\Velmoor\\Quarn\\UI", "MyCall"), "DL1ABC");
+    EXPECT_EQ(next.SubKeyNames(Hive::CurrentUser, "Software\\Velmoor\\Quarn"),
+              (std::vector<std::string>{"UI", "A\\B"}));
+    EXPECT_TRUE(DamagedCopies(folder_, "HKCU.reg").empty());
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 #include "stationen_test_fixture.h"
 
+#include "foundation/DebOutU.h"
 #include "platform/CompoundStorage.h"
+#include "support/SmallFileSystem.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
 namespace quarn {
 namespace {
 
+using test::SmallFileSystem;
 using test::StationenDatenbankFixture;
 using DatabaseTest = StationenDatenbankFixture;
 
@@ -382,6 +387,44 @@ TEST_F(DatabaseTest, ChangesReachTheFileShortlyWithoutAnExplicitFlush) {
     ASSERT_TRUE(onDisk);
     ASSERT_TRUE(onDisk->OpenStream("N"));
     EXPECT_EQ(onDisk->OpenStream("N")->Read(100), "background");
+}
+
+// A station changed in a dialog is written by the background flush: when the disk is full the operator
+// hears of it then, once, and not again at every retry.
+TEST_F(DatabaseTest, AFullDiskIsToldByTheBackgroundWriteOnce) {
+    const SmallFileSystem disk(folder, 256 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system here";
+    }
+    std::mutex mutex;
+    std::condition_variable told;
+    int notices = 0;
+    const ScopedTraceCapture trace([&](std::string_view line) {
+        if (line.find("Speicherfehler.Melden: Die Stationsdatenbank \"" + file.string()) !=
+            std::string_view::npos) {
+            const std::lock_guard lock(mutex);
+            ++notices;
+            told.notify_all();
+        }
+    });
+    Open();
+    disk.Fill();
+    database->CreateEintrag("DL8BG")->SetName("full");
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(20), [&] { return notices > 0; }));
+    }
+    database->CreateEintrag("DL9XX")->SetName("still full");
+    EXPECT_THROW(database->Flush(), EStationenDatenbank);
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(notices, 1);
+    }
+    disk.Free();
+    database->Flush();
+    Reopen();
+    EXPECT_EQ(database->GetEintrag("DL8BG")->GetName(), "full");
+    Close(); // before the small file system goes
 }
 
 TEST_F(DatabaseTest, AnEntryHeldPastTheDatabaseIsWrittenAtTheEndAndStaysUsable) {

@@ -2,9 +2,12 @@
 // permission lookup, and the replies of the commands that do not touch the remote folder.
 #include "RemoteFixture.h"
 #include "connections/send/DateiSendenU.h"
+#include "foundation/DebOutU.h"
 #include "support/ManualClock.h"
+#include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace quarn::test {
 namespace {
@@ -145,6 +148,42 @@ TEST_F(RemoteCommandsTest, NameIsStoredForTheCallWithoutSsidAndComesBackVerbatim
     EXPECT_EQ(database->GetEintrag("DL1XYZ-2"), nullptr);
     peer->Set_Call("DL1XYZ-9");
     EXPECT_EQ(Run("//n"), "<Quarn>: Hallo Karl ^$07^M.\r");
+}
+
+// A name the full disk does not take gets no greeting; the operator hears of it once, and once there is
+// room again the name is stored and greeted.
+TEST_F(RemoteCommandsTest, ANameThatCannotBeStoredIsNoSuccess) {
+    database.reset();
+    const SmallFileSystem disk(dir / "Database", 256 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system here";
+    }
+    database = TestDatenbank(dir.path());
+    EXPECT_EQ(Run("//name Karl"), "<Quarn>: Hallo Karl.\r");
+
+    std::mutex mutex;
+    int notices = 0;
+    const ScopedTraceCapture trace([&](std::string_view line) {
+        if (line.find("Speicherfehler.Melden: Die Stationsdatenbank") != std::string_view::npos &&
+            line.find("Auf dem Datentr\xC3\xA4ger ist kein Platz mehr frei") != std::string_view::npos) {
+            const std::lock_guard lock(mutex);
+            ++notices;
+        }
+    });
+    disk.Fill();
+    EXPECT_EQ(Run("//name Nachher"), Line("Fehler."));
+    EXPECT_EQ(Run("//n Nachher"), Line("Fehler."));
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(notices, 1);
+    }
+
+    disk.Free();
+    EXPECT_EQ(Run("//name Nachher"), "<Quarn>: Hallo Nachher.\r");
+    database.reset();
+    database = TestDatenbank(dir.path());
+    EXPECT_EQ(database->GetEintrag("DL1XYZ")->GetName(), "Nachher");
+    database.reset(); // before the small file system goes
 }
 
 TEST_F(RemoteCommandsTest, EscapesApplyToTheOperatorsTextsButNotToWhatThePeerSent) {
