@@ -100,11 +100,17 @@ TAutomationServer::~TAutomationServer() {
         delete hub_;
         hub_ = nullptr;
     }
-    QDBusConnection bus(connectionName_);
-    if (bus.isConnected() && result_ == TResult::Started) {
-        bus.interface()->unregisterService(QString::fromLatin1(kAutomationBusName));
-    }
+    // The bus gives the name up with the connection; asking it first would wait for a bus that may not
+    // answer.
     QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+int TAutomationServer::PendingCalls() {
+    int pending = 0;
+    if (hub_ != nullptr) {
+        RunOnHub([&] { pending = hub_->PendingCalls(); });
+    }
+    return pending;
 }
 
 void TAutomationServer::SetRemovedHandler(std::function<void(int)> handler) {
