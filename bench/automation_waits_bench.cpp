@@ -4,9 +4,9 @@
 // until both are back at their idle counts. A second run sends one oversized call (100 MB) and then
 // ends the server: its milliseconds to end. The bus is a dbus-daemon of the benchmark's own.
 #include "BenchHome.h"
-#include "connections/automation/AutomationServer.h"
 #include "connections/ConnectionsListU.h"
 #include "connections/VerbindungU.h"
+#include "connections/automation/AutomationServer.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -29,7 +29,8 @@ constexpr int kClients = 10;
 constexpr int kWaitsPerClient = 100;
 
 int Entries(const char* folder) {
-    return static_cast<int>(QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return static_cast<int>(
+        QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
 QDBusMessage Call(QDBusConnection& bus, const QString& path, const char* interface, const char* method,
@@ -95,12 +96,14 @@ void BM_ManyWaitsThenAllClientsLeave(benchmark::State& state) {
         for (int c = 0; c < kClients; ++c) {
             names.push_back(QStringLiteral("bench-client-%1").arg(c));
             QDBusConnection client = QDBusConnection::connectToBus(daemon.address(), names.back());
-            const QString app = PathOf(Call(client, "/org/quarn/Quarn", "org.quarn.Quarn.Factory", "CreateApplication"));
-            const QString conn =
-                PathOf(Call(client, app, "org.quarn.Quarn.Application", "FindConnection", {QStringLiteral("DB0ABC")}));
+            const QString app =
+                PathOf(Call(client, "/org/quarn/Quarn", "org.quarn.Quarn.Factory", "CreateApplication"));
+            const QString conn = PathOf(Call(client, app, "org.quarn.Quarn.Application", "FindConnection",
+                                             {QStringLiteral("DB0ABC")}));
             for (int w = 0; w < kWaitsPerClient; ++w) {
-                QDBusMessage message = QDBusMessage::createMethodCall(
-                    "org.quarn.Quarn", conn, "org.quarn.Quarn.Connection", w % 2 ? "ReceiveText" : "WaitForText");
+                QDBusMessage message =
+                    QDBusMessage::createMethodCall("org.quarn.Quarn", conn, "org.quarn.Quarn.Connection",
+                                                   w % 2 ? "ReceiveText" : "WaitForText");
                 if (w % 2 == 0) {
                     message.setArguments({QStringLiteral("never")});
                 }
@@ -149,11 +152,13 @@ void BM_OversizedCallThenServerEnds(benchmark::State& state) {
     for (auto _ : state) {
         auto server = std::make_unique<TAutomationServer>(daemon.address());
         QDBusConnection client = QDBusConnection::connectToBus(daemon.address(), "bench-huge");
-        const QString app = PathOf(Call(client, "/org/quarn/Quarn", "org.quarn.Quarn.Factory", "CreateApplication"));
-        const QString conn =
-            PathOf(Call(client, app, "org.quarn.Quarn.Application", "FindConnection", {QStringLiteral("DB0ABC")}));
+        const QString app =
+            PathOf(Call(client, "/org/quarn/Quarn", "org.quarn.Quarn.Factory", "CreateApplication"));
+        const QString conn = PathOf(
+            Call(client, app, "org.quarn.Quarn.Application", "FindConnection", {QStringLiteral("DB0ABC")}));
         const QDBusMessage refused = Call(client, conn, "org.quarn.Quarn.Connection", "SendText", {huge});
-        const QDBusMessage after = Call(client, conn, "org.quarn.Quarn.Connection", "SendText", {QStringLiteral("ok")});
+        const QDBusMessage after =
+            Call(client, conn, "org.quarn.Quarn.Connection", "SendText", {QStringLiteral("ok")});
         if (refused.type() != QDBusMessage::ErrorMessage || after.type() != QDBusMessage::ReplyMessage) {
             state.SkipWithError("the oversized call was not refused alone");
             break;

@@ -86,7 +86,8 @@ public:
     // the queue up to and including `text` and returns true, or consumes all of it, keeping in `window` the
     // end a text split over pieces needs. TakeClientText returns the next piece, nothing when it is empty.
     std::shared_ptr<TStringQueue> ClientQueue(const std::shared_ptr<IApplication>& client);
-    bool TakeUntilText(const std::shared_ptr<TStringQueue>& queue, std::string_view text, std::string& window);
+    bool TakeUntilText(const std::shared_ptr<TStringQueue>& queue, std::string_view text,
+                       std::string& window);
     std::optional<std::string> TakeClientText(const std::shared_ptr<TStringQueue>& queue);
     const Event& ReleasedEvent() const { return releasedEvent_; }
 

@@ -1,8 +1,8 @@
 #include "connections/automation/AutomationConnect.h"
 
-#include "connections/automation/ApplicationU.h"
 #include "connections/ConnectionsListU.h"
 #include "connections/VerbindungU.h"
+#include "connections/automation/ApplicationU.h"
 #include "devices/GeraeteU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/GlobalU.h"
@@ -155,7 +155,8 @@ std::shared_ptr<IVerbindung> AutomationConnectStart(std::string_view path, TAppl
 bool AutomationConnectSettled(const IVerbindung& connection, const TApplication& client) {
     // A link that never leaves "Verbinde..." (its connection released, the program quitting, the
     // client gone) must not hold the caller for ever.
-    if (connection.GetState() == 2 && !IsReleased(connection) && !QuitEvent().IsSet() && !client.IsReleased()) {
+    if (connection.GetState() == 2 && !IsReleased(connection) && !QuitEvent().IsSet() &&
+        !client.IsReleased()) {
         return false;
     }
     if (client.IsReleased()) {

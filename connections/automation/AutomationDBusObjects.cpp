@@ -1,10 +1,10 @@
 #include "connections/automation/AutomationDBusObjects.h"
 
+#include "connections/VerbindungU.h"
 #include "connections/automation/ApplicationU.h"
 #include "connections/automation/AutomationConnect.h"
 #include "connections/automation/AutomationHub.h"
 #include "connections/automation/AutomationLimits.h"
-#include "connections/VerbindungU.h"
 #include "foundation/InterfacesU.h"
 #include "platform/Codepage.h"
 #include "stations/MyCallsAuto.h"
@@ -56,8 +56,9 @@ bool Fits(QDBusContext& context, qsizetype length, qsizetype limit) {
         return true;
     }
     if (context.calledFromDBus()) {
-        context.sendErrorReply(QString::fromLatin1(kAutomationLimitError),
-                               QStringLiteral("Argument too long: %1 characters (at most %2)").arg(length).arg(limit));
+        context.sendErrorReply(
+            QString::fromLatin1(kAutomationLimitError),
+            QStringLiteral("Argument too long: %1 characters (at most %2)").arg(length).arg(limit));
     }
     return false;
 }
@@ -65,7 +66,8 @@ bool Fits(QDBusContext& context, qsizetype length, qsizetype limit) {
 // Sending on a link that has ended, or is being ended, would put text nowhere (or after the end).
 void NochVerbunden(const IVerbindung& connection) {
     const auto* own = dynamic_cast<const TVerbindung*>(&connection);
-    if ((own != nullptr && own->IsReleased()) || connection.GetState() == 0 || connection.GetDiscLevel() > 0) {
+    if ((own != nullptr && own->IsReleased()) || connection.GetState() == 0 ||
+        connection.GetDiscLevel() > 0) {
         throw EAutomationError("Connection released");
     }
 }

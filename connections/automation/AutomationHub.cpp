@@ -1,10 +1,10 @@
 #include "connections/automation/AutomationHub.h"
 
+#include "connections/VerbindungU.h"
 #include "connections/automation/ApplicationU.h"
 #include "connections/automation/AutomationConnect.h"
 #include "connections/automation/AutomationDBusObjects.h"
 #include "connections/automation/AutomationLimits.h"
-#include "connections/VerbindungU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/InterfacesU.h"
 #include "platform/DBusConnectionLimits.h"
@@ -73,6 +73,7 @@ bool TAutomationHub::Open() {
 }
 
 void TAutomationHub::Close() {
+    closed_ = true;
     if (waits_ != nullptr) {
         waits_->EndAll("Das Programm wird beendet.");
     }
@@ -107,11 +108,12 @@ QDBusObjectPath TAutomationHub::CreateApplication(const QString& owner) {
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
         hasOwner.setArguments({owner});
         auto* lookup = new QDBusPendingCallWatcher(bus_.asyncCall(hasOwner), this);
-        connect(lookup, &QDBusPendingCallWatcher::finished, this, [this, owner](QDBusPendingCallWatcher* call) {
-            const QDBusPendingReply<bool> reply = *call;
-            call->deleteLater();
-            NameLookedUp(owner, reply.isError() || reply.value());
-        });
+        connect(lookup, &QDBusPendingCallWatcher::finished, this,
+                [this, owner](QDBusPendingCallWatcher* call) {
+                    const QDBusPendingReply<bool> reply = *call;
+                    call->deleteLater();
+                    NameLookedUp(owner, reply.isError() || reply.value());
+                });
     }
     return path;
 }
@@ -186,7 +188,8 @@ void TAutomationHub::StartWorker(std::function<void()> task) {
     ++workers_->running;
     workers_->tasks.push_back(std::move(task));
     // A few devices answering slowly must not hold up the others, nor may many connects cost a thread each.
-    if (workers_->threads >= kConnectWorkers || workers_->threads >= static_cast<int>(workers_->tasks.size())) {
+    if (workers_->threads >= kConnectWorkers ||
+        workers_->threads >= static_cast<int>(workers_->tasks.size())) {
         return;
     }
     ++workers_->threads;
@@ -215,9 +218,9 @@ bool TAutomationHub::AdmitPending(const QDBusMessage& message) {
     if (pending < kMaxPendingCallsPerClient) {
         return true;
     }
-    bus_.send(message.createErrorReply(QString::fromLatin1(kAutomationLimitError),
-                                       QStringLiteral("Too many calls waiting for one client (at most %1)")
-                                           .arg(kMaxPendingCallsPerClient)));
+    bus_.send(message.createErrorReply(
+        QString::fromLatin1(kAutomationLimitError),
+        QStringLiteral("Too many calls waiting for one client (at most %1)").arg(kMaxPendingCallsPerClient)));
     return false;
 }
 
@@ -226,12 +229,16 @@ int TAutomationHub::PendingCalls() const {
     for (const auto& [owner, count] : asking_) {
         asking += count;
     }
-    return waits_->Count() + asking;
+    return (waits_ != nullptr ? waits_->Count() : 0) + asking;
 }
 
 void TAutomationHub::WaitForText(const QDBusMessage& message, std::shared_ptr<TApplication> client,
                                  const std::shared_ptr<IVerbindung>& connection, TAutomationWaits::TKind kind,
                                  std::string text) {
+    if (closed_) {
+        bus_.send(ErrorReply(message, "Das Programm wird beendet."));
+        return;
+    }
     TAutomationWaits::TWait wait;
     wait.kind = kind;
     wait.message = message;
@@ -252,11 +259,11 @@ void TAutomationHub::WaitForText(const QDBusMessage& message, std::shared_ptr<TA
     waits_->Add(std::move(wait));
 }
 
-void TAutomationHub::Connect(const QDBusMessage& message, int applicationId, std::shared_ptr<TApplication> client,
-                             std::string path) {
+void TAutomationHub::Connect(const QDBusMessage& message, int applicationId,
+                             std::shared_ptr<TApplication> client, std::string path) {
     const QString owner = message.service();
     ++asking_[owner];
-    StartWorker([bus = bus_, workers = workers_, message, owner, applicationId, client = std::move(client),
+    StartWorker([workers = workers_, message, owner, applicationId, client = std::move(client),
                  path = std::move(path)]() mutable {
         std::shared_ptr<IVerbindung> connection;
         std::string failure;
@@ -273,13 +280,13 @@ void TAutomationHub::Connect(const QDBusMessage& message, int applicationId, std
         auto* hub = static_cast<TAutomationHub*>(workers->hub);
         QMetaObject::invokeMethod(
             hub,
-            [hub, bus, message, owner, applicationId, client, connection, failure]() mutable {
+            [hub, message, owner, applicationId, client, connection, failure]() mutable {
                 if (const auto asking = hub->asking_.find(owner);
                     asking != hub->asking_.end() && --asking->second == 0) {
                     hub->asking_.erase(asking);
                 }
                 if (!connection) {
-                    bus.send(ErrorReply(message, failure));
+                    hub->bus_.send(ErrorReply(message, failure));
                     return;
                 }
                 hub->ConnectAsked(message, owner, applicationId, std::move(client), std::move(connection));
@@ -289,7 +296,13 @@ void TAutomationHub::Connect(const QDBusMessage& message, int applicationId, std
 }
 
 void TAutomationHub::ConnectAsked(const QDBusMessage& message, const QString& owner, int applicationId,
-                                  std::shared_ptr<TApplication> client, std::shared_ptr<IVerbindung> connection) {
+                                  std::shared_ptr<TApplication> client,
+                                  std::shared_ptr<IVerbindung> connection) {
+    // Nothing is watched any more once the server has closed.
+    if (closed_) {
+        bus_.send(ErrorReply(message, "Das Programm wird beendet."));
+        return;
+    }
     TAutomationWaits::TWait wait;
     wait.kind = TAutomationWaits::TKind::Connect;
     wait.message = message;

@@ -108,6 +108,7 @@ private:
     const std::shared_ptr<TAutomationWorkers> workers_;
     std::function<void(int)> onRemoved_;
     TAutomationWaits* waits_ = nullptr;
+    bool closed_ = false;
     // Connects being asked of a device, by client.
     std::map<QString, int> asking_;
 };

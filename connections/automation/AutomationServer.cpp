@@ -100,8 +100,17 @@ TAutomationServer::~TAutomationServer() {
         delete hub_;
         hub_ = nullptr;
     }
-    // The bus gives the name up with the connection; asking it first would wait for a bus that may not
-    // answer.
+    // The name is given up without waiting for an answer: the bus may not give one. It goes with the
+    // connection anyway, but a worker still asking a device keeps the connection a little longer.
+    QDBusConnection bus(connectionName_);
+    if (bus.isConnected() && result_ == TResult::Started) {
+        QDBusMessage release = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+        release.setArguments({QString::fromLatin1(kAutomationBusName)});
+        bus.send(release);
+    }
+    bus = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(connectionName_);
 }
 

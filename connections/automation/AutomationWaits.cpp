@@ -1,9 +1,9 @@
 #include "connections/automation/AutomationWaits.h"
 
+#include "connections/VerbindungU.h"
 #include "connections/automation/ApplicationU.h"
 #include "connections/automation/AutomationConnect.h"
 #include "connections/automation/AutomationHub.h"
-#include "connections/VerbindungU.h"
 #include "foundation/GlobalU.h"
 #include "platform/Codepage.h"
 
@@ -50,7 +50,8 @@ std::optional<QDBusMessage> TextStep(TAutomationWaits::TWait& wait) {
 
 } // namespace
 
-TAutomationWaits::TAutomationWaits(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+TAutomationWaits::TAutomationWaits(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {
     connectTimer_.setInterval(kConnectPollMs);
     connect(&connectTimer_, &QTimer::timeout, this, &TAutomationWaits::Sweep);
 }

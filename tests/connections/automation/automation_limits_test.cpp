@@ -14,7 +14,8 @@ using AutomationLimitsTest = AutomationBusFixture;
 const QString kLimits = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded: ");
 
 int Entries(const char* folder) {
-    return static_cast<int>(QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return static_cast<int>(
+        QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 int OpenDescriptors() {
     return Entries("/proc/self/fd");
@@ -41,8 +42,11 @@ TEST_F(AutomationLimitsTest, AnOversizedOrMalformedCallCostsOnlyItselfWhileAnoth
         QString error;
     } calls[] = {
         {"SendText", {huge}, kLimits + "Argument too long: 67000000 characters (at most 1048576)"},
-        {"SendBytes", {huge.toLatin1()}, kLimits + "Argument too long: 67000000 characters (at most 1048576)"},
-        {"WaitForText", {QString(70000, QLatin1Char('y'))},
+        {"SendBytes",
+         {huge.toLatin1()},
+         kLimits + "Argument too long: 67000000 characters (at most 1048576)"},
+        {"WaitForText",
+         {QString(70000, QLatin1Char('y'))},
          kLimits + "Argument too long: 70000 characters (at most 65536)"},
         // A call whose arguments do not fit the method is refused by the bus binding.
         {"SendText", {42}, "org.freedesktop.DBus.Error.UnknownMethod"},
@@ -52,10 +56,12 @@ TEST_F(AutomationLimitsTest, AnOversizedOrMalformedCallCostsOnlyItselfWhileAnoth
         // The other client's read is waiting when the bad call comes, and is answered after it.
         QDBusPendingCall read = other.Start(otherConn, kConnInterface, "ReceiveText");
         const QDBusMessage refused = greedy.Call(greedyConn, kConnInterface, call.method, call.arguments);
-        EXPECT_TRUE(BusClient::Error(refused).startsWith(call.error)) << BusClient::Error(refused).toStdString();
+        EXPECT_TRUE(BusClient::Error(refused).startsWith(call.error))
+            << BusClient::Error(refused).toStdString();
         link->EmpfangeText("still here");
         EXPECT_EQ(BusClient::Finish(read).arguments().value(0).toString(), "still here");
-        EXPECT_EQ(BusClient::Error(other.Call(otherConn, kConnInterface, "SendText", {QStringLiteral("ok")})), "");
+        EXPECT_EQ(BusClient::Error(other.Call(otherConn, kConnInterface, "SendText", {QStringLiteral("ok")})),
+                  "");
         // The bad client itself goes on too.
         EXPECT_EQ(greedy.Property(greedyConn, kConnInterface, "Call").toString(), "DB0ABC");
     }
@@ -72,8 +78,9 @@ TEST_F(AutomationLimitsTest, AClientPastItsLimitsIsToldWhileAnotherIsServed) {
         apps.append(greedy.CreateApplication());
         ASSERT_FALSE(apps.back().isEmpty()) << i;
     }
-    EXPECT_EQ(BusClient::Error(greedy.Call("/org/quarn/Quarn", "org.quarn.Quarn.Factory", "CreateApplication")),
-              kLimits + "Too many Application objects for one client (at most 64)");
+    EXPECT_EQ(
+        BusClient::Error(greedy.Call("/org/quarn/Quarn", "org.quarn.Quarn.Factory", "CreateApplication")),
+        kLimits + "Too many Application objects for one client (at most 64)");
     const QString otherApp = other.CreateApplication();
     ASSERT_FALSE(otherApp.isEmpty()) << "the limit is the greedy client's only";
     ASSERT_EQ(BusClient::Error(greedy.Call(apps.back(), kAppInterface, "Release")), "");
@@ -89,7 +96,8 @@ TEST_F(AutomationLimitsTest, AClientPastItsLimitsIsToldWhileAnotherIsServed) {
     EXPECT_EQ(greedy.Property(collections.back(), kMyCallsInterface, "Count").toInt(), 2);
 
     // Calls waiting at once.
-    const QString conn = BusClient::Path(greedy.Call(apps.front(), kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
+    const QString conn = BusClient::Path(
+        greedy.Call(apps.front(), kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
     ASSERT_FALSE(conn.isEmpty());
     std::vector<QDBusPendingCall> waiting;
     for (int i = 0; i < 256; ++i) {
@@ -98,11 +106,14 @@ TEST_F(AutomationLimitsTest, AClientPastItsLimitsIsToldWhileAnotherIsServed) {
     ASSERT_TRUE(PumpFor([&] { return server->PendingCalls() == 256; }));
     EXPECT_EQ(BusClient::Error(greedy.Call(conn, kConnInterface, "ReceiveText")),
               kLimits + "Too many calls waiting for one client (at most 256)");
-    EXPECT_EQ(BusClient::Error(greedy.Call(apps.front(), kAppInterface, "Connect", {QStringLiteral("DB0XYZ")})),
-              kLimits + "Too many calls waiting for one client (at most 256)");
+    EXPECT_EQ(
+        BusClient::Error(greedy.Call(apps.front(), kAppInterface, "Connect", {QStringLiteral("DB0XYZ")})),
+        kLimits + "Too many calls waiting for one client (at most 256)");
     EXPECT_TRUE(port->lastPath.empty()) << "the refused connect reached no device";
-    const QString otherConn = BusClient::Path(other.Call(otherApp, kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
-    QDBusPendingCall otherWait = other.Start(otherConn, kConnInterface, "WaitForText", {QStringLiteral("never")});
+    const QString otherConn =
+        BusClient::Path(other.Call(otherApp, kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
+    QDBusPendingCall otherWait =
+        other.Start(otherConn, kConnInterface, "WaitForText", {QStringLiteral("never")});
     ASSERT_TRUE(PumpFor([&] { return server->PendingCalls() == 257; })) << "the other client may wait";
     for (const QDBusPendingCall& call : waiting) {
         EXPECT_FALSE(call.isFinished());
@@ -128,12 +139,14 @@ TEST_F(AutomationLimitsTest, AClientLeavingTakesItsObjectsWaitsThreadsAndDescrip
             BusClient::Path(leaving->Call(app, kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
         ASSERT_FALSE(conn.isEmpty());
         for (int i = 0; i < 20; ++i) {
-            calls.push_back(i % 2 ? leaving->Start(conn, kConnInterface, "ReceiveText")
-                                  : leaving->Start(conn, kConnInterface, "WaitForText", {QStringLiteral("never")}));
+            calls.push_back(
+                i % 2 ? leaving->Start(conn, kConnInterface, "ReceiveText")
+                      : leaving->Start(conn, kConnInterface, "WaitForText", {QStringLiteral("never")}));
         }
     }
     // A connect whose link stays in "Verbinde..." waits too.
-    calls.push_back(leaving->Start(leaving->CreateApplication(), kAppInterface, "Connect", {QStringLiteral("DB0XYZ")}));
+    calls.push_back(
+        leaving->Start(leaving->CreateApplication(), kAppInterface, "Connect", {QStringLiteral("DB0XYZ")}));
     ASSERT_TRUE(PumpFor([&] { return server->PendingCalls() == 1 + 10 * 20 + 1; }));
     EXPECT_EQ(TApplication::InstanceCount(), 1 + 11);
     EXPECT_LE(Threads(), idleThreads + 1) << "waits hold no thread of their own";
