@@ -24,7 +24,7 @@ namespace {
 constexpr std::string_view kClass = "TAutomationHub";
 constexpr int kConnectWorkers = 4;
 // Above the largest message a bus relays, so that no single call can stop the reading.
-constexpr long kReceivedSizeLimit = 4 * kBusMaxMessageBytes;
+constexpr long kReceivedSizeLimit = 8 * kBusMaxMessageBytes;
 // Adaptors: the objects answer property calls themselves (TDBusProperties).
 constexpr auto kExportAll = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                             QDBusConnection::ExportAllProperties | QDBusConnection::ExportAdaptors;
