@@ -472,7 +472,7 @@ void TDBusConnection::Wait(TAutomationWaits::TKind kind, const QString& text) {
     }
     setDelayedReply(true);
     if (hub_.AdmitPending(message())) {
-        hub_.WaitForText(message(), client_, connection_, kind, Bytes(text));
+        hub_.WaitForClientText(message(), client_, connection_, kind, Bytes(text));
     }
 }
 

@@ -232,9 +232,9 @@ int TAutomationHub::PendingCalls() const {
     return (waits_ != nullptr ? waits_->Count() : 0) + asking;
 }
 
-void TAutomationHub::WaitForText(const QDBusMessage& message, std::shared_ptr<TApplication> client,
-                                 const std::shared_ptr<IVerbindung>& connection, TAutomationWaits::TKind kind,
-                                 std::string text) {
+void TAutomationHub::WaitForClientText(const QDBusMessage& message, std::shared_ptr<TApplication> client,
+                                       const std::shared_ptr<IVerbindung>& connection,
+                                       TAutomationWaits::TKind kind, std::string text) {
     if (closed_) {
         bus_.send(ErrorReply(message, "Das Programm wird beendet."));
         return;

@@ -67,9 +67,9 @@ public:
     // False (the client told why) when the caller may not have another call waiting.
     bool AdmitPending(const QDBusMessage& message);
     // Answers `message` once the text call can be answered; the caller has answered nothing yet.
-    void WaitForText(const QDBusMessage& message, std::shared_ptr<TApplication> client,
-                     const std::shared_ptr<IVerbindung>& connection, TAutomationWaits::TKind kind,
-                     std::string text = {});
+    void WaitForClientText(const QDBusMessage& message, std::shared_ptr<TApplication> client,
+                           const std::shared_ptr<IVerbindung>& connection, TAutomationWaits::TKind kind,
+                           std::string text = {});
     // Connect: a worker asks the device, then the link is watched while it is set up; its path is the
     // answer.
     void Connect(const QDBusMessage& message, int applicationId, std::shared_ptr<TApplication> client,
