@@ -114,12 +114,39 @@ void TVerbindung::PushFrontClientText(const std::shared_ptr<TStringQueue>& queue
     }
 }
 
+std::optional<std::string> TVerbindung::TakeClientText(const std::shared_ptr<TStringQueue>& queue) {
+    CheckNotReleased();
+    if (queue->IsEmpty()) {
+        return std::nullopt;
+    }
+    return PopClientText(queue);
+}
+
+bool TVerbindung::TakeUntilText(const std::shared_ptr<TStringQueue>& queue, std::string_view text,
+                                std::string& window) {
+    CheckNotReleased();
+    if (text.empty()) {
+        return true;
+    }
+    while (!queue->IsEmpty()) {
+        // Keep just enough of what came before for a text split over pieces.
+        const std::size_t keep = std::min(window.size(), text.size());
+        window = window.substr(window.size() - keep) + PopClientText(queue);
+        if (const auto at = window.find(text); at != std::string::npos) {
+            PushFrontClientText(queue, std::string_view(window).substr(at + text.size()));
+            window.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string TVerbindung::ReceiveText(const std::shared_ptr<IApplication>& client, const Event* clientGone) {
     CheckNotReleased();
     const std::shared_ptr<TStringQueue> queue = ClientQueue(client);
     for (;;) {
-        if (!queue->IsEmpty()) {
-            return PopClientText(queue);
+        if (std::optional<std::string> piece = TakeClientText(queue)) {
+            return std::move(*piece);
         }
         WaitForClientText(*queue, clientGone, "ReceiveText");
     }
@@ -133,18 +160,8 @@ void TVerbindung::WaitForText(std::string_view text, const std::shared_ptr<IAppl
     }
     const std::shared_ptr<TStringQueue> queue = ClientQueue(client);
     std::string window;
-    for (;;) {
-        if (queue->IsEmpty()) {
-            WaitForClientText(*queue, clientGone, "WaitForText");
-            continue;
-        }
-        // Keep just enough of what came before for a text split over pieces.
-        const std::size_t keep = std::min(window.size(), text.size());
-        window = window.substr(window.size() - keep) + PopClientText(queue);
-        if (const auto at = window.find(text); at != std::string::npos) {
-            PushFrontClientText(queue, std::string_view(window).substr(at + text.size()));
-            return;
-        }
+    while (!TakeUntilText(queue, text, window)) {
+        WaitForClientText(*queue, clientGone, "WaitForText");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,17 @@ public:
     void WaitForText(std::string_view text, const std::shared_ptr<IApplication>& client,
                      const Event* clientGone = nullptr);
     std::string ReceiveText(const std::shared_ptr<IApplication>& client, const Event* clientGone = nullptr);
+
+    // The steps of those waits for a caller that waits for `ClientQueue(...)->NotEmptyEvent()` and
+    // `ReleasedEvent()` itself (one thread serving many waits). ClientQueue attaches the client and raises as
+    // the waits do; the takes raise "Connection released" once the connection is. TakeUntilText consumes
+    // the queue up to and including `text` and returns true, or consumes all of it, keeping in `window` the
+    // end a text split over pieces needs. TakeClientText returns the next piece, nothing when it is empty.
+    std::shared_ptr<TStringQueue> ClientQueue(const std::shared_ptr<IApplication>& client);
+    bool TakeUntilText(const std::shared_ptr<TStringQueue>& queue, std::string_view text,
+                       std::string& window);
+    std::optional<std::string> TakeClientText(const std::shared_ptr<TStringQueue>& queue);
+    const Event& ReleasedEvent() const { return releasedEvent_; }
 
     // ---- IVerbindung ----
     std::shared_ptr<IStatus> GetStatus() const override;
@@ -173,8 +185,6 @@ private:
     std::shared_ptr<TGeraet> Device() const;
     void PutCall(std::string_view call);
     void PlaySound(int event) const;
-    // The slot's queue of the client, attaching it first; raises when there is none.
-    std::shared_ptr<TStringQueue> ClientQueue(const std::shared_ptr<IApplication>& client);
     // Pops from a client queue under the client lock, keeping the byte count.
     std::string PopClientText(const std::shared_ptr<TStringQueue>& queue);
     void PushFrontClientText(const std::shared_ptr<TStringQueue>& queue, std::string_view text);

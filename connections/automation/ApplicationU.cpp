@@ -1,7 +1,7 @@
 #include "connections/automation/ApplicationU.h"
 
-#include "connections/automation/AutomationConnect.h"
 #include "connections/VerbindungU.h"
+#include "connections/automation/AutomationConnect.h"
 #include "foundation/DebOutU.h"
 #include "foundation/SingleInstance.h"
 #include "foundation/SynchronizeU.h"

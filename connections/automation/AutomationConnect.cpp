@@ -1,8 +1,8 @@
 #include "connections/automation/AutomationConnect.h"
 
-#include "connections/automation/ApplicationU.h"
 #include "connections/ConnectionsListU.h"
 #include "connections/VerbindungU.h"
+#include "connections/automation/ApplicationU.h"
 #include "devices/GeraeteU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/GlobalU.h"
@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::string_view kClass = "TApplication";
 constexpr int kMaxPorts = 100;
-constexpr std::uint32_t kConnectPollMs = 100;
 constexpr int kReasonBusy = 2;
 
 std::mutex sourceMutex;
@@ -129,7 +128,7 @@ std::string ConnectResultText(TConnectResult result) {
     }
 }
 
-std::shared_ptr<IVerbindung> AutomationConnect(std::string_view path, TApplication& client) {
+std::shared_ptr<IVerbindung> AutomationConnectStart(std::string_view path, TApplication& client) {
     DebOutObj(kClass, "Connect", Cp1252ToUtf8(path));
     std::string target = GeprueftePfad(path);
     const std::vector<std::shared_ptr<IFunkKanal>> ports = Ports();
@@ -150,20 +149,32 @@ std::shared_ptr<IVerbindung> AutomationConnect(std::string_view path, TApplicati
         throw EAutomationError(ConnectResultText(TConnectResult::UnknownError));
     }
     client.Attach(connection);
+    return connection;
+}
+
+bool AutomationConnectSettled(const IVerbindung& connection, const TApplication& client) {
     // A link that never leaves "Verbinde..." (its connection released, the program quitting, the
     // client gone) must not hold the caller for ever.
-    while (connection->GetState() == 2 && !IsReleased(*connection) && !QuitEvent().IsSet() &&
-           !client.IsReleased()) {
-        WaitForAny({QuitEvent(), client.ReleasedEvent()}, kConnectPollMs);
+    if (connection.GetState() == 2 && !IsReleased(connection) && !QuitEvent().IsSet() &&
+        !client.IsReleased()) {
+        return false;
     }
     if (client.IsReleased()) {
         throw EAutomationError("Application not found.");
     }
-    if (connection->GetState() != 3) {
-        const auto* own = dynamic_cast<const TVerbindung*>(connection.get());
-        const bool busy = own && connection->GetState() == 0 && own->GetTrennGrund() == kReasonBusy;
+    if (connection.GetState() != 3) {
+        const auto* own = dynamic_cast<const TVerbindung*>(&connection);
+        const bool busy = own && connection.GetState() == 0 && own->GetTrennGrund() == kReasonBusy;
         DebOutObj(kClass, "Connect", busy ? "Busy" : "Connection failed");
         throw EAutomationError(busy ? "Busy" : "Connection failed");
+    }
+    return true;
+}
+
+std::shared_ptr<IVerbindung> AutomationConnect(std::string_view path, TApplication& client) {
+    std::shared_ptr<IVerbindung> connection = AutomationConnectStart(path, client);
+    while (!AutomationConnectSettled(*connection, client)) {
+        WaitForAny({QuitEvent(), client.ReleasedEvent()}, kConnectPollMs);
     }
     return connection;
 }

@@ -40,6 +40,13 @@ std::string ConnectResultText(TConnectResult result);
 // program is quitting meanwhile; "Application not found." when the client went away.
 std::shared_ptr<IVerbindung> AutomationConnect(std::string_view path, TApplication& client);
 
+// Its two halves, for a caller that waits itself: the start asks the device (blocking while it answers) and
+// attaches the client; a look at the link is false while it is being set up, true once it is up, and raises
+// as AutomationConnect does otherwise. A caller looks again at the latest every kConnectPollMs.
+std::shared_ptr<IVerbindung> AutomationConnectStart(std::string_view path, TApplication& client);
+bool AutomationConnectSettled(const IVerbindung& connection, const TApplication& client);
+inline constexpr int kConnectPollMs = 100;
+
 // The first open connection whose remote call is `call`, case ignored; null when none.
 std::shared_ptr<IVerbindung> FindOpenConnection(std::string_view call);
 

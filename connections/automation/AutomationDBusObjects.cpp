@@ -1,8 +1,10 @@
 #include "connections/automation/AutomationDBusObjects.h"
 
+#include "connections/VerbindungU.h"
 #include "connections/automation/ApplicationU.h"
 #include "connections/automation/AutomationConnect.h"
 #include "connections/automation/AutomationHub.h"
+#include "connections/automation/AutomationLimits.h"
 #include "foundation/InterfacesU.h"
 #include "platform/Codepage.h"
 #include "stations/MyCallsAuto.h"
@@ -46,6 +48,28 @@ bool Allowed(QDBusContext& context, const QString& owner) {
     }
     context.sendErrorReply(QString::fromLatin1(kAutomationError), QStringLiteral("Access denied"));
     return false;
+}
+
+// True when the text is short enough to be taken; otherwise the caller has been told.
+bool Fits(QDBusContext& context, qsizetype length, qsizetype limit) {
+    if (length <= limit) {
+        return true;
+    }
+    if (context.calledFromDBus()) {
+        context.sendErrorReply(
+            QString::fromLatin1(kAutomationLimitError),
+            QStringLiteral("Argument too long: %1 characters (at most %2)").arg(length).arg(limit));
+    }
+    return false;
+}
+
+// Sending on a link that has ended, or is being ended, would put text nowhere (or after the end).
+void NochVerbunden(const IVerbindung& connection) {
+    const auto* own = dynamic_cast<const TVerbindung*>(&connection);
+    if ((own != nullptr && own->IsReleased()) || connection.GetState() == 0 ||
+        connection.GetDiscLevel() > 0) {
+        throw EAutomationError("Connection released");
+    }
 }
 
 // The state of a link while it is being set up ("Verbinde...").
@@ -136,6 +160,10 @@ void TDBusProperties::Set(const QString& interface, const QString& name, const Q
         context_.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Wrong type for property ") + name);
         return;
     }
+    if (value.variant().typeId() == QMetaType::QString &&
+        !Fits(context_, value.variant().toString().size(), kMaxShortArgument)) {
+        return;
+    }
     // A setter that refuses the value answers the client itself.
     property.write(object_, value.variant());
 }
@@ -164,8 +192,14 @@ QVariantMap TDBusProperties::GetAll(const QString& interface) {
 TDBusFactory::TDBusFactory(TAutomationHub& hub) : hub_(hub) {}
 
 QDBusObjectPath TDBusFactory::CreateApplication() {
-    return Guarded(
-        *this, [&] { return hub_.CreateApplication(calledFromDBus() ? message().service() : QString()); });
+    const QString owner = calledFromDBus() ? message().service() : QString();
+    if (!owner.isEmpty() && hub_.ApplicationsOf(owner) >= kMaxApplicationsPerClient) {
+        sendErrorReply(QString::fromLatin1(kAutomationLimitError),
+                       QStringLiteral("Too many Application objects for one client (at most %1)")
+                           .arg(kMaxApplicationsPerClient));
+        return {};
+    }
+    return Guarded(*this, [&] { return hub_.CreateApplication(owner); });
 }
 
 // ---- Application ----
@@ -209,7 +243,14 @@ QDBusObjectPath TDBusApplication::MyCalls() {
     return Guarded(*this, [&] {
         const auto snapshot = std::static_pointer_cast<TMyCallsAuto>(client_->Get_MyCalls());
         const QString path = Path() + QLatin1String("/MyCalls/") + QString::number(nextMyCalls_++);
+        // A client that asks again and again holds only the latest few.
+        if (myCalls_.size() >= static_cast<std::size_t>(kMaxMyCallsPerApplication)) {
+            hub_.Bus().unregisterObject(myCalls_.front()->Path(), QDBusConnection::UnregisterTree);
+            myCalls_.front()->deleteLater();
+            myCalls_.pop_front();
+        }
         auto* calls = new TDBusMyCalls(path, Path(), snapshot, owner_, this);
+        myCalls_.push_back(calls);
         // Adaptors: the objects answer property calls themselves (TDBusProperties).
         hub_.Bus().registerObject(path, calls,
                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
@@ -232,16 +273,18 @@ QList<QDBusObjectPath> TDBusApplication::Connections() {
 }
 
 QDBusObjectPath TDBusApplication::Connect(const QString& path) {
-    if (!Allowed(*this, owner_)) {
+    if (!Allowed(*this, owner_) || !Fits(*this, path.size(), kMaxShortArgument)) {
         return {};
     }
     setDelayedReply(true);
-    hub_.ConnectBlocking(message(), id_, client_, Bytes(path));
+    if (hub_.AdmitPending(message())) {
+        hub_.Connect(message(), id_, client_, Bytes(path));
+    }
     return {};
 }
 
 QDBusObjectPath TDBusApplication::FindConnection(const QString& call) {
-    if (!Allowed(*this, owner_)) {
+    if (!Allowed(*this, owner_) || !Fits(*this, call.size(), kMaxShortArgument)) {
         return {};
     }
     return Guarded(*this, [&] {
@@ -391,57 +434,59 @@ void TDBusConnection::AlsLeserAnmelden() {
 }
 
 void TDBusConnection::SendText(const QString& text) {
+    if (!Fits(*this, text.size(), kMaxSendTextArgument)) {
+        return;
+    }
     Guard([&] {
+        NochVerbunden(*connection_);
         AlsLeserAnmelden();
         connection_->SendText(Bytes(text));
     });
 }
 
 void TDBusConnection::SendTextLine(const QString& text) {
+    if (!Fits(*this, text.size(), kMaxSendTextArgument)) {
+        return;
+    }
     Guard([&] {
+        NochVerbunden(*connection_);
         AlsLeserAnmelden();
         connection_->SendTextLine(Bytes(text));
     });
 }
 
 void TDBusConnection::SendBytes(const QByteArray& bytes) {
+    if (!Fits(*this, bytes.size(), kMaxSendTextArgument)) {
+        return;
+    }
     Guard([&] {
+        NochVerbunden(*connection_);
         AlsLeserAnmelden();
         connection_->SendText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     });
 }
 
-void TDBusConnection::WaitForText(const QString& text) {
-    if (!Allowed(*this, owner_)) {
+void TDBusConnection::Wait(TAutomationWaits::TKind kind, const QString& text) {
+    if (!Allowed(*this, owner_) || !Fits(*this, text.size(), kMaxShortArgument)) {
         return;
     }
     setDelayedReply(true);
-    hub_.RunBlocking(message(), [client = client_, connection = connection_, wanted = Bytes(text)] {
-        client->WaitForText(connection, wanted);
-        return QVariant();
-    });
+    if (hub_.AdmitPending(message())) {
+        hub_.WaitForClientText(message(), client_, connection_, kind, Bytes(text));
+    }
+}
+
+void TDBusConnection::WaitForText(const QString& text) {
+    Wait(TAutomationWaits::TKind::WaitForText, text);
 }
 
 QString TDBusConnection::ReceiveText() {
-    if (!Allowed(*this, owner_)) {
-        return {};
-    }
-    setDelayedReply(true);
-    hub_.RunBlocking(message(), [client = client_, connection = connection_] {
-        return QVariant(Text(client->ReceiveText(connection)));
-    });
+    Wait(TAutomationWaits::TKind::ReceiveText, {});
     return {};
 }
 
 QByteArray TDBusConnection::ReceiveBytes() {
-    if (!Allowed(*this, owner_)) {
-        return {};
-    }
-    setDelayedReply(true);
-    hub_.RunBlocking(message(), [client = client_, connection = connection_] {
-        const std::string piece = client->ReceiveText(connection);
-        return QVariant(QByteArray(piece.data(), static_cast<qsizetype>(piece.size())));
-    });
+    Wait(TAutomationWaits::TKind::ReceiveBytes, {});
     return {};
 }
 

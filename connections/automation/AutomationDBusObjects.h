@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connections/automation/AutomationWaits.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusContext>
 #include <QDBusObjectPath>
@@ -8,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 
 namespace quarn {
@@ -16,11 +19,14 @@ class IMyCall;
 class IVerbindung;
 class TApplication;
 class TAutomationHub;
+class TDBusMyCalls;
 class TMyCallsAuto;
 
 // The objects a client sees on the bus. Each lives on the automation thread and forwards to the
 // program's own objects; a call that may wait (Connect, WaitForText, ReceiveText, ReceiveBytes)
-// answers later from a worker, so it holds up neither the bus nor another client. Failures reach the
+// answers later (TAutomationWaits), so it holds up neither the bus nor another client. A text longer
+// than the objects take, or a client past its limits (AutomationLimits.h), is refused with
+// org.freedesktop.DBus.Error.LimitsExceeded before anything else is done. Failures reach the
 // client as org.quarn.Quarn.Error.Failed with the program's text. Everything below the factory belongs
 // to the bus connection that created its Application: a call or property access from any other
 // connection is refused with "Access denied". An empty owner (an object made inside the program) is
@@ -105,6 +111,8 @@ private:
     const std::shared_ptr<TApplication> client_;
     const QString owner_;
     int nextMyCalls_ = 1;
+    // Children of this object, oldest first.
+    std::deque<TDBusMyCalls*> myCalls_;
 };
 
 // .../MyCalls/<k>: a snapshot of the own calls.
@@ -191,6 +199,8 @@ private:
     template <class F> auto Guard(F function) -> decltype(function());
     // Gives the sending client its queue on the link before its text goes out.
     void AlsLeserAnmelden();
+    // Starts a call that answers once the client's text is there.
+    void Wait(TAutomationWaits::TKind kind, const QString& text);
 
     TAutomationHub& hub_;
     const std::shared_ptr<TApplication> client_;

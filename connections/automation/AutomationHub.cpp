@@ -1,13 +1,18 @@
 #include "connections/automation/AutomationHub.h"
 
+#include "connections/VerbindungU.h"
 #include "connections/automation/ApplicationU.h"
 #include "connections/automation/AutomationConnect.h"
 #include "connections/automation/AutomationDBusObjects.h"
+#include "connections/automation/AutomationLimits.h"
 #include "foundation/DebOutU.h"
 #include "foundation/InterfacesU.h"
+#include "platform/DBusConnectionLimits.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <chrono>
 #include <thread>
@@ -17,6 +22,9 @@ namespace quarn {
 namespace {
 
 constexpr std::string_view kClass = "TAutomationHub";
+constexpr int kConnectWorkers = 4;
+// Above the largest message a bus relays, so that no single call can stop the reading.
+constexpr long kReceivedSizeLimit = 8 * kBusMaxMessageBytes;
 // Adaptors: the objects answer property calls themselves (TDBusProperties).
 constexpr auto kExportAll = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                             QDBusConnection::ExportAllProperties | QDBusConnection::ExportAdaptors;
@@ -37,9 +45,9 @@ TAutomationHub::~TAutomationHub() {
     {
         const std::lock_guard lock(workers_->mutex);
         workers_->hub = nullptr;
-        // Idle workers end now, busy ones after their call.
-        workers_->closing = true;
-        workers_->work.notify_all();
+        // Connects not yet asked are not asked any more.
+        workers_->running -= static_cast<int>(workers_->tasks.size());
+        workers_->tasks.clear();
     }
     Close();
 }
@@ -52,6 +60,11 @@ bool TAutomationHub::Open() {
         factory_.reset();
         return false;
     }
+    // One oversized call must not stop the reading of every call after it.
+    if (!RaiseReceivedSizeLimit(bus_.internalPointer(), kReceivedSizeLimit)) {
+        DebOutObj(kClass, "Open", "FEHLER: the bus library's received-size limit cannot be raised");
+    }
+    waits_ = new TAutomationWaits(bus_, this);
     watcher_ = new QDBusServiceWatcher(this);
     watcher_->setConnection(bus_);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -60,6 +73,10 @@ bool TAutomationHub::Open() {
 }
 
 void TAutomationHub::Close() {
+    closed_ = true;
+    if (waits_ != nullptr) {
+        waits_->EndAll("Das Programm wird beendet.");
+    }
     std::vector<int> ids;
     for (const auto& [id, entry] : applications_) {
         ids.push_back(id);
@@ -84,12 +101,32 @@ QDBusObjectPath TAutomationHub::CreateApplication(const QString& owner) {
     DebOutObj(kClass, "CreateApplication", (path.path() + QLatin1String(" for ") + owner).toStdString());
     if (!owner.isEmpty()) {
         watcher_->addWatchedService(owner);
-        // A client that left before the watch began is never reported.
-        if (!bus_.interface()->isServiceRegistered(owner).value()) {
-            RemoveApplication(id);
-        }
+        // A client that left before the watch began is never reported. Asked without blocking: the
+        // automation thread serves every other client meanwhile.
+        QDBusMessage hasOwner = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+        hasOwner.setArguments({owner});
+        auto* lookup = new QDBusPendingCallWatcher(bus_.asyncCall(hasOwner), this);
+        connect(lookup, &QDBusPendingCallWatcher::finished, this,
+                [this, owner](QDBusPendingCallWatcher* call) {
+                    const QDBusPendingReply<bool> reply = *call;
+                    call->deleteLater();
+                    NameLookedUp(owner, reply.isError() || reply.value());
+                });
     }
     return path;
+}
+
+void TAutomationHub::NameLookedUp(const QString& owner, bool registered) {
+    if (!registered) {
+        OwnerGone(owner);
+    }
+}
+
+int TAutomationHub::ApplicationsOf(const QString& owner) const {
+    return static_cast<int>(std::count_if(applications_.begin(), applications_.end(),
+                                          [&](const auto& entry) { return entry.second.owner == owner; }));
 }
 
 void TAutomationHub::RemoveApplication(int id) {
@@ -117,6 +154,8 @@ void TAutomationHub::RemoveApplication(int id) {
 
 void TAutomationHub::OwnerGone(const QString& owner) {
     DebOutObj(kClass, "OwnerGone", owner.toStdString());
+    // Nobody is left to answer: its calls end here, and what they hold goes with them.
+    waits_->DropOwner(owner);
     std::vector<int> ids;
     for (const auto& [id, entry] : applications_) {
         if (entry.owner == owner) {
@@ -148,59 +187,92 @@ void TAutomationHub::StartWorker(std::function<void()> task) {
     const std::lock_guard lock(workers_->mutex);
     ++workers_->running;
     workers_->tasks.push_back(std::move(task));
-    if (workers_->idle > 0) {
-        workers_->work.notify_one();
+    // A few devices answering slowly must not hold up the others, nor may many connects cost a thread each.
+    if (workers_->threads >= kConnectWorkers ||
+        workers_->threads >= static_cast<int>(workers_->tasks.size())) {
         return;
     }
+    ++workers_->threads;
     std::thread([workers = workers_] {
         std::unique_lock lock(workers->mutex);
-        for (;;) {
-            ++workers->idle;
-            workers->work.wait(lock, [&] { return !workers->tasks.empty() || workers->closing; });
-            --workers->idle;
-            if (workers->tasks.empty()) {
-                return; // closing
-            }
+        while (!workers->tasks.empty()) {
             std::function<void()> next = std::move(workers->tasks.front());
             workers->tasks.pop_front();
             lock.unlock();
             next();
-            // What the call held goes before the hub learns it was answered.
+            // What the task held goes before the hub learns it was done.
             next = nullptr;
             lock.lock();
             --workers->running;
             workers->ended.notify_all();
         }
+        --workers->threads;
+        workers->ended.notify_all();
     }).detach();
 }
 
-void TAutomationHub::RunBlocking(const QDBusMessage& message, std::function<QVariant()> work) {
-    StartWorker([bus = bus_, message, work = std::move(work)]() mutable {
-        QDBusMessage reply;
-        try {
-            const QVariant value = work();
-            reply = value.isValid() ? message.createReply(value) : message.createReply();
-        } catch (const std::exception& error) {
-            reply = ErrorReply(message, AutomationErrorText(error));
-        } catch (...) {
-            reply = ErrorReply(message, "Unknown error");
-        }
-        bus.send(reply);
-    });
+bool TAutomationHub::AdmitPending(const QDBusMessage& message) {
+    const QString owner = message.service();
+    const auto asking = asking_.find(owner);
+    const int pending = waits_->PendingOf(owner) + (asking != asking_.end() ? asking->second : 0);
+    if (pending < kMaxPendingCallsPerClient) {
+        return true;
+    }
+    bus_.send(message.createErrorReply(
+        QString::fromLatin1(kAutomationLimitError),
+        QStringLiteral("Too many calls waiting for one client (at most %1)").arg(kMaxPendingCallsPerClient)));
+    return false;
 }
 
-void TAutomationHub::ConnectBlocking(const QDBusMessage& message, int applicationId,
-                                     std::shared_ptr<TApplication> client, std::string path) {
-    StartWorker([bus = bus_, workers = workers_, message, applicationId, client = std::move(client),
+int TAutomationHub::PendingCalls() const {
+    int asking = 0;
+    for (const auto& [owner, count] : asking_) {
+        asking += count;
+    }
+    return (waits_ != nullptr ? waits_->Count() : 0) + asking;
+}
+
+void TAutomationHub::WaitForClientText(const QDBusMessage& message, std::shared_ptr<TApplication> client,
+                                       const std::shared_ptr<IVerbindung>& connection,
+                                       TAutomationWaits::TKind kind, std::string text) {
+    if (closed_) {
+        bus_.send(ErrorReply(message, "Das Programm wird beendet."));
+        return;
+    }
+    TAutomationWaits::TWait wait;
+    wait.kind = kind;
+    wait.message = message;
+    wait.owner = message.service();
+    wait.text = std::move(text);
+    try {
+        wait.link = std::dynamic_pointer_cast<TVerbindung>(connection);
+        if (!wait.link) {
+            throw EAutomationError("This connection cannot be waited on");
+        }
+        client->Attach(wait.link);
+        wait.queue = wait.link->ClientQueue(client);
+    } catch (const std::exception& error) {
+        bus_.send(ErrorReply(message, AutomationErrorText(error)));
+        return;
+    }
+    wait.client = std::move(client);
+    waits_->Add(std::move(wait));
+}
+
+void TAutomationHub::Connect(const QDBusMessage& message, int applicationId,
+                             std::shared_ptr<TApplication> client, std::string path) {
+    const QString owner = message.service();
+    ++asking_[owner];
+    StartWorker([workers = workers_, message, owner, applicationId, client = std::move(client),
                  path = std::move(path)]() mutable {
         std::shared_ptr<IVerbindung> connection;
+        std::string failure;
         try {
-            connection = client->Connect(path);
+            connection = AutomationConnectStart(path, *client);
         } catch (const std::exception& error) {
-            bus.send(ErrorReply(message, AutomationErrorText(error)));
-            return;
+            failure = AutomationErrorText(error);
         }
-        // Objects are registered on the automation thread only.
+        // The link is watched, and objects registered, on the automation thread only.
         const std::lock_guard lock(workers->mutex);
         if (workers->hub == nullptr) {
             return; // the server is closing; nobody is left to answer
@@ -208,23 +280,49 @@ void TAutomationHub::ConnectBlocking(const QDBusMessage& message, int applicatio
         auto* hub = static_cast<TAutomationHub*>(workers->hub);
         QMetaObject::invokeMethod(
             hub,
-            [hub, message, applicationId, connection] {
-                const auto found = hub->applications_.find(applicationId);
-                if (found == hub->applications_.end()) {
-                    hub->bus_.send(ErrorReply(message, "Application not found."));
+            [hub, message, owner, applicationId, client, connection, failure]() mutable {
+                if (const auto asking = hub->asking_.find(owner);
+                    asking != hub->asking_.end() && --asking->second == 0) {
+                    hub->asking_.erase(asking);
+                }
+                if (!connection) {
+                    hub->bus_.send(ErrorReply(message, failure));
                     return;
                 }
-                const QDBusObjectPath path = hub->ConnectionPath(*found->second.object, connection);
-                hub->bus_.send(message.createReply(QVariant::fromValue(path)));
+                hub->ConnectAsked(message, owner, applicationId, std::move(client), std::move(connection));
             },
             Qt::QueuedConnection);
     });
 }
 
+void TAutomationHub::ConnectAsked(const QDBusMessage& message, const QString& owner, int applicationId,
+                                  std::shared_ptr<TApplication> client,
+                                  std::shared_ptr<IVerbindung> connection) {
+    // Nothing is watched any more once the server has closed.
+    if (closed_) {
+        bus_.send(ErrorReply(message, "Das Programm wird beendet."));
+        return;
+    }
+    TAutomationWaits::TWait wait;
+    wait.kind = TAutomationWaits::TKind::Connect;
+    wait.message = message;
+    wait.owner = owner;
+    wait.client = std::move(client);
+    wait.connection = connection;
+    wait.connected = [this, message, applicationId, connection] {
+        const auto found = applications_.find(applicationId);
+        if (found == applications_.end()) {
+            return ErrorReply(message, "Application not found.");
+        }
+        return message.createReply(QVariant::fromValue(ConnectionPath(*found->second.object, connection)));
+    };
+    waits_->Add(std::move(wait));
+}
+
 bool TAutomationHub::WaitForWorkers(int limitMs) {
     std::unique_lock lock(workers_->mutex);
     return workers_->ended.wait_for(lock, std::chrono::milliseconds(limitMs),
-                                    [this] { return workers_->running == 0; });
+                                    [this] { return workers_->running == 0 && workers_->threads == 0; });
 }
 
 } // namespace quarn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connections/automation/AutomationWaits.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -26,18 +28,15 @@ class TDBusFactory;
 inline constexpr const char* kAutomationRoot = "/org/quarn/Quarn";
 inline constexpr const char* kAutomationError = "org.quarn.Quarn.Error.Failed";
 
-// The workers of waiting calls and what they share with the hub: the calls not yet answered, the
-// idle workers kept for the next call (a new thread per call costs more than the call under load),
-// and the way back to the hub while it exists. A worker may outlive the hub (its wait ends only with
-// the connection or at quit); it then just drops its answer.
+// The workers that ask a device to connect (a device may take its time to answer) and what they share
+// with the hub: the connects not yet asked, and the way back to the hub while it exists. A worker ends
+// when nothing is left to ask; a worker still asking when the hub goes just drops its answer.
 struct TAutomationWorkers {
     std::mutex mutex;
-    std::condition_variable ended; // a call was answered
-    std::condition_variable work;  // a call is waiting for a worker, or the hub closed
+    std::condition_variable ended; // a task was done
     std::deque<std::function<void()>> tasks;
-    int running = 0; // calls queued or under way
-    int idle = 0;
-    bool closing = false;
+    int running = 0; // tasks queued or under way
+    int threads = 0;
     QObject* hub = nullptr;
 };
 
@@ -60,16 +59,22 @@ public:
     QDBusObjectPath CreateApplication(const QString& owner);
     void RemoveApplication(int id);
     int ApplicationCount() const { return static_cast<int>(applications_.size()); }
+    int ApplicationsOf(const QString& owner) const;
     // The path of the connection for that Application, registered on first use.
     QDBusObjectPath ConnectionPath(TDBusApplication& application,
                                    const std::shared_ptr<IVerbindung>& connection);
 
-    // Answers `message` later: `work` runs on a worker of its own and its value is the reply, its
-    // exception the client's error.
-    void RunBlocking(const QDBusMessage& message, std::function<QVariant()> work);
-    // The same for Connect: the connection is turned into its path back on the automation thread.
-    void ConnectBlocking(const QDBusMessage& message, int applicationId, std::shared_ptr<TApplication> client,
-                         std::string path);
+    // False (the client told why) when the caller may not have another call waiting.
+    bool AdmitPending(const QDBusMessage& message);
+    // Answers `message` once the text call can be answered; the caller has answered nothing yet.
+    void WaitForClientText(const QDBusMessage& message, std::shared_ptr<TApplication> client,
+                           const std::shared_ptr<IVerbindung>& connection, TAutomationWaits::TKind kind,
+                           std::string text = {});
+    // Connect: a worker asks the device, then the link is watched while it is set up; its path is the
+    // answer.
+    void Connect(const QDBusMessage& message, int applicationId, std::shared_ptr<TApplication> client,
+                 std::string path);
+    int PendingCalls() const;
 
     // Waits up to `limitMs` for the workers to end.
     bool WaitForWorkers(int limitMs);
@@ -80,6 +85,9 @@ private:
     void OwnerGone(const QString& owner);
     // Runs `task` on a worker; it holds what it needs itself.
     void StartWorker(std::function<void()> task);
+    void ConnectAsked(const QDBusMessage& message, const QString& owner, int applicationId,
+                      std::shared_ptr<TApplication> client, std::shared_ptr<IVerbindung> connection);
+    void NameLookedUp(const QString& owner, bool registered);
 
     QDBusConnection bus_;
     std::unique_ptr<TDBusFactory> factory_;
@@ -99,6 +107,10 @@ private:
     int nextSerial_ = 1;
     const std::shared_ptr<TAutomationWorkers> workers_;
     std::function<void(int)> onRemoved_;
+    TAutomationWaits* waits_ = nullptr;
+    bool closed_ = false;
+    // Connects being asked of a device, by client.
+    std::map<QString, int> asking_;
 };
 
 } // namespace quarn

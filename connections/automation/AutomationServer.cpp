@@ -100,11 +100,26 @@ TAutomationServer::~TAutomationServer() {
         delete hub_;
         hub_ = nullptr;
     }
+    // The name is given up without waiting for an answer: the bus may not give one. It goes with the
+    // connection anyway, but a worker still asking a device keeps the connection a little longer.
     QDBusConnection bus(connectionName_);
     if (bus.isConnected() && result_ == TResult::Started) {
-        bus.interface()->unregisterService(QString::fromLatin1(kAutomationBusName));
+        QDBusMessage release = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+        release.setArguments({QString::fromLatin1(kAutomationBusName)});
+        bus.send(release);
     }
+    bus = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+int TAutomationServer::PendingCalls() {
+    int pending = 0;
+    if (hub_ != nullptr) {
+        RunOnHub([&] { pending = hub_->PendingCalls(); });
+    }
+    return pending;
 }
 
 void TAutomationServer::SetRemovedHandler(std::function<void(int)> handler) {

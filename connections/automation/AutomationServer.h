@@ -25,6 +25,8 @@ public:
 
     TResult Result() const { return result_; }
     bool IsRunning() const { return result_ == TResult::Started; }
+    // Calls of clients not yet answered (waits, reads, connects).
+    int PendingCalls();
     // Told on the automation thread with the count of Applications left after one was removed.
     void SetRemovedHandler(std::function<void(int remaining)> handler);
 

@@ -233,15 +233,12 @@ TEST_F(AutomationDBusTest, TwoClientsHaveQueuesOfTheirOwnAndNeverWaitForEachOthe
     ASSERT_FALSE(connA.isEmpty());
     ASSERT_FALSE(connB.isEmpty());
 
-    // A waits for a text that comes over several pieces; B reads meanwhile.
+    // Each client has its queue from its first call on; both are waiting before any text comes.
     QDBusPendingCall waitA = a.Start(connA, kConnInterface, "WaitForText", {QStringLiteral("Password:")});
     QDBusPendingCall readB = b.Start(connB, kConnInterface, "ReceiveText");
-    // Both are attached once their first call runs: text from then on reaches both queues.
-    ASSERT_TRUE(PumpFor([&] {
-        link->EmpfangeText("Pass");
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return readB.isFinished();
-    }));
+    ASSERT_TRUE(PumpFor([&] { return server->PendingCalls() == 2; }));
+    // A waits for a text that comes over several pieces; B reads meanwhile.
+    link->EmpfangeText("Pass");
     EXPECT_EQ(BusClient::Finish(readB).arguments().value(0).toString(), "Pass");
     EXPECT_FALSE(waitA.isFinished()) << "B's read did not wait for A";
     link->EmpfangeText("word");
@@ -332,20 +329,37 @@ TEST_F(AutomationDBusTest, AnAnswerBeforeTheWaitIsKeptForTheClientThatSent) {
     EXPECT_EQ(BusClient::Finish(read).arguments().value(0).toString(), "later");
 }
 
-TEST_F(AutomationDBusTest, SendingOnAReleasedLinkAnswersConnectionReleased) {
-    const auto link = OpenLink("DB0ABC");
-    BusClient client(bus.address(), "client");
-    const QString conn = BusClient::Path(
-        client.Call(client.CreateApplication(), kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
-    ASSERT_FALSE(conn.isEmpty());
-    link->Release();
-    EXPECT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "SendText", {QStringLiteral("x")})),
-              BusClient::Failed("Connection released"));
-    EXPECT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "SendTextLine", {QStringLiteral("x")})),
-              BusClient::Failed("Connection released"));
-    EXPECT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "SendBytes", {QByteArray("x")})),
-              BusClient::Failed("Connection released"));
-    EXPECT_TRUE(link->GetTypedTextQueue().IsEmpty());
+// However the link ended (released, the client's own Disconnect, the link down), sending answers that it
+// has, not success.
+TEST_F(AutomationDBusTest, SendingOnAnEndedLinkAnswersConnectionReleased) {
+    const struct {
+        const char* how;
+        std::function<void(TVerbindung&, BusClient&, const QString&)> end;
+    } endings[] = {
+        {"released", [](TVerbindung& link, BusClient&, const QString&) { link.Release(); }},
+        {"Disconnect",
+         [](TVerbindung&, BusClient& client, const QString& conn) {
+             ASSERT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "Disconnect")), "");
+         }},
+        {"down", [](TVerbindung& link, BusClient&, const QString&) { link.SetState(0); }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.how);
+        const auto link = OpenLink("DB0ABC");
+        BusClient client(bus.address(), "client");
+        const QString conn = BusClient::Path(client.Call(client.CreateApplication(), kAppInterface,
+                                                         "FindConnection", {QStringLiteral("DB0ABC")}));
+        ASSERT_FALSE(conn.isEmpty());
+        ending.end(*link, client, conn);
+        EXPECT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "SendText", {QStringLiteral("x")})),
+                  BusClient::Failed("Connection released"));
+        EXPECT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "SendTextLine", {QStringLiteral("x")})),
+                  BusClient::Failed("Connection released"));
+        EXPECT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "SendBytes", {QByteArray("x")})),
+                  BusClient::Failed("Connection released"));
+        EXPECT_TRUE(link->GetTypedTextQueue().IsEmpty());
+        link->Release();
+    }
 }
 
 TEST_F(AutomationDBusTest, FindConnectionIgnoresCaseAndReceiveTextAttachesTheFinder) {
