@@ -156,6 +156,7 @@ TConnectResult TGeraetHostmode::Verbinde(const std::shared_ptr<IFunkKanal>& port
     // The SSID walk may have changed the own call since the channel was attached.
     if (kanal) {
         kanal->CallChange();
+        kanal->StatusAktualisieren();
     }
     return result;
 }
