@@ -31,7 +31,11 @@ function(quarn_add_tests label)
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE quarn_testsupport ${ARG_DEPS})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    # A parameter's printed value may hold addresses that change with every link: the names are the
+    # test program's own (an index, or the name the suite gives its case), so a failed test can be run
+    # again by its name.
     gtest_discover_tests(${target}
+      NO_PRETTY_VALUES
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${label} TIMEOUT 120

@@ -200,50 +200,6 @@ std::shared_ptr<IStatus> TVerbindung::GetStatus() const {
     return status_;
 }
 
-std::shared_ptr<IKanalFuerVerbindung> TVerbindung::GetKanal() const {
-    const Locker locker(lock_);
-    return channel_;
-}
-
-void TVerbindung::SetKanal(std::shared_ptr<IKanalFuerVerbindung> channel) {
-    if (released_.load() || !channel) {
-        const Locker locker(lock_);
-        channel_.reset();
-        return;
-    }
-    bool announce = false;
-    {
-        const Locker locker(lock_);
-        channel_ = channel;
-        announce = announceDue_ && !announced_;
-        announced_ = announced_ || announce;
-    }
-    // The channel is told without our lock: it may call back from its own lock.
-    channel->SetVerbindung(shared_from_this());
-    channel->StatusAktualisieren();
-    if (announce) {
-        AnnounceLink(*channel);
-    }
-}
-
-std::shared_ptr<IKanalFuerVerbindung> TVerbindung::LinkAnnounceDue() {
-    const Locker locker(lock_);
-    announceDue_ = true;
-    if (!channel_ || announced_) {
-        return nullptr;
-    }
-    announced_ = true;
-    return channel_;
-}
-
-void TVerbindung::AnnounceLink(IKanalFuerVerbindung& channel) const {
-    if (IsRestored()) {
-        channel.VerbindungGeaendert();
-    } else {
-        channel.Verbunden();
-    }
-}
-
 void TVerbindung::SetStationTyp(TStationType kind) {
     std::shared_ptr<IKanalFuerVerbindung> channel;
     {
@@ -433,7 +389,7 @@ std::vector<std::string> TVerbindung::GetHops() const {
     return hops_;
 }
 
-// ---- handles and channel output ----
+// ---- handles ----
 
 const Event* TVerbindung::GetHandle(int id) const {
     if (!handlesFilled_.load()) {
@@ -454,44 +410,6 @@ const Event* TVerbindung::GetHandle(int id) const {
         return &sendQueue_->GetEvent();
     default:
         return nullptr;
-    }
-}
-
-int TVerbindung::ZeigeEmpfangen(std::string_view text) {
-    const auto channel = GetKanal();
-    if (!channel) {
-        return -1;
-    }
-    return channel->TextEmpfangen(text);
-}
-
-void TVerbindung::ZeigeEmpfangenWeiter(std::string_view text) {
-    if (const auto channel = GetKanal()) {
-        channel->TextEmpfangenWeiter(text);
-    }
-}
-
-int TVerbindung::LetzteEmpfangsZeile() {
-    const auto channel = GetKanal();
-    return channel ? channel->LetzteEmpfangsZeile() : -1;
-}
-
-void TVerbindung::ZeigeGesendet(std::string_view text) {
-    if (const auto channel = GetKanal()) {
-        channel->TextGesendet(text);
-    }
-}
-
-void TVerbindung::KanalNotify(std::string_view text, int kind) {
-    if (const auto channel = GetKanal()) {
-        channel->PromptAusgabe(text, kind);
-    }
-}
-
-void TVerbindung::KanalPrompt(std::string_view text, int kind) {
-    DebOutObj(kClass, "KanalPrompt", text);
-    if (const auto channel = GetKanal()) {
-        channel->Prompt(text, kind);
     }
 }
 
@@ -601,6 +519,7 @@ void TVerbindung::Release() {
         handler_.reset();
         job_.reset();
         channel = std::move(channel_);
+        vorrat_.Leeren();
         status = status_;
     }
     if (channel) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connections/KanalVorrat.h"
 #include "foundation/InterfacesU.h"
 #include "foundation/QueueU.h"
 #include "platform/CriticalSection.h"
@@ -140,10 +141,13 @@ public:
 
     // ---- IVerbindungFuerModul ----
     const Event* GetHandle(int id) const override;
-    // The channel gives no row back yet: 0 with a channel.
+    // Without a channel (or while kept output is still being shown on it) the output is kept and
+    // shown, in order, when a channel is attached: ZeigeEmpfangen then gives -1, as does
+    // LetzteEmpfangsZeile.
     int ZeigeEmpfangen(std::string_view text) override;
     void ZeigeEmpfangenWeiter(std::string_view text) override;
     int LetzteEmpfangsZeile() override;
+    void MarkiereLetzteEmpfangsZeile() override;
     void ZeigeGesendet(std::string_view text) override;
     void KanalNotify(std::string_view text, int kind) override;
     bool InfoboxConnect(std::string_view call) override;
@@ -201,6 +205,11 @@ private:
     // tell, or null when none is attached yet: then SetKanal tells it.
     std::shared_ptr<IKanalFuerVerbindung> LinkAnnounceDue();
     void AnnounceLink(IKanalFuerVerbindung& channel) const;
+    // The channel to show on at once, or null when the output was kept for a channel to come.
+    std::shared_ptr<IKanalFuerVerbindung> KanalOderBehalten(TKanalAusgabe::Art art,
+                                                            std::string_view text = {}, int kind = 0);
+    // Shows what was kept on the channel just attached, until nothing is left.
+    void Nachholen(IKanalFuerVerbindung& channel);
 
     const std::weak_ptr<TGeraet> device_;
     const bool hadDevice_;
@@ -221,6 +230,9 @@ private:
     // An outgoing link may come up before its caller attaches the channel; it is told exactly once.
     bool announceDue_ = false;
     bool announced_ = false;
+    // Output meant for the channel while there was none, and the replays running on an attached one.
+    TKanalVorrat vorrat_;
+    int nachholen_ = 0;
     std::int32_t handle_ = 0;
     std::atomic<std::uint8_t> state_{2};
     std::atomic<std::uint8_t> discLevel_{0};

@@ -300,6 +300,12 @@ public:
     virtual void ZeigeEmpfangenWeiter(std::string_view text) { ZeigeEmpfangen(text); }
     // The console line the last received text went to, -1 without a channel or when not known.
     virtual int LetzteEmpfangsZeile() { return -1; }
+    // Marks the line of the last received text on the channel (a mailbox-list line).
+    virtual void MarkiereLetzteEmpfangsZeile() {
+        if (const auto channel = GetKanal()) {
+            channel->MarkiereZeile(LetzteEmpfangsZeile() - 1);
+        }
+    }
     virtual void ZeigeGesendet(std::string_view text) = 0;
     // Text in the colour of a prompt kind, without the system-line prefix.
     virtual void KanalNotify(std::string_view text, int kind) = 0;

@@ -275,9 +275,7 @@ void TVerbindungStandard::Zeile(const std::string& line) {
             boxListe_ = MailboxListExpression();
         }
         if (boxListe_->Exec(line)) {
-            if (const auto kanal = connection->GetKanal()) {
-                kanal->MarkiereZeile(connection->LetzteEmpfangsZeile() - 1);
-            }
+            connection->MarkiereLetzteEmpfangsZeile();
         }
     }
     if (const auto sprung = ErkenneKnotenSprung(line)) {

@@ -109,6 +109,10 @@ TConnectResult TGeraetHostmode::Verbinde(const std::shared_ptr<IFunkKanal>& port
     auftrag->port = port;
     auftrag->eigenesRufzeichen = myCall;
     auftrag->fristMs = Clock().NowMs() + kVerbindenFristMs;
+    // The link may come up, and its station talk, before this thread runs again: the channel is
+    // attached before the device can start it.
+    const auto kanal = std::dynamic_pointer_cast<IKanalFuerVerbindung>(channel);
+    auftrag->verbindung->SetKanal(kanal);
 
     const WarteCursor cursor;
     DebOutObj(cls, "Verbinde", "Sende msg_verbinden...");
@@ -149,7 +153,11 @@ TConnectResult TGeraetHostmode::Verbinde(const std::shared_ptr<IFunkKanal>& port
     connection = auftrag->verbindung;
     path = connection->Get_Call();
     myCall = connection->Get_MyCall();
-    connection->SetKanal(std::dynamic_pointer_cast<IKanalFuerVerbindung>(channel));
+    // The SSID walk may have changed the own call since the channel was attached.
+    if (kanal) {
+        kanal->CallChange();
+        kanal->StatusAktualisieren();
+    }
     return result;
 }
 

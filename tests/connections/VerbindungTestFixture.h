@@ -69,8 +69,11 @@ public:
     }
     int TextEmpfangen(std::string_view text) override {
         Record("Empfangen " + std::string(text));
+        ++empfangen_;
         return 7; // a console row a test can recognise
     }
+    // As if each received text took a row of its own: the row after the last one.
+    int LetzteEmpfangsZeile() override { return empfangen_.load(); }
     void TextGesendet(std::string_view text) override { Record("Gesendet " + std::string(text)); }
     void Verbunden() override { Record("Verbunden"); }
     void SetVerbindung(std::shared_ptr<IVerbindung> connection) override {
@@ -82,7 +85,7 @@ public:
     void CallChange() override { Record("CallChange"); }
     void StopAktualisieren() override { Record("Stop"); }
     int GetNummer() const override { return number_; }
-    void MarkiereZeile(int) override {}
+    void MarkiereZeile(int row) override { Record("Markiert " + std::to_string(row)); }
 
     std::vector<std::string> Lines() const {
         const std::lock_guard lock(mutex_);
@@ -104,6 +107,7 @@ private:
     }
 
     int number_;
+    std::atomic<int> empfangen_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     std::shared_ptr<IVerbindung> connection_;

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace quarn::test {
 namespace {
@@ -104,35 +107,86 @@ TEST_F(StackMailboxTest, AnswersTheLoginIsKnownAsMailboxAndMarksItsListLines) {
 
 // The simulator's login examples, as its help and the README give them: the program answers each from the
 // station's password alone, and the mailbox greets only an answer that is right.
-class StackLoginExampleTest : public StackMailboxTest,
-                              public ::testing::WithParamInterface<std::pair<const char*, TPasswortMethode>> {
+struct LoginExample {
+    const char* name;
+    const char* script;
+    TPasswortMethode method;
+};
+
+class StackLoginExampleTest : public StackMailboxTest, public ::testing::WithParamInterface<LoginExample> {
+protected:
+    void StartBox() {
+        database_->CreateEintrag("DB0XYZ")->SetPasswort("DL1AAA", TPasswortArt::Benutzer, "Kartoffel73",
+                                                        GetParam().method);
+        StationSpec box;
+        box.call = "DB0XYZ";
+        box.behaviour = StationBehaviour::Script;
+        std::string error;
+        ASSERT_TRUE(
+            ParseScript(ReadFile(std::filesystem::path(QUARN_SOURCE_DIR) / "tools" / GetParam().script),
+                        box.script, error))
+            << error;
+        air_.AddStation(box);
+        StartTnc();
+    }
+    // The script's first lines, up to the greeting after the login.
+    static std::string Exchange(std::string_view prompt) {
+        return "Willkommen in der Mailbox DB0XYZ.\r" + std::string(prompt) + "\rLogin ok. Hallo!\r";
+    }
+    std::string Prompt() const {
+        return GetParam().method == TPasswortMethode::MD5 ? "DB0XYZ> [1234567890]" : "DB0XYZ> 3 1 4 2 5";
+    }
 };
 
 TEST_P(StackLoginExampleTest, TheSimulatorsLoginExampleIsAnsweredFromTheStationsPassword) {
-    const auto& [script, method] = GetParam();
-    database_->CreateEintrag("DB0XYZ")->SetPasswort("DL1AAA", TPasswortArt::Benutzer, "Kartoffel73", method);
-    StationSpec box;
-    box.call = "DB0XYZ";
-    box.behaviour = StationBehaviour::Script;
-    std::string error;
-    ASSERT_TRUE(
-        ParseScript(ReadFile(std::filesystem::path(QUARN_SOURCE_DIR) / "tools" / script), box.script, error))
-        << error;
-    air_.AddStation(box);
-    StartTnc();
+    ASSERT_NO_FATAL_FAILURE(StartBox());
 
     auto channel = std::make_shared<StackKanal>(1);
     ASSERT_EQ(Connect("DB0XYZ", channel), TConnectResult::Connected);
     ASSERT_TRUE(PumpUntil([&] {
         return channel->Received().find("Login ok. Hallo!\r") != std::string::npos;
     })) << channel->Received();
+    EXPECT_TRUE(channel->Received().starts_with(Exchange(Prompt()))) << channel->Received();
+    channel->Connection()->Disconnect();
+    EXPECT_TRUE(PumpUntil([&] { return !channel->Connection(); }));
+}
+
+// A busy machine may keep the GUI thread from the connect's end while the link comes up and the mailbox
+// greets and asks at once: the channel still shows the whole exchange, in order, and the login is
+// answered meanwhile.
+TEST_P(StackLoginExampleTest, TheWholeExchangeIsShownInOrderWhenTheGuiThreadIsHeldUpDuringTheConnect) {
+    ASSERT_NO_FATAL_FAILURE(StartBox());
+
+    // A call handed to the GUI thread holds it from the connect's first wait until the program has
+    // answered the prompt (the first information it sends): the greeting and the prompt came meanwhile.
+    std::atomic<bool> answered{false};
+    PostToGuiThread([&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (core_->CountInformation("") == 0 && timer.elapsed() < 20000) {
+            std::this_thread::yield();
+        }
+        answered = core_->CountInformation("") > 0;
+    });
+
+    auto channel = std::make_shared<StackKanal>(1);
+    const TConnectResult result = Connect("DB0XYZ", channel);
+    DispatchPendingSynchronizeCalls(); // the hold runs here at the latest, while its captures live
+    ASSERT_EQ(result, TConnectResult::Connected);
+    ASSERT_TRUE(answered) << "the login was not answered while the GUI thread was held";
+    ASSERT_TRUE(PumpUntil([&] {
+        return channel->Received().find("Login ok. Hallo!\r") != std::string::npos;
+    })) << channel->Received();
+    EXPECT_TRUE(channel->Received().starts_with(Exchange(Prompt()))) << channel->Received();
     channel->Connection()->Disconnect();
     EXPECT_TRUE(PumpUntil([&] { return !channel->Connection(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, StackLoginExampleTest,
-                         ::testing::Values(std::pair{"login_baycom.txt", TPasswortMethode::BayCom},
-                                           std::pair{"login_md5.txt", TPasswortMethode::MD5}));
+                         ::testing::Values(LoginExample{"BayCom", "login_baycom.txt",
+                                                        TPasswortMethode::BayCom},
+                                           LoginExample{"MD5", "login_md5.txt", TPasswortMethode::MD5}),
+                         [](const ::testing::TestParamInfo<LoginExample>& info) { return info.param.name; });
 
 } // namespace
 } // namespace quarn::test

@@ -284,7 +284,8 @@ TEST_P(ThemeTest, ScreenshotsOfPanelsAndGroupBoxes) {
                                                      : "controls_groupbox_classic.png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ThemeTest, ::testing::Values("Fusion", "Windows"));
+INSTANTIATE_TEST_SUITE_P(Styles, ThemeTest, ::testing::Values("Fusion", "Windows"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(PanelKio, ANonDefaultModeSwitchesParentColourOff) {
     TPanelKio panel;

@@ -104,7 +104,8 @@ TEST_P(DefaultSizesTest, SeparatorsOfSizeMinusOneTakeThePlainSize) {
     EXPECT_EQ(Measure(inMenu, window.View()).height(), Measure(plainInMenu, window.View()).height());
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, DefaultSizesTest, ::testing::Values("Default", "Stripes"));
+INSTANTIATE_TEST_SUITE_P(Themes, DefaultSizesTest, ::testing::Values("Default", "Stripes"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace quarn::test
