@@ -292,7 +292,8 @@ TEST_F(AutobinEmpfang, DiskFullMidTransferTellsTheCauseAndWhereTheDataStays) {
         }
     }
     ASSERT_EQ(reste.size(), 1U);
-    EXPECT_EQ(reste[0].extension(), ".qvf") << reste[0];
+    // Kept under a name the cleanup at the next start leaves alone: the operator was told of it.
+    EXPECT_EQ(reste[0].extension(), ".qvk") << reste[0];
     const std::string gehalten = ReadFile(reste[0]);
     EXPECT_GE(gehalten.size(), 1000U);
     EXPECT_TRUE(daten.starts_with(gehalten));

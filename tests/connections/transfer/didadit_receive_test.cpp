@@ -228,7 +228,7 @@ TEST_F(DidaditEmpfang, FreshIncompleteFileNeverTrustsAnOldIndex) {
     Sende({peer.Fin()});
     EXPECT_EQ(*ParseDidaditReq(Antworten()[0].data), (std::vector<TDidaditRequest>{{0, 3000}}));
     receiver->Stop();
-    Ende();
+    EXPECT_EQ(EndeBisText(), "Prompt>\r");
 }
 
 TEST_F(DidaditEmpfang, AFileBeingReceivedIsNotOpenedByASecondReception) {
@@ -281,7 +281,7 @@ TEST_F(DidaditEmpfang, InvalidDataIsRefusedFatallyWithoutWriting) {
         const auto antworten = Antworten();
         ASSERT_EQ(antworten.size(), 1U) << fall.name;
         EXPECT_EQ(ErrText(antworten[0]), "104 Invalid offset/blocksize") << fall.name;
-        Ende();
+        EXPECT_EQ(EndeBisText(), "Prompt>\r") << fall.name;
         // Neither the bad block nor any after it was written.
         EXPECT_EQ(fs::file_size(Resume(digest, ".qvf")), 1000U) << fall.name;
         EXPECT_EQ(ReadFile(Resume(digest, ".qvi")), "[Blocks]\r\n0000=0,999\r\n") << fall.name;
@@ -310,7 +310,7 @@ TEST_F(DidaditEmpfang, FinackFromThePeerDoesNotPassAnIncompleteFile) {
     const auto antworten = Antworten();
     ASSERT_EQ(antworten.size(), 1U);
     EXPECT_EQ(ErrText(antworten[0]), "100 Unexpected block type (FINACK)");
-    Ende();
+    EndeBisText();
     EXPECT_TRUE(Dateien(empfang.path()).empty());
     EXPECT_TRUE(fs::exists(Resume(MD5DigestToHex(peer.digest), ".qvi")));
 }
@@ -440,7 +440,7 @@ TEST_F(DidaditEmpfang, DiskFullMidTransferTellsTheCauseAndWhereTheDataStays) {
     const auto antworten = Antworten();
     ASSERT_EQ(antworten.size(), 1U);
     EXPECT_EQ(ErrText(antworten[0]), "300 Could not create file");
-    Ende();
+    EndeBisText();
 
     EXPECT_TRUE(Prompted("3 Didadit-Empfang abgebrochen."));
     EXPECT_TRUE(Prompted("3 Didadit-Empfang: Fehler beim Schreiben (" + Utf8ToCp1252(SysErrorText(ENOSPC)) +

@@ -378,9 +378,10 @@ TEST_F(Postprozessor, NothingIsLostWhenTheFileCannotBeStored) {
     EXPECT_EQ(Empfange("a1.qvf", "inhalt", "x.txt"),
               "Empfangene Datei NICHT gespeichert.\rEmpfangs-Ordner konnte nicht angelegt werden:\r" +
                   TOrdner().GetEmpfang().string() + "\rDie Daten liegen weiterhin in:\r" +
-                  (eingang_ / "a1.qvf").string());
+                  (eingang_ / "a1.qvk").string());
     EXPECT_FALSE(gespeichert_);
-    EXPECT_EQ(ReadFile(eingang_ / "a1.qvf"), "inhalt");
+    // Under the name the operator was told, which the cleanup at the next start leaves alone.
+    EXPECT_EQ(ReadFile(eingang_ / "a1.qvk"), "inhalt");
 
     // Received into memory there is no file to move.
     auto item = std::make_shared<TDateiSenden>(verbindung_);
