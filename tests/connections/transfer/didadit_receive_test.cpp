@@ -3,6 +3,7 @@
 #include "foundation/DebOutU.h"
 #include "foundation/ProgramGlobals.h"
 #include "platform/Codepage.h"
+#include "support/KillWhileWriting.h"
 #include "support/SmallFileSystem.h"
 
 #include <set>
@@ -546,6 +547,60 @@ TEST_F(DidaditEmpfang, NonFatalErrAndChatBothWaysKeepTheTransferGoing) {
     EXPECT_EQ(Antworten()[0].typ, static_cast<std::uint16_t>(TDidaditTyp::FinAck));
     Ende();
     EXPECT_EQ(ReadFile(empfang / "chat.bin"), peer.datei);
+}
+
+TEST_F(DidaditEmpfang, FramesStillComingAfterAFailedWriteAreDroppedUntilTheSendersEndOrText) {
+    const DidaditPeer peer{ZufallsDatei(5000, 61)};
+    struct Fall {
+        const char* name;
+        std::string ende;
+        std::string text;
+    };
+    const Fall faelle[] = {
+        {"text after the last frame", "", "Prompt>\r"},
+        {"the sender's ABORT", peer.Frame(TDidaditTyp::Abort, {}), "\rFileSurf:fs/files/> "},
+        {"the sender's fatal ERR", peer.Frame(TDidaditTyp::Err, "300 Could not read file"), "> "},
+    };
+    unsigned seed = 1;
+    for (const Fall& fall : faelle) {
+        fs::remove_all(IncompleteFilesFolder());
+        const std::size_t gezeigt = connection->Shown().size();
+        Beginne(peer.Info("x.bin"));
+        Antworten();
+        Sende({peer.Data(0, 1000)});
+        {
+            // The file takes no more from its 1000th byte on; the sender's frames on their way, cut
+            // anywhere, still come.
+            const FileSizeLimit limit(1000);
+            SendeZerstueckelt(peer.Data(1000, 1000) + peer.Data(2000, 1000) + peer.Frame(TDidaditTyp::Chat, "Hallo") +
+                                  peer.Data(3000, 1000) + fall.ende + fall.text,
+                              seed++);
+        }
+        Ende();
+        const auto antworten = Antworten();
+        ASSERT_EQ(antworten.size(), 1U) << fall.name;
+        EXPECT_EQ(ErrText(antworten[0]), "300 Could not create file") << fall.name;
+        std::string uebrig;
+        while (!connection->receive.IsEmpty()) {
+            uebrig += connection->receive.PopString();
+        }
+        EXPECT_EQ(uebrig, fall.text) << fall.name;
+        const auto shown = connection->Shown();
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(gezeigt), shown.end()),
+                  std::vector<std::string>{"Hallo"})
+            << fall.name;
+        EXPECT_EQ(ReadFile(Resume(MD5DigestToHex(peer.digest), ".qvi")), "[Blocks]\r\n0000=0,999\r\n") << fall.name;
+    }
+}
+
+TEST_F(DidaditEmpfang, AfterTheSendersOwnAbortWhatFollowsIsText) {
+    const DidaditPeer peer{ZufallsDatei(3000, 67)};
+    Beginne(peer.Info("x.bin"));
+    Antworten();
+    Sende({peer.Data(0, 1000) + peer.Frame(TDidaditTyp::Abort, {}) + "Abbruch.\r"});
+    Ende();
+    EXPECT_EQ(connection->Shown(), std::vector<std::string>{"Abbruch.\r"});
+    EXPECT_TRUE(connection->receive.IsEmpty());
 }
 
 } // namespace
