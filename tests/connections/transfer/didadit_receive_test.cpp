@@ -3,10 +3,14 @@
 #include "foundation/DebOutU.h"
 #include "foundation/ProgramGlobals.h"
 #include "platform/Codepage.h"
+#include "connections/transfer/UnfertigeDateienU.h"
 #include "support/KillWhileWriting.h"
+#include "support/ManualClock.h"
 #include "support/SmallFileSystem.h"
 
+#include <csignal>
 #include <set>
+#include <sys/wait.h>
 
 namespace quarn::test {
 namespace {
@@ -601,6 +605,37 @@ TEST_F(DidaditEmpfang, AfterTheSendersOwnAbortWhatFollowsIsText) {
     Ende();
     EXPECT_EQ(connection->Shown(), std::vector<std::string>{"Abbruch.\r"});
     EXPECT_TRUE(connection->receive.IsEmpty());
+}
+
+TEST_F(DidaditEmpfang, KilledMidTransferResumesFromTheIndexKeptAsTheBlocksCame) {
+    const DidaditPeer peer{ZufallsDatei(6000, 73)};
+    const std::string digest = MD5DigestToHex(peer.digest);
+    ManualClock uhr;
+    const ScopedClock scoped(uhr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Beginne(peer.Info("k.bin"));
+        Sende({peer.Data(0, 1750)});
+        uhr.Advance(1000);
+        Sende({peer.Data(1750, 1750)});
+        // Within the same second: on the disk, not yet in the index.
+        Sende({peer.Data(3500, 1750)});
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(ReadFile(Resume(digest, ".qvi")), "[Blocks]\r\n0000=0,3499\r\n");
+
+    // The cleanup at the next start leaves a file its index describes.
+    EXPECT_TRUE(UnfertigeDateienBeimStart().empty());
+    Beginne(peer.Info("k.bin"));
+    EXPECT_EQ(ParseDidaditStart(Antworten()[0].data).offset, 3500);
+    Sende({peer.Data(3500, 1750), peer.Data(5250, 750), peer.Fin()});
+    EXPECT_EQ(Antworten().back().typ, static_cast<std::uint16_t>(TDidaditTyp::FinAck));
+    Ende();
+    EXPECT_EQ(ReadFile(empfang / "k.bin"), peer.datei);
+    EXPECT_TRUE(Unfertig().empty());
 }
 
 } // namespace
