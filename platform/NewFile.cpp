@@ -14,9 +14,10 @@ namespace {
 constexpr int kMaxNameTries = 100;
 
 std::filesystem::path HiddenName(const std::filesystem::path& folder) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::random_device random;
+    const auto value = (static_cast<unsigned long long>(random()) << 32) | random();
     char name[40];
-    std::snprintf(name, sizeof name, ".quarn-%016llx.part", static_cast<unsigned long long>(random()));
+    std::snprintf(name, sizeof name, ".quarn-%016llx.part", value);
     return folder / name;
 }
 

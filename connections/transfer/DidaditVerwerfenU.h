@@ -2,6 +2,7 @@
 
 #include "connections/VerbindungAbstractU.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
