@@ -129,7 +129,9 @@ int NewFile::Commit(const std::filesystem::path& target, bool replace) {
                 return error == EEXIST ? error : Fail(error);
             }
             committed_ = true;
-            return SyncFolder(folder_);
+            // Named now: a failure to sync the folder changes nothing the caller could act on.
+            SyncFolder(folder_);
+            return 0;
         }
         for (int tries = 0; tries < kMaxNameTries && temporary_.empty(); ++tries) {
             const std::filesystem::path name = HiddenName(folder_);
@@ -147,7 +149,8 @@ int NewFile::Commit(const std::filesystem::path& target, bool replace) {
         return error == EEXIST ? error : Fail(error);
     }
     committed_ = true;
-    return SyncFolder(FolderOf(target));
+    SyncFolder(FolderOf(target));
+    return 0;
 }
 
 int WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {

@@ -30,7 +30,8 @@ public:
     bool Write(std::string_view bytes);
     // Syncs the file and gives it the name `target` in the folder given at construction. Without
     // `replace` an existing name is never touched: EEXIST then, and the file stays unnamed for another
-    // try. With it an existing file is replaced in one step. 0 or the errno value; the folder is synced.
+    // try. With it an existing file is replaced in one step. 0 or the errno value; once named, the
+    // folder is synced as far as the system allows, and the result is 0.
     int Commit(const std::filesystem::path& target, bool replace = false);
 
 private:
