@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/NewFile.h"
 #include "platform/XdgPaths.h"
 
 #include <algorithm>
@@ -18,19 +19,14 @@
 namespace quarn {
 namespace {
 
-// Copies the bytes, mode and times of `source` into `target` (which must not exist yet) and syncs it.
-// 0 or the errno value; on failure the partial target is removed again.
+// Copies the bytes, mode and times of `source` into `target` (which must not exist yet). The copy is
+// written unnamed (or hidden) in the target's folder and synced before it takes the name, so a crash
+// never leaves a part of it under the final name. 0 or the errno value; on failure nothing is named.
 int CopyToNewFile(int sourceFd, const struct stat& sourceInfo, const std::filesystem::path& target) {
-    FileDescriptor targetFd(
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, sourceInfo.st_mode & 07777));
-    if (!targetFd) {
-        return errno;
+    NewFile copy(target.has_parent_path() ? target.parent_path() : ".", sourceInfo.st_mode & 07777);
+    if (!copy.IsOpen()) {
+        return copy.Error();
     }
-    const auto fail = [&](int error) {
-        targetFd.reset();
-        ::unlink(target.c_str());
-        return error;
-    };
     std::array<char, 65536> buffer;
     for (;;) {
         const ssize_t got = ::read(sourceFd, buffer.data(), buffer.size());
@@ -38,26 +34,18 @@ int CopyToNewFile(int sourceFd, const struct stat& sourceInfo, const std::filesy
             if (errno == EINTR) {
                 continue;
             }
-            return fail(errno);
+            return errno;
         }
         if (got == 0) {
             break;
         }
-        if (!WriteAll(targetFd.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
-            return fail(errno);
+        if (!copy.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            return copy.Error();
         }
     }
     const std::array<timespec, 2> times = {sourceInfo.st_atim, sourceInfo.st_mtim};
-    ::futimens(targetFd.get(), times.data());
-    if (::fsync(targetFd.get()) != 0) {
-        return fail(errno);
-    }
-    if (::close(targetFd.release()) != 0) {
-        const int error = errno;
-        ::unlink(target.c_str());
-        return error;
-    }
-    return 0;
+    ::futimens(copy.Fd(), times.data());
+    return copy.Commit(target);
 }
 
 void SyncFolderOf(const std::filesystem::path& name) {

@@ -1,12 +1,14 @@
-// The freedesktop trash behind MoveToTrash (declared in FileSystem.h).
+// The freedesktop trash behind MoveToTrash (declared in FileSystem.h) and Trash.h.
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
+#include "platform/Trash.h"
 #include "platform/XdgPaths.h"
 
 #include <QByteArray>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -146,19 +148,54 @@ int MoveInto(const fs::path& source, const fs::path& target) {
     return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
+// The trash folders that may hold names from `folder` (on `device`), as far as they exist; none made.
+std::vector<TrashFolder> TrashesFor(const fs::path& folder, dev_t device) {
+    std::vector<TrashFolder> trashes;
+    const fs::path home = XdgDataHome() / "Trash";
+    if (DeviceOfNearest(home) == device) {
+        trashes.push_back({home, {}});
+        return trashes;
+    }
+    const fs::path top = TopFolder(folder, device);
+    const std::string user = std::to_string(::getuid());
+    for (const fs::path& candidate : {top / ".Trash" / user, top / (".Trash-" + user)}) {
+        if (OwnFolder(candidate)) {
+            trashes.push_back({candidate, top});
+        }
+    }
+    return trashes;
+}
+
+// The original name a record holds, absolute and normal; nothing when it holds none.
+std::optional<fs::path> RecordedPath(const fs::path& record, const fs::path& top) {
+    std::ifstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("Path=")) {
+            const fs::path path(QByteArray::fromPercentEncoding(QByteArray::fromStdString(line.substr(5)))
+                                    .toStdString());
+            return (path.is_relative() ? top / path : path).lexically_normal();
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool MoveToTrash(const std::filesystem::path& name) {
+    return !MoveIntoTrash(name).empty();
+}
+
+std::filesystem::path MoveIntoTrash(const std::filesystem::path& name) {
     std::error_code error;
     const fs::path source = fs::absolute(name, error).lexically_normal();
     struct stat info {};
     if (error || !source.has_filename() || ::lstat(source.c_str(), &info) != 0) {
-        return false;
+        return {};
     }
     MadeFolders made;
     const std::optional<TrashFolder> trash = TrashFor(source, info.st_dev, made);
     if (!trash || !made.Make(trash->folder / "files") || !made.Make(trash->folder / "info")) {
-        return false;
+        return {};
     }
     const std::string record = Record(source, trash->top);
     for (int number = 0; number < kMaxNameTries; ++number) {
@@ -170,7 +207,7 @@ bool MoveToTrash(const std::filesystem::path& name) {
             if (errno == EEXIST) {
                 continue;
             }
-            return false;
+            return {};
         }
         if (NameTaken(target)) {
             fd.reset();
@@ -181,12 +218,41 @@ bool MoveToTrash(const std::filesystem::path& name) {
         if (!WriteAll(fd.get(), record) || ::fsync(fd.get()) != 0 || ::close(fd.release()) != 0 ||
             MoveInto(source, target) != 0) {
             ::unlink(infoFile.c_str());
-            return false;
+            return {};
         }
         made.Keep();
-        return true;
+        return target;
     }
-    return false;
+    return {};
+}
+
+std::vector<std::filesystem::path> RemoveOrphanTrashRecords(const std::filesystem::path& folder) {
+    std::vector<fs::path> removed;
+    std::error_code error;
+    const fs::path own = fs::absolute(folder, error).lexically_normal();
+    const std::optional<dev_t> device = DeviceOfNearest(own);
+    if (error || !device) {
+        return removed;
+    }
+    for (const TrashFolder& trash : TrashesFor(own, *device)) {
+        std::vector<fs::path> records;
+        for (fs::directory_iterator it(trash.folder / "info", error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->path().extension() == ".trashinfo") {
+                records.push_back(it->path());
+            }
+        }
+        for (const fs::path& record : records) {
+            if (NameTaken(trash.folder / "files" / record.stem())) {
+                continue;
+            }
+            const std::optional<fs::path> original = RecordedPath(record, trash.top);
+            if (original && original->parent_path() == own && ::unlink(record.c_str()) == 0) {
+                removed.push_back(record);
+            }
+        }
+    }
+    return removed;
 }
 
 } // namespace quarn

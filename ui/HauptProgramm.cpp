@@ -28,6 +28,7 @@
 #include "ui/Hauptfenster.h"
 #include "ui/stationen/StationenDatenbankProgressForm.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -127,7 +128,11 @@ void THauptProgramm::Erzeugen(THauptTeil teil) {
         connectionsList_ = std::make_unique<TConnectionsList>();
         VerbindungenAnmelden();
         // No device runs yet, so no reception holds a file there.
-        UnfertigeDateienBeimStart();
+        if (const std::string text = WeggeraeumtMeldung(UnfertigeDateienBeimStart()); !text.empty()) {
+            // The splash would stand in front of the message.
+            SplashSchliessen(false);
+            Melden(QString::fromStdString(text));
+        }
         return;
     case THauptTeil::MyCalls:
         myCalls_ = TMyCalls::Create();

@@ -3,25 +3,23 @@
 #include "connections/transfer/BinSplitPartU.h"
 #include "connections/transfer/EmpfangsGroesseU.h"
 #include "connections/transfer/EmpfangsNameU.h"
+#include "connections/transfer/UnfertigeDateienU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/FileUtilsU.h"
 #include "foundation/OrdnerU.h"
 #include "foundation/ProgramGlobals.h"
 #include "platform/Codepage.h"
-#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
+#include "platform/NewFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace quarn {
@@ -49,9 +47,10 @@ std::string Hex2(std::int64_t value) {
     return text;
 }
 
-// The line that tells the operator where the data of a file that could not be stored still is.
+// The line that tells the operator where the data of a file that could not be stored still is; the file
+// is kept from the cleanup at the next start first.
 std::string DatenLiegen(const std::filesystem::path& path) {
-    return "\r" + DatenLiegenMeldung(path);
+    return "\r" + DatenLiegenMeldung(UnfertigeDateiBehalten(path));
 }
 
 // The system's reason for a failure as a line of its own; nothing when there is none.
@@ -156,40 +155,41 @@ void SucheTeile(const TBinSplitPart& set, const std::filesystem::path& eigenerNa
     }
 }
 
-bool GleicheDatei(int fd, const std::filesystem::path& path) {
-    struct stat offen {};
-    struct stat benannt {};
-    return ::fstat(fd, &offen) == 0 && ::stat(path.c_str(), &benannt) == 0 &&
-           offen.st_dev == benannt.st_dev && offen.st_ino == benannt.st_ino;
-}
-
-// Creates the joined file at the first free name after `wunsch`, never over anything that exists or
-// appears meanwhile, and opens it for writing with other users locked out. `ziel` is the name tried last.
-bool ZielAnlegen(const std::filesystem::path& wunsch, std::filesystem::path& ziel, TFileStreamKio& stream) {
-    FileDescriptor neu;
-    ziel = wunsch;
-    for (int versuch = 0; versuch < kMaxAnlegeVersuche && !neu; ++versuch) {
-        ziel = MakeUniqueFileName(wunsch);
-        neu = FileDescriptor(::open(ziel.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!neu && errno != EEXIST) {
-            return false;
+// The joined file as the parts are copied into it: written only, front to back.
+class ZielStream final : public TStream {
+public:
+    explicit ZielStream(NewFile& datei) : datei_(datei) {}
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        if (!datei_.Write(std::string_view(static_cast<const char*>(buffer), count))) {
+            return 0;
         }
+        position_ += static_cast<std::int64_t>(count);
+        return count;
     }
-    if (!neu) {
-        return false;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        if (offset != 0 || origin == TSeekOrigin::Beginning) {
+            throw EStreamError("Not supported");
+        }
+        return position_;
     }
-    stream.SetFileName(ziel);
-    stream.SetMode(fmOpenWrite | fmShareExclusive);
-    stream.Open();
-    // Opened by name again: make sure it is still the file just made.
-    if (stream.IsOpen() && GleicheDatei(stream.Handle(), ziel) && GleicheDatei(neu.get(), ziel)) {
-        return true;
+    void SetSize(std::int64_t) override { throw EStreamError("Not supported"); }
+
+private:
+    NewFile& datei_;
+    std::int64_t position_ = 0;
+};
+
+// Gives the whole joined file the first free name after `wunsch`, never over anything that exists or
+// appears meanwhile. `ziel` is the name tried last; 0 or the errno value.
+int ZielBenennen(NewFile& datei, const std::filesystem::path& wunsch, std::filesystem::path& ziel) {
+    ziel = wunsch;
+    int fehler = EEXIST;
+    for (int versuch = 0; versuch < kMaxAnlegeVersuche && fehler == EEXIST; ++versuch) {
+        ziel = MakeUniqueFileName(wunsch);
+        fehler = datei.Commit(ziel);
     }
-    stream.Close();
-    if (GleicheDatei(neu.get(), ziel)) {
-        ::unlink(ziel.c_str());
-    }
-    return false;
+    return fehler;
 }
 
 } // namespace
@@ -238,11 +238,11 @@ bool TDateiEmpfangenPostprozessor::Execute(const std::shared_ptr<IDateiSenden>& 
 
 bool TDateiEmpfangenPostprozessor::Speichern() {
     auto* datei = dynamic_cast<TFileStreamKio*>(item_->GetStream());
-    const std::string liegen = datei ? DatenLiegen(datei->FileName()) : std::string();
+    const auto liegen = [datei] { return datei ? DatenLiegen(datei->FileName()) : std::string(); };
     const std::filesystem::path ordner = TOrdner().GetEmpfang();
     if (!OrdnerAnlegen(ordner)) {
         KanalPrompt("Empfangene Datei NICHT gespeichert.\rEmpfangs-Ordner konnte nicht angelegt werden:\r" +
-                    Anzeige(ordner) + liegen);
+                    Anzeige(ordner) + liegen());
         return false;
     }
     if (datei == nullptr) {
@@ -261,7 +261,7 @@ bool TDateiEmpfangenPostprozessor::Speichern() {
         KanalPrompt("Empfangene Datei gespeichert:\r" + Anzeige(ziel));
         return true;
     }
-    KanalPrompt("Fehler beim Speichern der Datei:\r" + Anzeige(ziel) + Ursache(fehler) + liegen);
+    KanalPrompt("Fehler beim Speichern der Datei:\r" + Anzeige(ziel) + Ursache(fehler) + liegen());
     return false;
 }
 
@@ -332,40 +332,34 @@ bool TDateiEmpfangenPostprozessor::BinSplitCombine() {
         return false;
     }
     const std::string call = connection_ ? connection_->Get_Call() : std::string();
-    std::filesystem::path ziel;
-    TFileStreamKio zielDatei;
-    if (!ZielAnlegen(EmpfangsPfad(ordner, dateiName, call), ziel, zielDatei)) {
+    const std::filesystem::path wunsch = EmpfangsPfad(ordner, dateiName, call);
+    std::filesystem::path ziel = wunsch;
+    // Written without a name and named only once whole: a crash leaves no part of it under its name,
+    // and the parts stay until it is in place.
+    NewFile zielDatei(ordner, 0666);
+    if (!zielDatei.IsOpen()) {
         meldung += Utf8ToCp1252("Kann Zieldatei nicht öffnen:\r") + Anzeige(ziel) + "\r" + teileLiegen;
         KanalPrompt(meldung);
         return false;
     }
-
+    ZielStream zielStream(zielDatei);
     bool geschrieben = true;
     for (const auto& [nummer, slot] : tabelle) {
-        if (!slot.teil->CopyData(zielDatei)) {
+        if (!slot.teil->CopyData(zielStream)) {
             geschrieben = false;
             break;
         }
     }
-    int fehler = zielDatei.WriteError();
-    // The parts go next: the joined file must be on the disk before they do.
-    if (geschrieben && ::fsync(zielDatei.Handle()) != 0) {
-        geschrieben = false;
-        fehler = errno;
+    int fehler = zielDatei.Error();
+    if (geschrieben) {
+        fehler = ZielBenennen(zielDatei, wunsch, ziel);
+        geschrieben = fehler == 0;
     }
     if (!geschrieben) {
-        meldung += "Fehler beim Schreiben der Zieldatei:\r" + Anzeige(ziel) + Ursache(fehler) + "\r";
-        try {
-            zielDatei.DeleteFile();
-        } catch (const EStreamError& error) {
-            meldung +=
-                Utf8ToCp1252("Kann Datei nicht löschen: \r") + Anzeige(ziel) + "\r" + error.what() + "\r\r";
-        }
-        meldung += teileLiegen;
+        meldung += "Fehler beim Schreiben der Zieldatei:\r" + Anzeige(ziel) + Ursache(fehler) + "\r" + teileLiegen;
         KanalPrompt(meldung);
         return false;
     }
-    zielDatei.Close();
 
     for (auto& [nummer, slot] : tabelle) {
         const bool eigenerTeil = nummer == eigeneNummer;

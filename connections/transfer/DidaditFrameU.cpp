@@ -205,6 +205,7 @@ void TDidaditFrameSplitter::Add(std::string_view piece) {
             return;
         }
         inFrames_ = true;
+        inFrame_ = true;
         piece.remove_prefix(fend + 1);
     }
     // Drop what was consumed before the buffer grows again, so long transfers stay linear.
@@ -223,6 +224,8 @@ std::optional<std::string> TDidaditFrameSplitter::Next() {
         }
         const std::size_t begin = start_;
         start_ = fend + 1;
+        // A frame's 0xC0 closes it; one right after another opens the next.
+        inFrame_ = fend == begin;
         if (fend > begin) {
             return buffer_.substr(begin, fend - begin);
         }
@@ -238,6 +241,7 @@ std::string TDidaditFrameSplitter::TakeRest() {
     rest.append(buffer_, start_);
     buffer_.clear();
     start_ = 0;
+    inFrame_ = false;
     return rest;
 }
 

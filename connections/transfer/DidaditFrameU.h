@@ -76,12 +76,16 @@ public:
     // Whatever is held (text, and the start of an unfinished frame), emptying the splitter.
     std::string TakeRest();
     bool InFrames() const { return inFrames_; }
+    // Whether the bytes after the last 0xC0 handed out belong to a frame it opened (each frame has a
+    // 0xC0 at both ends, so one closes it and the next opens another), not to text after a frame.
+    bool InFrame() const { return inFrame_; }
 
 private:
     std::string text_;
     std::string buffer_;
     std::size_t start_ = 0;
     bool inFrames_ = false;
+    bool inFrame_ = false;
 };
 
 // ---- Errors ----

@@ -2,19 +2,17 @@
 
 #include "foundation/DebOutU.h"
 #include "foundation/FileUtilsU.h"
+#include "foundation/ProgramGlobals.h"
 #include "platform/Exception.h"
-#include "platform/FileDescriptor.h"
-#include "platform/FileSystem.h"
+#include "platform/NewFile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <system_error>
-#include <unistd.h>
 
 namespace quarn {
 
@@ -156,27 +154,16 @@ bool TDidaditReceiveBlockList::WriteIndexFile(std::string_view digestText) const
         DeleteIndexFile(digestText);
         return true;
     }
-    const std::filesystem::path target = IndexFile(digestText);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
     std::string text = "[Blocks]\r\n";
     for (std::size_t i = 0; i < bereiche_.size(); ++i) {
         text += Key(i) + '=' + std::to_string(bereiche_[i].first) + ',' + std::to_string(bereiche_[i].last) +
                 "\r\n";
     }
-    // Like the incomplete file it describes, the index is its owner's alone.
-    FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!out || !MakeFilePrivate(out.get()) || !WriteAll(out.get(), text) || ::close(out.release()) != 0) {
-        DebOutObj(kKlasse, "WriteIndexFile", "Fehler beim Schreiben: " + temporary.string());
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        DebOutObj(kKlasse, "WriteIndexFile", "Fehler beim Umbenennen: " + target.string());
-        std::filesystem::remove(temporary, error);
+    // Like the incomplete file it describes, the index is its owner's alone. Replaced in one step and
+    // synced: after a crash it is the old index or the new one, never a part.
+    const std::filesystem::path target = IndexFile(digestText);
+    if (const int error = WriteFileReplacing(target, text, 0600); error != 0) {
+        DebOutObj(kKlasse, "WriteIndexFile", "Fehler beim Schreiben (" + SysErrorText(error) + "): " + target.string());
         return false;
     }
     return true;

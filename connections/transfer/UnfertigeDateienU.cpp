@@ -4,28 +4,48 @@
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/FileUtilsU.h"
+#include "platform/FileSystem.h"
+#include "platform/NewFile.h"
+#include "platform/Trash.h"
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <system_error>
-#include <vector>
 
 namespace quarn {
 namespace {
 
 constexpr std::string_view kUnit = "UnfertigeDateien";
+// More lines would hide the message's point; the rest is counted.
+constexpr std::size_t kMeldungZeilen = 10;
+
+std::filesystem::path Index(const std::filesystem::path& datei) {
+    return std::filesystem::path(datei).replace_extension(".qvi");
+}
+
+// What a write of an index or a file cut off by a crash left: never a name anyone was told of.
+bool Schreibrest(const std::filesystem::path& pfad) {
+    const std::string name = pfad.filename().string();
+    return (name.starts_with(".quarn-") && name.ends_with(".part")) || name.ends_with(".qvi.tmp");
+}
 
 // Incomplete files no reception can take up again: a DIDADIT download resumes from the index beside its
-// file; an AutoBIN reception (or a DIDADIT one that never wrote an index) starts anew.
-std::vector<std::filesystem::path> Reste() {
+// file; an AutoBIN reception (or a DIDADIT one that never wrote an index) starts anew. Kept files
+// (".qvk") are not looked at.
+std::vector<std::filesystem::path> Reste(std::vector<std::filesystem::path>& schreibreste) {
     std::vector<std::filesystem::path> namen;
     std::error_code fehler;
     for (std::filesystem::directory_iterator it(IncompleteFilesFolder(), fehler), ende; !fehler && it != ende;
          it.increment(fehler)) {
         const std::filesystem::path& pfad = it->path();
         std::error_code ignored;
-        if (pfad.extension() == ".qvf" && it->is_regular_file(ignored) &&
-            !std::filesystem::exists(std::filesystem::path(pfad).replace_extension(".qvi"), ignored)) {
+        if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) {
+            continue;
+        }
+        if (Schreibrest(pfad)) {
+            schreibreste.push_back(pfad);
+        } else if (pfad.extension() == ".qvf" && !std::filesystem::exists(Index(pfad), ignored)) {
             namen.push_back(pfad);
         }
     }
@@ -33,7 +53,7 @@ std::vector<std::filesystem::path> Reste() {
     return namen;
 }
 
-void Wegraeumen(const std::filesystem::path& pfad) {
+std::optional<TWeggeraeumt> Wegraeumen(const std::filesystem::path& pfad) {
     TFileStreamKio datei;
     datei.SetFileName(pfad);
     // A reception holds its file locked while it runs.
@@ -41,31 +61,75 @@ void Wegraeumen(const std::filesystem::path& pfad) {
     datei.Open();
     if (!datei.IsOpen()) {
         DebOutObj(kUnit, "BeimStart", "Belegt oder nicht lesbar, bleibt: " + pfad.string());
-        return;
+        return std::nullopt;
     }
     TBinSplitPart teil(datei);
     if (teil.ReadHeader() && teil.Parse() && teil.CheckPartCRC()) {
         DebOutObj(kUnit, "BeimStart", "BinSplit-Teil, bleibt: " + pfad.string());
-        return;
+        return std::nullopt;
     }
-    try {
-        datei.Recycle();
-        DebOutObj(kUnit, "BeimStart", "In den Papierkorb: " + pfad.string());
-    } catch (const std::exception& error) {
-        DebOutObj(kUnit, "BeimStart", std::string(error.what()) + ", bleibt: " + pfad.string());
+    datei.Close();
+    const std::filesystem::path nach = MoveIntoTrash(pfad);
+    if (nach.empty()) {
+        DebOutObj(kUnit, "BeimStart", "Papierkorb gescheitert, bleibt: " + pfad.string());
+        return std::nullopt;
     }
+    DebOutObj(kUnit, "BeimStart", "In den Papierkorb: " + pfad.string() + " -> " + nach.string());
+    return TWeggeraeumt{pfad, nach};
 }
 
 } // namespace
 
-void UnfertigeDateienBeimStart() {
+std::vector<TWeggeraeumt> UnfertigeDateienBeimStart() {
+    std::vector<TWeggeraeumt> weggeraeumt;
     if (!PrepareIncompleteFilesFolder()) {
         DebOutObj(kUnit, "BeimStart", "Ordner nicht angelegt: " + IncompleteFilesFolder().string());
-        return;
+        return weggeraeumt;
     }
-    for (const std::filesystem::path& pfad : Reste()) {
-        Wegraeumen(pfad);
+    for (const std::filesystem::path& satz : RemoveOrphanTrashRecords(IncompleteFilesFolder())) {
+        DebOutObj(kUnit, "BeimStart", "Papierkorb-Eintrag ohne Datei entfernt: " + satz.string());
     }
+    std::vector<std::filesystem::path> schreibreste;
+    for (const std::filesystem::path& pfad : Reste(schreibreste)) {
+        if (std::optional<TWeggeraeumt> weg = Wegraeumen(pfad)) {
+            weggeraeumt.push_back(std::move(*weg));
+        }
+    }
+    for (const std::filesystem::path& pfad : schreibreste) {
+        std::error_code ignored;
+        std::filesystem::remove(pfad, ignored);
+        DebOutObj(kUnit, "BeimStart", "Schreibrest gelöscht: " + pfad.string());
+    }
+    return weggeraeumt;
+}
+
+std::string WeggeraeumtMeldung(const std::vector<TWeggeraeumt>& weggeraeumt) {
+    if (weggeraeumt.empty()) {
+        return {};
+    }
+    std::string text = "Reste abgebrochener Empfänge wurden in den Papierkorb verschoben:\n";
+    for (std::size_t i = 0; i < weggeraeumt.size() && i < kMeldungZeilen; ++i) {
+        text += "\n" + weggeraeumt[i].von.string() + "\n  -> " + weggeraeumt[i].nach.string();
+    }
+    if (weggeraeumt.size() > kMeldungZeilen) {
+        text += "\n\n... und " + std::to_string(weggeraeumt.size() - kMeldungZeilen) + " weitere.";
+    }
+    return text;
+}
+
+std::filesystem::path UnfertigeDateiBehalten(const std::filesystem::path& datei) {
+    std::error_code ignored;
+    if (datei.extension() != ".qvf" || std::filesystem::exists(Index(datei), ignored)) {
+        return datei;
+    }
+    const std::filesystem::path behalten = std::filesystem::path(datei).replace_extension(".qvk");
+    if (const int fehler = MoveNoReplace(datei, behalten); fehler != 0) {
+        DebOutObj(kUnit, "Behalten", "Nicht umbenannt (" + std::to_string(fehler) + "): " + datei.string());
+        return datei;
+    }
+    SyncFolder(behalten.parent_path());
+    DebOutObj(kUnit, "Behalten", datei.string() + " -> " + behalten.string());
+    return behalten;
 }
 
 } // namespace quarn

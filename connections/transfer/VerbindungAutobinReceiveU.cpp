@@ -4,6 +4,7 @@
 #include "connections/transfer/DateiEmpfangenPostprozessorU.h"
 #include "connections/transfer/DosDatumU.h"
 #include "connections/transfer/EmpfangsGroesseU.h"
+#include "connections/transfer/UnfertigeDateienU.h"
 #include "foundation/CrcU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
@@ -23,9 +24,10 @@ namespace {
 
 constexpr std::string_view kKlasse = "TVerbindungAutobinReceive";
 
-// Takes what the remote station still sends of a file the operator stopped, up to its announced length,
-// so none of it reaches the standard handler as lines. The link going down, quitting and a second Stop
-// end it early.
+// Takes what the remote station still sends of a file whose reception this side broke off (the operator
+// stopped it, the disk took no more), up to its announced length, so none of it reaches the standard
+// handler as lines: a sender may not read its input while it sends. Typed text goes out meanwhile. The
+// link going down, quitting and a second Stop end it early.
 class TAutobinVerwerfen final : public TVerbindungAbstract {
 public:
     TAutobinVerwerfen(std::shared_ptr<TVerbindungAbstract> owner,
@@ -37,6 +39,7 @@ public:
 protected:
     void Init() override {
         SetUseEvent(5, true);
+        SetUseEvent(6, true);
         SetActive(true);
         if (rest_ <= 0) {
             Finish();
@@ -49,6 +52,12 @@ protected:
         }
         if (rest_ <= 0) {
             Finish();
+        }
+    }
+    void SendData() override {
+        TStringQueue& typed = Verbindung()->GetTypedTextQueue();
+        if (!typed.IsEmpty()) {
+            Verbindung()->GetTransmitQueue().PushString(typed.PopLine());
         }
     }
 
@@ -132,6 +141,7 @@ void TVerbindungAutobinReceive::Init() {
         return;
     }
     Klang(kKlangStart);
+    angenommen_ = true;
     connection->SendeText("#OK#\r", true, false, false, true);
     item_->SetDateiname(datei_->FileName());
     item_->SetProtokoll(kProtokollAutobin);
@@ -153,6 +163,7 @@ void TVerbindungAutobinReceive::ReceiveData() {
         // of binary data.
         if (piece == "#ABORT#\r") {
             fehler_ = true;
+            abbruchDerGegenseite_ = true;
         } else if (piece.ends_with('\r') && piece.starts_with("SP\\-")) {
             if (connection->GetKanal()) {
                 connection->ZeigeEmpfangen(std::string_view(piece).substr(4));
@@ -209,7 +220,8 @@ void TVerbindungAutobinReceive::Terminated(int reason) {
     bool behalten = false;
     if (connection) {
         int klang = reason >= kBeendet && reason <= kAbgebrochen ? kKlangErfolg + reason : -1;
-        if (reason == kGestoppt) {
+        // A file that cannot be written is broken off like a stopped one: the sender is told.
+        if (reason == kGestoppt || (reason == kAbgebrochen && schreibFehler_ != 0)) {
             connection->GetTransmitQueue().PushString("#ABORT#\r");
         }
         if (reason == kBeendet && item_ && datei_ && datei_->IsOpen()) {
@@ -273,7 +285,10 @@ void TVerbindungAutobinReceive::Terminated(int reason) {
         item_.reset();
     }
     datei_ = nullptr;
-    if (connection && reason == kGestoppt && rest_ > 0) {
+    // Whatever ended it on this side, the rest of the file may still come; after the remote station's
+    // own abort nothing more of it does.
+    const bool vonHier = reason == kGestoppt || (reason == kAbgebrochen && !abbruchDerGegenseite_);
+    if (connection && angenommen_ && vonHier && rest_ > 0) {
         RestVerwerfen();
     }
     TVerbindungAbstract::Terminated(reason);
@@ -314,7 +329,7 @@ void TVerbindungAutobinReceive::DateiAufraeumen(bool behalten,
         DebOutObj(kKlasse, "DateiAufraeumen", std::string(error.what()) + ", behalte: " + pfad.string());
         datei_->Close();
         if (connection && geschrieben_) {
-            connection->KanalPrompt(DatenLiegenMeldung(pfad), kPromptSystem);
+            connection->KanalPrompt(DatenLiegenMeldung(UnfertigeDateiBehalten(pfad)), kPromptSystem);
         }
     }
 }

@@ -36,7 +36,7 @@ protected:
 
 private:
     void Antwort(std::string_view text, bool local);
-    // Throws away what the remote station still sends of the file after a local Stop.
+    // Throws away what the remote station still sends of the file after this side broke it off.
     void RestVerwerfen();
     void DateiAufraeumen(bool behalten, const std::shared_ptr<IVerbindungFuerModul>& connection);
 
@@ -44,6 +44,10 @@ private:
     bool fehler_ = false;
     bool ende_ = false;
     bool geschrieben_ = false;
+    // "#OK#" went out: the remote station sends the file.
+    bool angenommen_ = false;
+    // The remote station's "#ABORT#" ended it: nothing more of the file comes.
+    bool abbruchDerGegenseite_ = false;
     // The system's error number when the incomplete file took no more.
     int schreibFehler_ = 0;
     std::uint16_t crc_ = 0;

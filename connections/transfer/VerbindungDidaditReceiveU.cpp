@@ -2,7 +2,9 @@
 
 #include "connections/send/DateiSendenU.h"
 #include "connections/transfer/DateiEmpfangenPostprozessorU.h"
+#include "connections/transfer/DidaditVerwerfenU.h"
 #include "connections/transfer/EmpfangsGroesseU.h"
+#include "connections/transfer/UnfertigeDateienU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/FileUtilsU.h"
@@ -10,6 +12,8 @@
 #include "foundation/ProgramGlobals.h"
 #include "foundation/QueueU.h"
 #include "foundation/SharedEnums.h"
+#include "platform/Clock.h"
+#include "platform/NewFile.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +26,9 @@ namespace {
 constexpr std::string_view kKlasse = "TVerbindungDidaditReceive";
 constexpr std::int64_t kKleinsteBlockgroesse = 256;
 constexpr std::int64_t kGroessteBlockgroesse = 16384;
+// The index follows the blocks at most this often: two syncs per write are cheap at this pace, even on
+// a fast link.
+constexpr std::uint64_t kIndexAbstandMs = 1000;
 
 } // namespace
 
@@ -84,6 +91,7 @@ void TVerbindungDidaditReceive::Block(const TDidaditBlock& block) {
         return;
     case TDidaditTyp::Err:
         ende_ = ErrEmpfangen(block.data);
+        abbruchDerGegenseite_ = ende_;
         return;
     case TDidaditTyp::Data:
         DataBlock(block.data);
@@ -106,6 +114,7 @@ void TVerbindungDidaditReceive::Block(const TDidaditBlock& block) {
     }
     if (block.typ == static_cast<std::uint16_t>(TDidaditTyp::Abort)) {
         ende_ = true;
+        abbruchDerGegenseite_ = true;
     }
     HandleGemeinsam(block);
 }
@@ -275,6 +284,27 @@ void TVerbindungDidaditReceive::DataBlock(std::string_view data) {
     const auto laenge = static_cast<std::int64_t>(block->bytes.size());
     item_->AddBytes(laenge);
     item_->SetPosition(liste_.Add(block->offset, laenge));
+    IndexNachfuehren();
+}
+
+void TVerbindungDidaditReceive::IndexNachfuehren() {
+    if (!mitIndex_) {
+        return;
+    }
+    const std::uint64_t jetzt = Clock().NowMs();
+    if (indexGeschrieben_ && jetzt - *indexGeschrieben_ < kIndexAbstandMs) {
+        return;
+    }
+    // The index must never claim bytes that a crash could still take from the file.
+    if (const int fehler = SyncFileData(datei_->Handle()); fehler != 0) {
+        DebOutObj(kKlasse, "IndexNachfuehren", "Sync: " + SysErrorText(fehler));
+        return;
+    }
+    if (!liste_.WriteIndexFile(digestText_)) {
+        DebOutObj(kKlasse, "IndexNachfuehren", "Index nicht geschrieben.");
+        return;
+    }
+    indexGeschrieben_ = jetzt;
 }
 
 void TVerbindungDidaditReceive::FinBlock() {
@@ -283,6 +313,7 @@ void TVerbindungDidaditReceive::FinBlock() {
         Fehler(100, {"FIN"});
         return;
     }
+    senderFertig_ = true;
     const auto kapazitaet = static_cast<std::size_t>(std::max<std::int64_t>(blockgroesse_ / 8 - 1, 1));
     const std::vector<TDidaditRequest> requests = liste_.GetRequests(kapazitaet);
     if (requests.empty()) {
@@ -309,6 +340,7 @@ void TVerbindungDidaditReceive::FinBlock() {
         DebOutObjFmt(kKlasse, "FinBlock", "Sende REQ Offset %d, Länge %d", request.offset, request.length);
     }
     SendBlock(TDidaditTyp::Req, BuildDidaditReq(requests));
+    senderFertig_ = false;
 }
 
 bool TVerbindungDidaditReceive::Speichern() {
@@ -352,6 +384,9 @@ void TVerbindungDidaditReceive::Antwort(std::string_view text) {
 
 void TVerbindungDidaditReceive::Terminated(int reason) {
     const auto& connection = Verbindung();
+    bool verwerfen = false;
+    std::string verworfenerRest;
+    bool verworfenImFrame = false;
     if (connection) {
         if (reason == kGestoppt) {
             SendBlock(TDidaditTyp::Abort, {});
@@ -371,8 +406,21 @@ void TVerbindungDidaditReceive::Terminated(int reason) {
                     kPromptSystem);
             }
         }
+        // Text before the first frame is the conversation's.
+        if (const std::string text = Splitter().TakeText(); !text.empty()) {
+            connection->ZeigeEmpfangen(text);
+        }
+        const bool imFrame = Splitter().InFrame();
         const std::string rest = TakeRest();
-        if (!rest.empty()) {
+        // Broken off on this side while the sender sends, its frames already on their way still come:
+        // they are dropped, not shown. Before START and after its FIN it sends none, and after its own
+        // end what is left is text.
+        const bool vonHier = reason == kGestoppt || (reason == kAbgebrochen && !abbruchDerGegenseite_);
+        if (vonHier && zustand_ == Zustand::Empfang && !senderFertig_) {
+            verwerfen = true;
+            verworfenerRest = rest;
+            verworfenImFrame = imFrame;
+        } else if (!rest.empty()) {
             connection->ZeigeEmpfangen(rest);
         }
         if (item_ && connection->GetDateiSenden() == item_) {
@@ -391,7 +439,21 @@ void TVerbindungDidaditReceive::Terminated(int reason) {
         item_.reset();
     }
     datei_ = nullptr;
+    if (verwerfen) {
+        RestVerwerfen(std::move(verworfenerRest), verworfenImFrame);
+    }
     TVerbindungDidadit::Terminated(reason);
+}
+
+void TVerbindungDidaditReceive::RestVerwerfen(std::string rest, bool imFrame) {
+    DebOutObj(kKlasse, "RestVerwerfen", "");
+    RunGeschuetzt([&rest, imFrame](std::shared_ptr<TVerbindungAbstract> owner,
+                                   std::shared_ptr<IVerbindungFuerModul> connection) {
+        auto handler = std::make_shared<TDidaditVerwerfen>(std::move(owner), std::move(connection),
+                                                           std::move(rest), imFrame);
+        handler->Starte();
+        return std::static_pointer_cast<TVerbindungAbstract>(handler);
+    });
 }
 
 void TVerbindungDidaditReceive::DateienAufraeumen(bool behalten,
@@ -429,7 +491,7 @@ void TVerbindungDidaditReceive::DateienAufraeumen(bool behalten,
                 // Without its record in the trash it stays where it is, and the operator learns where.
                 DebOutObj(kKlasse, "DateienAufraeumen", "Papierkorb gescheitert, behalte: " + pfad.string());
                 if (connection) {
-                    connection->KanalPrompt(DatenLiegenMeldung(pfad), kPromptSystem);
+                    connection->KanalPrompt(DatenLiegenMeldung(UnfertigeDateiBehalten(pfad)), kPromptSystem);
                 }
             }
         }

@@ -128,6 +128,13 @@ protected:
     }
     // The loop that ends a finished or aborted reception.
     void Ende() { receiver->EventLoop(); }
+    // The loop that ends a reception this side broke off while the peer was sending: what still comes of
+    // it is dropped until the peer's text, which stays for the standard handler. Returns that text.
+    std::string EndeBisText(const std::string& text = "Prompt>\r") {
+        connection->receive.PushString(text);
+        receiver->EventLoop();
+        return connection->receive.IsEmpty() ? std::string() : connection->receive.PopString();
+    }
     // The link goes down in the middle.
     void Abbruch() {
         connection->disconnect.Set();

@@ -7,6 +7,7 @@
 #include "foundation/CrcU.h"
 #include "foundation/ProgramGlobals.h"
 #include "platform/Codepage.h"
+#include "support/KillWhileWriting.h"
 #include "support/SmallFileSystem.h"
 
 #include <chrono>
@@ -276,10 +277,16 @@ TEST_F(AutobinEmpfang, DiskFullMidTransferTellsTheCauseAndWhereTheDataStays) {
     receiver = TVerbindungAbstract::Erzeuge<OffenReceive>(nullptr, connection);
     connection->receive.PushString(daten.substr(0, 1000));
     receiver->ReceiveData();
-    // Something else takes the room while the file arrives.
+    // Something else takes the room while the file arrives; what the sender sends after the failure
+    // is dropped, and its text after the file is the conversation again.
     disk.Fill();
-    connection->receive.PushString(daten.substr(1000));
+    connection->receive.PushString(daten.substr(1000, 8192));
+    connection->receive.PushString(daten.substr(9192) + "Prompt>\r");
     receiver->EventLoop();
+    EXPECT_EQ(connection->transmit.PopString(), "#ABORT#\r");
+    ASSERT_FALSE(connection->receive.IsEmpty());
+    EXPECT_EQ(connection->receive.PopString(), "Prompt>\r");
+    EXPECT_TRUE(connection->Shown().empty());
 
     EXPECT_TRUE(Prompted("3 Autobin-Empfang abgebrochen."));
     EXPECT_TRUE(Prompted("3 Autobin-Empfang: Fehler beim Schreiben (" + KeinPlatz() + ") in:\r" +
@@ -292,7 +299,8 @@ TEST_F(AutobinEmpfang, DiskFullMidTransferTellsTheCauseAndWhereTheDataStays) {
         }
     }
     ASSERT_EQ(reste.size(), 1U);
-    EXPECT_EQ(reste[0].extension(), ".qvf") << reste[0];
+    // Kept under a name the cleanup at the next start leaves alone: the operator was told of it.
+    EXPECT_EQ(reste[0].extension(), ".qvk") << reste[0];
     const std::string gehalten = ReadFile(reste[0]);
     EXPECT_GE(gehalten.size(), 1000U);
     EXPECT_TRUE(daten.starts_with(gehalten));
@@ -425,6 +433,26 @@ TEST_F(AutobinAufzeichnung, MailboxThatDoesNotWaitForTheAnswerDeliversTheFile) {
     EXPECT_EQ(Zeit(empfang / "test.bin"), 1704164646);
     EXPECT_NE(std::find(connection->sent.begin(), connection->sent.end(), "#OK#\r"), connection->sent.end());
     EXPECT_NE(ShownText().find("BIN-RX OK"), std::string::npos); // the text after the file is lines again
+}
+
+TEST_F(AutobinAufzeichnung, FileThatTakesNoMoreDropsTheRestTheMailboxStillSends) {
+    // The recorded mailbox reads no input while it sends: after our "#ABORT#" all 5000 bytes still
+    // come, then its text. The file takes no more from its 1500th byte on.
+    {
+        const FileSizeLimit limit(1500);
+        Abspielen("autobin_dl_box_abort.trace");
+    }
+    EXPECT_EQ(connection->transmit.PopString(), "#ABORT#\r");
+    EXPECT_TRUE(Prompted("3 Autobin-Empfang: Fehler beim Schreiben (" + Utf8ToCp1252(SysErrorText(EFBIG)) +
+                         ") in:\r" + IncompleteFilesFolder().string()));
+    const std::string text = ShownText();
+    EXPECT_NE(text.find("BIN-RX OK (50088 bit/s)"), std::string::npos);
+    EXPECT_NE(text.find("Invalid command: #ABORT#"), std::string::npos);
+    const std::string datei = TestDaten("autobin_dl_box_abort.bin");
+    for (std::size_t offset = 1500; offset + 16 <= datei.size(); offset += 16) {
+        ASSERT_EQ(text.find(datei.substr(offset, 16)), std::string::npos) << "file bytes at " << offset;
+    }
+    EXPECT_TRUE(Dateien(empfang.path()).empty());
 }
 
 TEST_F(AutobinAufzeichnung, OtherTerminalProgramsHeaderWithItsFixedDate) {

@@ -3,9 +3,14 @@
 #include "foundation/DebOutU.h"
 #include "foundation/ProgramGlobals.h"
 #include "platform/Codepage.h"
+#include "connections/transfer/UnfertigeDateienU.h"
+#include "support/KillWhileWriting.h"
+#include "support/ManualClock.h"
 #include "support/SmallFileSystem.h"
 
+#include <csignal>
 #include <set>
+#include <sys/wait.h>
 
 namespace quarn::test {
 namespace {
@@ -228,7 +233,7 @@ TEST_F(DidaditEmpfang, FreshIncompleteFileNeverTrustsAnOldIndex) {
     Sende({peer.Fin()});
     EXPECT_EQ(*ParseDidaditReq(Antworten()[0].data), (std::vector<TDidaditRequest>{{0, 3000}}));
     receiver->Stop();
-    Ende();
+    EXPECT_EQ(EndeBisText(), "Prompt>\r");
 }
 
 TEST_F(DidaditEmpfang, AFileBeingReceivedIsNotOpenedByASecondReception) {
@@ -281,7 +286,7 @@ TEST_F(DidaditEmpfang, InvalidDataIsRefusedFatallyWithoutWriting) {
         const auto antworten = Antworten();
         ASSERT_EQ(antworten.size(), 1U) << fall.name;
         EXPECT_EQ(ErrText(antworten[0]), "104 Invalid offset/blocksize") << fall.name;
-        Ende();
+        EXPECT_EQ(EndeBisText(), "Prompt>\r") << fall.name;
         // Neither the bad block nor any after it was written.
         EXPECT_EQ(fs::file_size(Resume(digest, ".qvf")), 1000U) << fall.name;
         EXPECT_EQ(ReadFile(Resume(digest, ".qvi")), "[Blocks]\r\n0000=0,999\r\n") << fall.name;
@@ -310,7 +315,7 @@ TEST_F(DidaditEmpfang, FinackFromThePeerDoesNotPassAnIncompleteFile) {
     const auto antworten = Antworten();
     ASSERT_EQ(antworten.size(), 1U);
     EXPECT_EQ(ErrText(antworten[0]), "100 Unexpected block type (FINACK)");
-    Ende();
+    EndeBisText();
     EXPECT_TRUE(Dateien(empfang.path()).empty());
     EXPECT_TRUE(fs::exists(Resume(MD5DigestToHex(peer.digest), ".qvi")));
 }
@@ -440,7 +445,7 @@ TEST_F(DidaditEmpfang, DiskFullMidTransferTellsTheCauseAndWhereTheDataStays) {
     const auto antworten = Antworten();
     ASSERT_EQ(antworten.size(), 1U);
     EXPECT_EQ(ErrText(antworten[0]), "300 Could not create file");
-    Ende();
+    EndeBisText();
 
     EXPECT_TRUE(Prompted("3 Didadit-Empfang abgebrochen."));
     EXPECT_TRUE(Prompted("3 Didadit-Empfang: Fehler beim Schreiben (" + Utf8ToCp1252(SysErrorText(ENOSPC)) +
@@ -546,6 +551,91 @@ TEST_F(DidaditEmpfang, NonFatalErrAndChatBothWaysKeepTheTransferGoing) {
     EXPECT_EQ(Antworten()[0].typ, static_cast<std::uint16_t>(TDidaditTyp::FinAck));
     Ende();
     EXPECT_EQ(ReadFile(empfang / "chat.bin"), peer.datei);
+}
+
+TEST_F(DidaditEmpfang, FramesStillComingAfterAFailedWriteAreDroppedUntilTheSendersEndOrText) {
+    const DidaditPeer peer{ZufallsDatei(5000, 61)};
+    struct Fall {
+        const char* name;
+        std::string ende;
+        std::string text;
+    };
+    const Fall faelle[] = {
+        {"text after the last frame", "", "Prompt>\r"},
+        {"the sender's ABORT", peer.Frame(TDidaditTyp::Abort, {}), "\rFileSurf:fs/files/> "},
+        {"the sender's fatal ERR", peer.Frame(TDidaditTyp::Err, "300 Could not read file"), "> "},
+    };
+    unsigned seed = 1;
+    for (const Fall& fall : faelle) {
+        fs::remove_all(IncompleteFilesFolder());
+        const std::size_t gezeigt = connection->Shown().size();
+        Beginne(peer.Info("x.bin"));
+        Antworten();
+        Sende({peer.Data(0, 1000)});
+        {
+            // The file takes no more from its 1000th byte on; the sender's frames on their way, cut
+            // anywhere, still come.
+            const FileSizeLimit limit(1000);
+            SendeZerstueckelt(peer.Data(1000, 1000) + peer.Data(2000, 1000) + peer.Frame(TDidaditTyp::Chat, "Hallo") +
+                                  peer.Data(3000, 1000) + fall.ende + fall.text,
+                              seed++);
+        }
+        Ende();
+        const auto antworten = Antworten();
+        ASSERT_EQ(antworten.size(), 1U) << fall.name;
+        EXPECT_EQ(ErrText(antworten[0]), "300 Could not create file") << fall.name;
+        std::string uebrig;
+        while (!connection->receive.IsEmpty()) {
+            uebrig += connection->receive.PopString();
+        }
+        EXPECT_EQ(uebrig, fall.text) << fall.name;
+        const auto shown = connection->Shown();
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(gezeigt), shown.end()),
+                  std::vector<std::string>{"Hallo"})
+            << fall.name;
+        EXPECT_EQ(ReadFile(Resume(MD5DigestToHex(peer.digest), ".qvi")), "[Blocks]\r\n0000=0,999\r\n") << fall.name;
+    }
+}
+
+TEST_F(DidaditEmpfang, AfterTheSendersOwnAbortWhatFollowsIsText) {
+    const DidaditPeer peer{ZufallsDatei(3000, 67)};
+    Beginne(peer.Info("x.bin"));
+    Antworten();
+    Sende({peer.Data(0, 1000) + peer.Frame(TDidaditTyp::Abort, {}) + "Abbruch.\r"});
+    Ende();
+    EXPECT_EQ(connection->Shown(), std::vector<std::string>{"Abbruch.\r"});
+    EXPECT_TRUE(connection->receive.IsEmpty());
+}
+
+TEST_F(DidaditEmpfang, KilledMidTransferResumesFromTheIndexKeptAsTheBlocksCame) {
+    const DidaditPeer peer{ZufallsDatei(6000, 73)};
+    const std::string digest = MD5DigestToHex(peer.digest);
+    ManualClock uhr;
+    const ScopedClock scoped(uhr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Beginne(peer.Info("k.bin"));
+        Sende({peer.Data(0, 1750)});
+        uhr.Advance(1000);
+        Sende({peer.Data(1750, 1750)});
+        // Within the same second: on the disk, not yet in the index.
+        Sende({peer.Data(3500, 1750)});
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(ReadFile(Resume(digest, ".qvi")), "[Blocks]\r\n0000=0,3499\r\n");
+
+    // The cleanup at the next start leaves a file its index describes.
+    EXPECT_TRUE(UnfertigeDateienBeimStart().empty());
+    Beginne(peer.Info("k.bin"));
+    EXPECT_EQ(ParseDidaditStart(Antworten()[0].data).offset, 3500);
+    Sende({peer.Data(3500, 1750), peer.Data(5250, 750), peer.Fin()});
+    EXPECT_EQ(Antworten().back().typ, static_cast<std::uint16_t>(TDidaditTyp::FinAck));
+    Ende();
+    EXPECT_EQ(ReadFile(empfang / "k.bin"), peer.datei);
+    EXPECT_TRUE(Unfertig().empty());
 }
 
 } // namespace

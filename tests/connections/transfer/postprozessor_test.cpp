@@ -8,6 +8,7 @@
 #include "foundation/MemoryStreamU.h"
 #include "foundation/OrdnerU.h"
 #include "support/FileContents.h"
+#include "support/KillWhileWriting.h"
 #include "support/TempDir.h"
 
 #include "platform/Codepage.h"
@@ -66,8 +67,12 @@ protected:
     // Returns the one system line shown.
     std::string Empfange(const std::string& name, const std::string& inhalt,
                          const std::string& anzeige = "") {
+        WriteFile(eingang_ / name, inhalt);
+        return Uebergib(name, anzeige);
+    }
+    // The same for a file already in the incomplete folder.
+    std::string Uebergib(const std::string& name, const std::string& anzeige = "") {
         const fs::path datei = eingang_ / name;
-        WriteFile(datei, inhalt);
         auto stream = std::make_unique<TFileStreamKio>();
         stream->SetFileName(datei);
         stream->SetMode(fmOpenReadWrite | fmShareExclusive);
@@ -316,6 +321,27 @@ TEST_F(Postprozessor, JoinedFileThatCannotBeMadeKeepsThePartsAndSaysWhere) {
     EXPECT_EQ(Namen(eingang_), (std::set<std::string>{"x.b01", "x.b02"}));
 }
 
+TEST_F(Postprozessor, JoinKilledMidWriteLeavesNoTruncatedFileAndThePartsForTheNextTry) {
+    const std::string datei = binsplit::Muster(3 * 1024 * 1024);
+    const auto teile = binsplit::Teile(datei, 1024 * 1024, "gross.bin", "20240102030405");
+    for (std::size_t i = 0; i < teile.size(); ++i) {
+        WriteFile(eingang_ / binsplit::TeilDateiName("gross.bin", i + 1), teile[i]);
+    }
+    const std::set<std::string> teilNamen = Namen(eingang_);
+
+    // Killed when a third of the joined file is written.
+    ASSERT_TRUE(KilledWhileWriting(datei.size() / 3, [&] { Uebergib(binsplit::TeilDateiName("gross.bin", 3)); }));
+    EXPECT_TRUE(!fs::exists(empfang_) || Namen(empfang_).empty());
+    EXPECT_EQ(Namen(eingang_), teilNamen);
+
+    EXPECT_EQ(Uebergib(binsplit::TeilDateiName("gross.bin", 3)),
+              "Teil 3 von gross.bin empfangen.Alle Teile verfügbar. Kombiniere...\r\r"
+              "Empfangene Datei gespeichert:\r" +
+                  Im(empfang_, "gross.bin") + "\r");
+    EXPECT_EQ(ReadFile(empfang_ / "gross.bin"), datei);
+    EXPECT_TRUE(Namen(eingang_).empty());
+}
+
 TEST_F(Postprozessor, PlainFileTakesAFreeNameBesideATakenOne) {
     fs::create_directories(empfang_);
     WriteFile(empfang_ / "bericht.txt", "alt");
@@ -378,9 +404,10 @@ TEST_F(Postprozessor, NothingIsLostWhenTheFileCannotBeStored) {
     EXPECT_EQ(Empfange("a1.qvf", "inhalt", "x.txt"),
               "Empfangene Datei NICHT gespeichert.\rEmpfangs-Ordner konnte nicht angelegt werden:\r" +
                   TOrdner().GetEmpfang().string() + "\rDie Daten liegen weiterhin in:\r" +
-                  (eingang_ / "a1.qvf").string());
+                  (eingang_ / "a1.qvk").string());
     EXPECT_FALSE(gespeichert_);
-    EXPECT_EQ(ReadFile(eingang_ / "a1.qvf"), "inhalt");
+    // Under the name the operator was told, which the cleanup at the next start leaves alone.
+    EXPECT_EQ(ReadFile(eingang_ / "a1.qvk"), "inhalt");
 
     // Received into memory there is no file to move.
     auto item = std::make_shared<TDateiSenden>(verbindung_);

@@ -1,8 +1,11 @@
-// "Incomplete Files" at start: private again, and what AutoBIN left behind in the trash.
-#include "AutobinFixture.h"
+// "Incomplete Files" at start: private again, what AutoBIN left behind in the trash with the operator
+// told, what the operator was told is kept left alone, and trash records a crash cut off removed.
 #include "BinSplitTestWriter.h"
+#include "DidaditReceiveFixture.h"
 #include "connections/transfer/UnfertigeDateienU.h"
 #include "connections/transfer/VerbindungAutobinReceiveU.h"
+#include "foundation/CrcU.h"
+#include "platform/XdgPaths.h"
 
 #include <sys/stat.h>
 
@@ -17,7 +20,7 @@ public:
     using TVerbindungAutobinReceive::TVerbindungAutobinReceive;
 };
 
-using UnfertigeDateien = AutobinFixture;
+using UnfertigeDateien = DidaditReceiveFixture;
 
 TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUsedStays) {
     const fs::path ordner = IncompleteFilesFolder();
@@ -36,22 +39,37 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
     WriteFile(ordner / "23B04F232D6CBB9BB9640804DAF7F5C2.qvi", "[Blocks]\r\n0000=0,9\r\n");
     const fs::path ohneIndex = ordner / "FEDCBA9876543210FEDCBA9876543210.qvf";
     WriteFile(ohneIndex, "ohne Index");
+    // The operator was told the data of this one is kept.
+    WriteFile(ordner / "00000000000000000000000000000002.qvk", "behalten");
+    // A write cut off by a crash before it had a name.
+    WriteFile(ordner / ".quarn-0123456789abcdef.part", "[Blocks]");
     // A reception that runs holds its file.
     connection->receive.PushString("#BIN#5000#laeuft.bin\r");
     const auto receiver = TVerbindungAbstract::Erzeuge<OffenReceive>(nullptr, connection);
     connection->receive.PushString("abc");
     receiver->ReceiveData();
     const std::vector<fs::path> vorher = Unfertig();
-    ASSERT_EQ(vorher.size(), 6U);
+    ASSERT_EQ(vorher.size(), 8U);
 
-    UnfertigeDateienBeimStart();
+    const std::vector<TWeggeraeumt> weg = UnfertigeDateienBeimStart();
 
     std::vector<fs::path> erwartet = vorher;
     std::erase(erwartet, rest);
     std::erase(erwartet, ohneIndex);
+    std::erase(erwartet, ordner / ".quarn-0123456789abcdef.part");
     EXPECT_EQ(Unfertig(), erwartet);
     EXPECT_EQ(NeuImTrash(), 2U);
-    EXPECT_EQ(ReadFile(TrashFolder() / rest.filename()), "die erste Hälfte");
+    ASSERT_EQ(weg.size(), 2U);
+    EXPECT_EQ(weg[0].von, rest);
+    EXPECT_EQ(weg[0].nach, TrashFolder() / rest.filename());
+    EXPECT_EQ(weg[1].von, ohneIndex);
+    EXPECT_EQ(ReadFile(weg[0].nach), "die erste Hälfte");
+    EXPECT_EQ(ReadFile(weg[1].nach), "ohne Index");
+    // The operator is told what went where.
+    EXPECT_EQ(WeggeraeumtMeldung(weg), "Reste abgebrochener Empfänge wurden in den Papierkorb verschoben:\n\n" +
+                                           rest.string() + "\n  -> " + weg[0].nach.string() + "\n" +
+                                           ohneIndex.string() + "\n  -> " + weg[1].nach.string());
+    EXPECT_EQ(WeggeraeumtMeldung({}), "");
     struct stat info {};
     ASSERT_EQ(::stat(ordner.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700U);
@@ -60,6 +78,93 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
     receiver->EventLoop();
     connection->disconnect.Reset();
     receiver->Release();
+}
+
+std::string Kopf(const std::string& daten, const std::string& name) {
+    return "#BIN#" + std::to_string(daten.size()) + "#|" + std::to_string(Crc16Buf(daten.data(), daten.size(), 0)) +
+           "#" + name + "\r";
+}
+
+// The path in the last system line that says where the data still is.
+fs::path GesagterOrt(const std::vector<std::string>& prompts) {
+    const std::string marke = "Die Daten liegen weiterhin in:\r";
+    for (auto it = prompts.rbegin(); it != prompts.rend(); ++it) {
+        if (const std::size_t at = it->find(marke); at != std::string::npos) {
+            return it->substr(at + marke.size());
+        }
+    }
+    return {};
+}
+
+TEST_F(UnfertigeDateien, WhatTheOperatorWasToldIsKeptStaysAtTheNextStart) {
+    const DidaditPeer peer{ZufallsDatei(3000, 71)};
+    struct Fall {
+        const char* name;
+        std::function<void()> empfang;
+    };
+    const Fall faelle[] = {
+        {"AutoBIN",
+         [&] {
+             connection->receive.PushString(Kopf(peer.datei, "a.bin"));
+             auto receiver = TVerbindungAbstract::Erzeuge<OffenReceive>(nullptr, connection);
+             connection->receive.PushString(peer.datei);
+             receiver->ReceiveData();
+             receiver->EventLoop();
+             receiver->Release();
+         }},
+        {"DIDADIT without a digest",
+         [&] {
+             Beginne(peer.Frame(TDidaditTyp::Info, "FILENAME=b.bin\rSIZE=3000\rMD5=kaputt\r"));
+             Sende({peer.Data(0, 3000), peer.Fin()});
+             EndeBisText();
+         }},
+        {"DIDADIT with its digest",
+         [&] {
+             Beginne(peer.Info("c.bin"));
+             Sende({peer.Data(0, 3000), peer.Fin()});
+             EndeBisText();
+         }},
+    };
+    // The receive folder cannot be made: every file stays where the operator is told it is.
+    WriteFile(empfang / "datei", "");
+    TOrdner().SetEmpfang(empfang / "datei" / "Empfang");
+    for (const Fall& fall : faelle) {
+        connection->prompts.clear();
+        fall.empfang();
+        const fs::path ort = GesagterOrt(connection->prompts);
+        ASSERT_FALSE(ort.empty()) << fall.name << ::testing::PrintToString(connection->prompts);
+        EXPECT_EQ(ReadFile(ort), peer.datei) << fall.name;
+
+        EXPECT_TRUE(UnfertigeDateienBeimStart().empty()) << fall.name;
+        EXPECT_EQ(ReadFile(ort), peer.datei) << fall.name;
+        EXPECT_EQ(NeuImTrash(), 0U) << fall.name;
+    }
+}
+
+TEST_F(UnfertigeDateien, TrashRecordsACrashLeftWithoutTheirFileAreRemovedOnlyForOwnFiles) {
+    const fs::path trash = XdgDataHome() / "Trash";
+    fs::create_directories(trash / "info");
+    fs::create_directories(trash / "files");
+    const auto satz = [&](const std::string& name, const fs::path& ort) {
+        WriteFile(trash / "info" / (name + ".trashinfo"),
+                  "[Trash Info]\nPath=" + (ort / name).string() + "\nDeletionDate=2026-12-13T10:00:00\n");
+        return trash / "info" / (name + ".trashinfo");
+    };
+    // Killed between the record and the move: the file is still in "Incomplete Files".
+    const fs::path eigener = satz("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.qvf", IncompleteFilesFolder());
+    // Another program's cut-off move, and a whole entry of ours.
+    const fs::path fremder = satz("brief.txt", empfang.path());
+    const fs::path ganzer = satz("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.qvf", IncompleteFilesFolder());
+    WriteFile(trash / "files" / "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.qvf", "ganz");
+
+    EXPECT_TRUE(UnfertigeDateienBeimStart().empty());
+
+    EXPECT_FALSE(fs::exists(eigener));
+    EXPECT_TRUE(fs::exists(fremder));
+    EXPECT_TRUE(fs::exists(ganzer));
+    fs::remove(fremder);
+    fs::remove(ganzer);
+    fs::remove(trash / "files" / "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.qvf");
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace quarn {
+
+// MoveToTrash (FileSystem.h) that also tells where the name went: its path in the trash's "files"
+// folder, empty when it could not be moved (then it is where it was).
+std::filesystem::path MoveIntoTrash(const std::filesystem::path& name);
+
+// The trash records left without their file by a move that was cut off (the record is written first),
+// for names that lay in `folder`, are removed from the trash that takes that folder's names. Records of
+// names from elsewhere are left to their owners. Returns the records removed.
+std::vector<std::filesystem::path> RemoveOrphanTrashRecords(const std::filesystem::path& folder);
+
+} // namespace quarn
