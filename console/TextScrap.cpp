@@ -1,6 +1,7 @@
 #include "console/TextScrap.h"
 
 #include "platform/Codepage.h"
+#include "platform/FileSystem.h"
 #include "platform/XdgPaths.h"
 
 #include <QTemporaryDir>
@@ -21,8 +22,7 @@ std::optional<std::filesystem::path> TTextScrap::File() const {
     // The runtime folder is the user's alone and is emptied when the session ends, so not even a
     // crash leaves the text lying about; each scrap gets a folder of its own (mode 0700).
     const auto base = QuarnFolderBelow(XdgRuntimeDir());
-    std::error_code error;
-    std::filesystem::create_directories(base, error);
+    CreateFolders(base);
     auto folder =
         std::make_unique<QTemporaryDir>(QString::fromStdString((base / "Text Scrap-XXXXXX").string()));
     if (!folder->isValid()) {

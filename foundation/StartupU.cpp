@@ -54,7 +54,9 @@ std::unique_ptr<TInstanceWindow> InitializeCheckInstance() {
 void TellAppDataFolderFailed(const std::exception& error) {
     std::fprintf(stderr, "Quarn: %s (%s)\n", kAppDataFolderError, error.what());
     if (!HeadlessPlatform()) {
-        QMessageBox::critical(nullptr, "Quarn", QString::fromUtf8(kAppDataFolderError));
+        QMessageBox::critical(nullptr, "Quarn",
+                              QString::fromUtf8(kAppDataFolderError) + "\n\n" +
+                                  QString::fromStdString(error.what()));
     }
 }
 
@@ -67,7 +69,11 @@ void TellUnreadableSettings() {
     }
     const std::string file = store.File(Hive::CurrentUser).string();
     DebOutObj("GlobalU", "initialization", "FEHLER: settings file cannot be read: " + file);
-    MeldenBeimStart("Quarn", QString::fromUtf8(kSettingsUnreadable).arg(QString::fromStdString(file)));
+    QString text = QString::fromUtf8(kSettingsUnreadable).arg(QString::fromStdString(file));
+    if (const std::string refusal = store.Refusal(Hive::CurrentUser); !refusal.empty()) {
+        text += "\n\n" + QString::fromStdString(refusal);
+    }
+    MeldenBeimStart("Quarn", text);
 }
 
 void InitializeGlobals() {

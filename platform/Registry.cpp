@@ -44,6 +44,7 @@ struct HiveState {
     bool loaded = false;
     bool unwritten = false; // memory holds changes that its file has not got yet
     Key root;
+    std::string refusal; // why the file was last refused as not the program's own
 };
 
 } // namespace
@@ -62,7 +63,8 @@ struct RegistryStore::Impl {
         }
         const std::filesystem::path file = File(hive);
         std::string content;
-        switch (registry::ReadWholeFile(file, content)) {
+        state.refusal.clear();
+        switch (registry::ReadWholeFile(file, content, &state.refusal)) {
         case registry::ReadResult::Failed:
             return nullptr;
         case registry::ReadResult::Missing:
@@ -203,6 +205,12 @@ std::filesystem::path RegistryStore::File(Hive hive) const {
 bool RegistryStore::Readable(Hive hive) const {
     std::lock_guard lock(impl_->mutex);
     return impl_->Load(hive) != nullptr;
+}
+
+std::string RegistryStore::Refusal(Hive hive) const {
+    std::lock_guard lock(impl_->mutex);
+    impl_->Load(hive);
+    return impl_->hives[IndexOf(hive)].refusal;
 }
 
 bool RegistryStore::KeyExists(Hive hive, std::string_view key) const {

@@ -58,6 +58,10 @@ public:
     // False when the hive's file is there but cannot be read (a folder in its place, no permission) or
     // is damaged and cannot be moved aside: the hive then reads as empty and takes no change.
     bool Readable(Hive hive) const;
+    // Why the hive's file is not read although it is there, naming the file or its folder: it is no
+    // regular file of this user in a folder of this user, or others may write it (so a link or a hive
+    // another user put there is never used); empty when it is read or fails for another reason.
+    std::string Refusal(Hive hive) const;
 
     bool KeyExists(Hive hive, std::string_view key) const;
     // Creates the key and its missing parents; false when the hive file cannot be written.
