@@ -1,13 +1,14 @@
 #include "console/TextScrap.h"
 
 #include "platform/Codepage.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/XdgPaths.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
-#include <fstream>
-#include <system_error>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quarn {
 
@@ -29,11 +30,10 @@ std::optional<std::filesystem::path> TTextScrap::File() const {
         return std::nullopt;
     }
     const std::filesystem::path name = std::filesystem::path(folder->path().toStdString()) / kFileName;
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    const std::string utf8 = Cp1252ToUtf8(text_);
-    file.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
-    file.close();
-    if (!file) {
+    // The user's alone whatever the umask, like the folder.
+    FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file || !MakeFilePrivate(file.get()) || !WriteAll(file.get(), Cp1252ToUtf8(text_)) ||
+        ::close(file.release()) != 0) {
         return std::nullopt;
     }
     folder_ = std::move(folder);

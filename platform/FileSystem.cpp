@@ -262,6 +262,10 @@ std::optional<std::string> OwnFolderRefusal(const std::filesystem::path& folder)
 }
 
 std::optional<std::string> PrepareOwnFolder(const std::filesystem::path& folder) {
+    // The store looks at its folder before every change: one that is there needs no walk from the root.
+    if (NameTaken(WithoutTrailingSeparator(folder))) {
+        return OwnFolderRefusal(folder);
+    }
     if (const int error = CreateFolders(folder); error != 0 && error != EEXIST) {
         return Refusal(WithoutTrailingSeparator(folder),
                        std::string("it cannot be created: ") + std::strerror(error));

@@ -427,6 +427,24 @@ TEST_F(ConsoleFile, AFullDiskFailsTheActivationInsteadOfFaulting) {
     buffer.Clear();
 }
 
+// Growing a buffer later, on a disk that has filled meanwhile, fails the same way and leaves the
+// buffer taking text at its old size.
+TEST_F(ConsoleFile, GrowingOnAFullDiskKeepsTheOldSize) {
+    const test::SmallFileSystem disk(dir / "disk", 256 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    std::filesystem::permissions(dir / "disk", std::filesystem::perms::owner_all);
+    TConsoleBuffer buffer;
+    Open(buffer, dir / "disk" / "Buffer01.qvn", 80, 25);
+    disk.Fill();
+    EXPECT_THROW(buffer.SetRows(1250), Exception);
+    ASSERT_TRUE(buffer.Active());
+    EXPECT_EQ(buffer.Rows(), 25);
+    buffer.Write("weiter");
+    EXPECT_EQ(RowText(buffer, 24), "weiter");
+}
+
 TEST(ConsoleMemory, PageFileAndHeapBuffersStartCleared) {
     for (const bool virtualMemory : {false, true}) {
         SCOPED_TRACE(virtualMemory);
