@@ -37,9 +37,21 @@ void TConsoleBuffer::SetRows(int rows) {
     }
     // The inactive buffer was built for the old size; nothing may read it any more.
     storage_.reset();
-    rows_ = rows;
-    if (wasActive) {
+    const int oldRows = std::exchange(rows_, rows);
+    if (!wasActive) {
+        return;
+    }
+    try {
         SetActive(true);
+    } catch (...) {
+        // A size that cannot be had (a full disk) leaves a buffer that still takes text, as an empty
+        // one of the old size, where that can still be had.
+        rows_ = oldRows;
+        try {
+            SetActive(true);
+        } catch (...) {
+        }
+        throw;
     }
 }
 

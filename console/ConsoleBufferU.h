@@ -62,7 +62,9 @@ public:
     // 1 .. 255, only while inactive.
     void SetCols(int cols);
     int Rows() const { return rows_; }
-    // At least 1; an active buffer is deactivated, resized and activated again.
+    // At least 1; an active buffer is deactivated, resized and activated again. When the new size
+    // cannot be activated the error is raised, and the buffer is active again at its old size when
+    // that can be had.
     void SetRows(int rows);
     TConsoleLineBreak LineBreak() const { return lineBreak_; }
     void SetLineBreak(TConsoleLineBreak lineBreak) { lineBreak_ = lineBreak; }

@@ -20,7 +20,8 @@ namespace {
 [[noreturn]] void RaiseBufferError(const std::filesystem::path& name, const EMappedFileError& error) {
     switch (error.step()) {
     case EMappedFileError::Step::Open:
-        throw EStreamError("Cannot open file \"" + name.string() + "\". " + SysErrorText(error.code()));
+        throw EStreamError("Cannot open file \"" + name.string() + "\". " +
+                           (error.reason().empty() ? SysErrorText(error.code()) : error.reason()));
     case EMappedFileError::Step::Size:
         throw Exception("CreateFileMapping Error: " + SysErrorText(error.code()));
     case EMappedFileError::Step::Map:

@@ -24,8 +24,9 @@ public:
     // file with version 4 or 5 made for the same rows (a stored 0 meaning 1250) whose header and lines
     // validate is kept as it is; a file with a short header or another version is reused and cleared;
     // one made for other rows, or one that does not validate, is replaced by an empty one. A file locked
-    // by another owner raises EStreamError "Cannot open file "<name>". <text>"; a failure to size the
-    // file raises "CreateFileMapping Error: <text>", to map it "MapViewOfFile Error: <text>".
+    // by another owner, or refused as no file of ours (OpenExclusive), raises EStreamError "Cannot open
+    // file "<name>". <text>"; a failure to size the file or reserve its blocks (a full disk) raises
+    // "CreateFileMapping Error: <text>", to map it "MapViewOfFile Error: <text>".
     static ConsoleStorage File(const std::filesystem::path& name, int cols, int rows);
 
     std::uint8_t* data() const { return data_; }

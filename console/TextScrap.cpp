@@ -1,12 +1,14 @@
 #include "console/TextScrap.h"
 
 #include "platform/Codepage.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileSystem.h"
 #include "platform/XdgPaths.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
-#include <fstream>
-#include <system_error>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quarn {
 
@@ -21,19 +23,17 @@ std::optional<std::filesystem::path> TTextScrap::File() const {
     // The runtime folder is the user's alone and is emptied when the session ends, so not even a
     // crash leaves the text lying about; each scrap gets a folder of its own (mode 0700).
     const auto base = QuarnFolderBelow(XdgRuntimeDir());
-    std::error_code error;
-    std::filesystem::create_directories(base, error);
+    CreateFolders(base);
     auto folder =
         std::make_unique<QTemporaryDir>(QString::fromStdString((base / "Text Scrap-XXXXXX").string()));
     if (!folder->isValid()) {
         return std::nullopt;
     }
     const std::filesystem::path name = std::filesystem::path(folder->path().toStdString()) / kFileName;
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    const std::string utf8 = Cp1252ToUtf8(text_);
-    file.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
-    file.close();
-    if (!file) {
+    // The user's alone whatever the umask, like the folder.
+    FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file || !MakeFilePrivate(file.get()) || !WriteAll(file.get(), Cp1252ToUtf8(text_)) ||
+        ::close(file.release()) != 0) {
         return std::nullopt;
     }
     folder_ = std::move(folder);

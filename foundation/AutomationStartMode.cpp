@@ -2,6 +2,7 @@
 
 #include "foundation/DebOutU.h"
 #include "foundation/QuarnException.h"
+#include "platform/FileSystem.h"
 #include "platform/XdgPaths.h"
 
 #include <QCoreApplication>
@@ -77,8 +78,7 @@ std::string AutomationServiceText(const std::filesystem::path& program) {
 
 void RegisterAutomationServer(const std::filesystem::path& program) {
     const std::filesystem::path file = AutomationServiceFile();
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
+    CreateFolders(file.parent_path());
     const std::filesystem::path temporary = file.string() + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -88,6 +88,7 @@ void RegisterAutomationServer(const std::filesystem::path& program) {
             throw QuarnException(kClass, "RegisterAutomationServer", "Cannot write " + temporary.string());
         }
     }
+    std::error_code error;
     std::filesystem::rename(temporary, file, error);
     if (error) {
         std::filesystem::remove(temporary, error);

@@ -168,10 +168,14 @@ std::filesystem::path CreateIncompleteFile(std::string_view name) {
     if (IsPlainFileName(plainName)) {
         const std::string fileName = plainName + ".qvf";
         const std::filesystem::path folder = IncompleteFilesFolder();
-        PrepareIncompleteFilesFolder();
         const std::filesystem::path path = folder / fileName;
         DebOut("CreateIncompleteFile: " + Text(path));
-        if (FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)); file) {
+        // Nothing goes into a folder another user could have put there or may write in.
+        if (!PrepareIncompleteFilesFolder()) {
+            DebOut("CreateIncompleteFile: FEHLER: " + OwnFolderRefusal(folder).value_or(Text(folder)));
+        } else if (FileDescriptor file(
+                       ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                   file) {
             MakeFilePrivate(file.get());
             created = path;
         }

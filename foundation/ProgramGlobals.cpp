@@ -3,6 +3,7 @@
 #include "foundation/DebOutU.h"
 #include "foundation/QuarnException.h"
 #include "platform/Codepage.h"
+#include "platform/FileSystem.h"
 #include "platform/XdgPaths.h"
 
 #include <QGuiApplication>
@@ -91,11 +92,9 @@ std::filesystem::path AppDataFolder() {
 
 std::filesystem::path CreateAppDataFolder() {
     const std::filesystem::path folder = AppDataFolderFromEnvironment();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder)) {
-        const int code = error ? error.value() : ENOTDIR;
-        throw QuarnException("GlobalU", "CreateAppDataFolder", folder.string() + ": " + SysErrorText(code));
+    // Another user who may write in it could plant links where the program writes its files.
+    if (const auto refusal = PrepareOwnFolder(folder)) {
+        throw QuarnException("GlobalU", "CreateAppDataFolder", *refusal);
     }
     std::lock_guard lock(FolderMutex());
     FixedAppDataFolder() = folder;

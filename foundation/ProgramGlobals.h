@@ -18,8 +18,9 @@ namespace quarn {
 // Fixed by CreateAppDataFolder at start; before that (in tests) it follows the environment.
 std::filesystem::path AppDataFolder();
 
-// Finds the application-data folder, creates it with its missing parents and fixes it for
-// AppDataFolder. Raises QuarnException (with the system's reason) when it cannot be created.
+// Finds the application-data folder, creates it with its missing parents (each 0700) and fixes it for
+// AppDataFolder. Raises QuarnException naming the folder and the reason when it cannot be created or
+// cannot be the program's own (PrepareOwnFolder: a link, another user's, writable by others).
 std::filesystem::path CreateAppDataFolder();
 
 // 0 when the screen has fewer than 16 bits per pixel, else 2 (the values 1 stood for old systems that

@@ -58,7 +58,9 @@ std::unique_ptr<TInstanceWindow> InitializeCheckInstance() {
 void TellAppDataFolderFailed(const std::exception& error) {
     std::fprintf(stderr, "Quarn: %s (%s)\n", kAppDataFolderError, error.what());
     if (!HeadlessPlatform()) {
-        QMessageBox::critical(nullptr, "Quarn", QString::fromUtf8(kAppDataFolderError));
+        QMessageBox::critical(nullptr, "Quarn",
+                              QString::fromUtf8(kAppDataFolderError) + "\n\n" +
+                                  QString::fromStdString(error.what()));
     }
 }
 
@@ -168,7 +170,11 @@ QString SettingsFilesReport(const RegistryStore& store) {
         if (!store.Readable(hive)) {
             const char* text = std::filesystem::is_directory(store.File(hive), ignored) ? kSettingsFolder
                                                                                         : kSettingsUnreadable;
-            paragraphs << QCoreApplication::translate("StartupU", text).arg(file);
+            QString paragraph = QCoreApplication::translate("StartupU", text).arg(file);
+            if (const std::string refusal = store.Refusal(hive); !refusal.empty()) {
+                paragraph += "\n" + QString::fromStdString(refusal);
+            }
+            paragraphs << paragraph;
         } else if (const auto aside = store.SetAside(hive)) {
             paragraphs << QCoreApplication::translate("StartupU", kSettingsSetAside)
                               .arg(file, QString::fromStdString(aside->string()));

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -153,6 +154,24 @@ std::filesystem::path ParseUserDir(std::string_view value) {
     return folder.is_absolute() ? folder : std::filesystem::path();
 }
 
+// "name/" would follow a link where "name" does not.
+std::filesystem::path WithoutTrailingSeparator(std::filesystem::path name) {
+    while (!name.has_filename() && name.has_relative_path()) {
+        name = name.parent_path();
+    }
+    return name;
+}
+
+std::string Refusal(const std::filesystem::path& name, const std::string& why) {
+    return name.string() + ": " + why;
+}
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
 } // namespace
 
 int MoveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target) {
@@ -174,20 +193,96 @@ int MoveNoReplace(const std::filesystem::path& source, const std::filesystem::pa
     }
 }
 
-bool CreatePrivateFolder(const std::filesystem::path& folder) {
-    std::error_code ignored;
-    if (folder.has_parent_path()) {
-        std::filesystem::create_directories(folder.parent_path(), ignored);
-    }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return false;
+int CreateFolders(const std::filesystem::path& folder) {
+    const std::filesystem::path target = WithoutTrailingSeparator(folder);
+    std::filesystem::path partial;
+    for (const std::filesystem::path& part : target) {
+        partial /= part;
+        if (part == part.root_path() || part.empty()) {
+            continue;
+        }
+        if (::mkdir(partial.c_str(), 0700) == 0) {
+            // A umask that takes even the owner's rights would leave a folder nobody can use.
+            // (Without /proc the C library cannot refuse a link here; the folder was made a moment ago.)
+            if (::fchmodat(AT_FDCWD, partial.c_str(), 0700, AT_SYMLINK_NOFOLLOW) != 0 &&
+                errno == EOPNOTSUPP) {
+                ::chmod(partial.c_str(), 0700);
+            }
+        } else if (errno != EEXIST) {
+            return errno;
+        }
     }
     struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return false;
+    if (::stat(target.c_str(), &info) != 0) {
+        return errno;
     }
-    // The umask may have left less, an older version or the user more: exactly the owner's.
-    return (info.st_mode & 07777) == 0700 || ::chmod(folder.c_str(), 0700) == 0;
+    return S_ISDIR(info.st_mode) ? 0 : EEXIST;
+}
+
+std::optional<std::string> OwnFolderRefusal(const std::filesystem::path& folder) {
+    const std::filesystem::path name = WithoutTrailingSeparator(folder);
+    const FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        const int error = errno;
+        struct stat link {};
+        if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            return Refusal(name, "it is a symbolic link");
+        }
+        if (error == ENOTDIR) {
+            return Refusal(name, "it is not a folder");
+        }
+        return Refusal(name, std::strerror(error));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        return Refusal(name, std::strerror(errno));
+    }
+    if (info.st_uid != ::geteuid()) {
+        return Refusal(name, "it belongs to user id " + std::to_string(info.st_uid));
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return Refusal(name, "others may write in it (mode " + ModeText(info.st_mode) + ")");
+    }
+    if ((info.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) {
+        return Refusal(name, std::string("its rights cannot be narrowed: ") + std::strerror(errno));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PrepareOwnFolder(const std::filesystem::path& folder) {
+    // The store looks at its folder before every change: one that is there needs no walk from the root.
+    if (NameTaken(WithoutTrailingSeparator(folder))) {
+        return OwnFolderRefusal(folder);
+    }
+    if (const int error = CreateFolders(folder); error != 0 && error != EEXIST) {
+        return Refusal(WithoutTrailingSeparator(folder),
+                       std::string("it cannot be created: ") + std::strerror(error));
+    }
+    return OwnFolderRefusal(folder);
+}
+
+std::optional<std::string> OwnFileRefusal(int fd, const std::filesystem::path& name) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return Refusal(name, std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Refusal(name, "it is not a regular file");
+    }
+    if (info.st_uid != ::geteuid()) {
+        return Refusal(name, "it belongs to user id " + std::to_string(info.st_uid));
+    }
+    if (info.st_nlink > 1) {
+        return Refusal(name, "it has other names (hard links)");
+    }
+    if ((info.st_mode & 07777) != 0600 && !MakeFilePrivate(fd)) {
+        return Refusal(name, std::string("its rights cannot be narrowed: ") + std::strerror(errno));
+    }
+    return std::nullopt;
+}
+
+bool CreatePrivateFolder(const std::filesystem::path& folder) {
+    return !PrepareOwnFolder(folder);
 }
 
 bool MakeFilePrivate(int fd) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace quarn {
 
@@ -18,8 +20,23 @@ int MoveNoReplace(const std::filesystem::path& source, const std::filesystem::pa
 // it was and no trash folder made for it is left behind.
 bool MoveToTrash(const std::filesystem::path& name);
 
-// Creates `folder` with its missing parents and makes the folder itself its owner's alone (0700)
-// whatever the umask; an existing folder with wider modes is narrowed. False when it is no such folder.
+// Creates the missing folders of `folder`, parents included, each its owner's alone (0700) whatever the
+// umask, as the XDG base directory rules ask of the folders a program makes. 0 or the errno value;
+// EEXIST (as mkdir) when the name is taken by something other than a folder.
+int CreateFolders(const std::filesystem::path& folder);
+
+// Why `folder` cannot be one of the program's own folders, as a text naming it; nothing when it can.
+// An own folder is a real folder (no symbolic link) of this user in which nobody else may write:
+// another user could otherwise plant links or files in it. Read rights of others are taken away (0700).
+std::optional<std::string> OwnFolderRefusal(const std::filesystem::path& folder);
+// Creates `folder` as CreateFolders does, then checks it as OwnFolderRefusal does.
+std::optional<std::string> PrepareOwnFolder(const std::filesystem::path& folder);
+// Why a file opened (without following links) in an own folder cannot be used, naming `name`; nothing
+// when it can. It must be a regular file of this user with no second name (a hard link another user
+// placed); read or write rights of others are taken away (0600).
+std::optional<std::string> OwnFileRefusal(int fd, const std::filesystem::path& name);
+
+// PrepareOwnFolder without the reason: false when the folder cannot serve.
 bool CreatePrivateFolder(const std::filesystem::path& folder);
 // Makes an open file readable and writable by its owner alone (0600), whatever the umask gave it.
 bool MakeFilePrivate(int fd);

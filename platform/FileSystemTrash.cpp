@@ -108,8 +108,8 @@ std::optional<TrashFolder> TopTrash(const fs::path& top, MadeFolders& made) {
 std::optional<TrashFolder> TrashFor(const fs::path& name, dev_t device, MadeFolders& made) {
     const fs::path home = XdgDataHome() / "Trash";
     if (DeviceOfNearest(home) == device) {
+        CreateFolders(home.parent_path());
         std::error_code ignored;
-        fs::create_directories(home.parent_path(), ignored);
         if (made.Make(home) && fs::is_directory(home, ignored)) {
             return TrashFolder{home, {}};
         }

@@ -1,5 +1,8 @@
 #include "platform/MappedFile.h"
 
+#include "platform/FileSystem.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,19 +15,49 @@ namespace quarn {
 
 namespace {
 
+std::atomic<int> reserveFailureForTests{0};
+
 [[noreturn]] void Fail(EMappedFileError::Step step, int code, const std::string& what) {
     throw EMappedFileError(step, code, what + ": " + std::strerror(code));
+}
+
+// `refusal` names the folder or file it is about.
+[[noreturn]] void Refuse(const std::string& refusal) {
+    throw EMappedFileError(EMappedFileError::Step::Open, EPERM, refusal, refusal);
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& name) {
+    return name.has_parent_path() ? name.parent_path() : std::filesystem::path(".");
+}
+
+FileDescriptor OpenWithoutLinks(const std::filesystem::path& name, bool create) {
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    // Never O_TRUNC here: emptying a file must wait until we hold its lock. A made file is the
+    // owner's alone: scroll-back files hold the same login exchanges as the station database.
+    if (create) {
+        FileDescriptor made(::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
+        if (made || errno != EEXIST) {
+            return made;
+        }
+    }
+    return FileDescriptor(::open(name.c_str(), kFlags));
 }
 
 } // namespace
 
 FileDescriptor OpenExclusive(const std::filesystem::path& name, bool create) {
-    const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-    // Never O_TRUNC here: emptying a file must wait until we hold its lock. A made file is the
-    // owner's alone: scroll-back files hold the same login exchanges as the station database.
-    FileDescriptor file(::open(name.c_str(), flags, 0600));
+    if (const auto refusal = OwnFolderRefusal(FolderOf(name))) {
+        Refuse(*refusal);
+    }
+    FileDescriptor file = OpenWithoutLinks(name, create);
     if (!file) {
+        if (errno == ELOOP) {
+            Refuse(name.string() + ": it is a symbolic link");
+        }
         Fail(EMappedFileError::Step::Open, errno, "open " + name.string());
+    }
+    if (const auto refusal = OwnFileRefusal(file.get(), name)) {
+        Refuse(*refusal);
     }
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
         Fail(EMappedFileError::Step::Open, errno, "lock " + name.string());
@@ -36,6 +69,20 @@ void ResizeFile(const FileDescriptor& file, std::uint64_t size) {
     if (::ftruncate(file.get(), static_cast<off_t>(size)) != 0) {
         Fail(EMappedFileError::Step::Size, errno, "ftruncate");
     }
+}
+
+void ReserveBlocks(const FileDescriptor& file, std::uint64_t size) {
+    int code = reserveFailureForTests.load();
+    while (code == 0 && (code = ::posix_fallocate(file.get(), 0, static_cast<off_t>(size))) == EINTR) {
+        code = reserveFailureForTests.load();
+    }
+    if (code != 0) {
+        Fail(EMappedFileError::Step::Size, code, "posix_fallocate");
+    }
+}
+
+void SetReserveFailureForTests(int code) {
+    reserveFailureForTests.store(code);
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
@@ -64,13 +111,8 @@ MappedFile MappedFile::Anonymous(std::size_t size) {
 }
 
 MappedFile MappedFile::Shared(FileDescriptor file, std::size_t size) {
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
-        Fail(EMappedFileError::Step::Size, errno, "fstat");
-    }
-    if (static_cast<std::uint64_t>(status.st_size) < size) {
-        ResizeFile(file, size);
-    }
+    // A hole in a kept file needs reserving as much as the part a shorter file grows by.
+    ReserveBlocks(file, size);
     void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file.get(), 0);
     if (memory == MAP_FAILED) {
         Fail(EMappedFileError::Step::Map, errno, "mmap");

@@ -47,6 +47,7 @@ struct HiveState {
     bool failing = false;   // the last write of the file failed, and the listener was told
     std::optional<std::filesystem::path> setAside;
     Key root;
+    std::string refusal; // why the file was last refused as not the program's own
 };
 
 } // namespace
@@ -65,7 +66,8 @@ struct RegistryStore::Impl {
         }
         const std::filesystem::path file = File(hive);
         std::string content;
-        switch (registry::ReadWholeFile(file, content)) {
+        state.refusal.clear();
+        switch (registry::ReadWholeFile(file, content, &state.refusal)) {
         case registry::ReadResult::Failed:
             return nullptr;
         case registry::ReadResult::Missing:
@@ -252,6 +254,12 @@ std::optional<std::filesystem::path> RegistryStore::SetAside(Hive hive) const {
 void RegistryStore::SetWriteFailureListener(WriteFailureListener listener) {
     std::lock_guard lock(impl_->mutex);
     impl_->writeFailureListener = std::move(listener);
+}
+
+std::string RegistryStore::Refusal(Hive hive) const {
+    std::lock_guard lock(impl_->mutex);
+    impl_->Load(hive);
+    return impl_->hives[IndexOf(hive)].refusal;
 }
 
 bool RegistryStore::KeyExists(Hive hive, std::string_view key) const {

@@ -70,6 +70,10 @@ public:
     // the hive started empty. Nothing when the file read well, was missing or is not yet read.
     std::optional<std::filesystem::path> SetAside(Hive hive) const;
     void SetWriteFailureListener(WriteFailureListener listener);
+    // Why the hive's file is not read although it is there, naming the file or its folder: it is no
+    // regular file of this user in a folder of this user, or others may write it (so a link or a hive
+    // another user put there is never used); empty when it is read or fails for another reason.
+    std::string Refusal(Hive hive) const;
 
     bool KeyExists(Hive hive, std::string_view key) const;
     // Creates the key and its missing parents; false when the hive file cannot be written.

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +71,30 @@ FileDescriptor CreateLockedTemporary(const std::filesystem::path& file, std::str
     return FileDescriptor();
 }
 
+// A hive decides what the program sends and where it writes: one that another user could have put or
+// changed is not read. Unlike other own files its wider rights are not simply narrowed.
+std::optional<std::string> HiveFileRefusal(int fd, const std::filesystem::path& file) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return file.string() + ": " + std::strerror(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return file.string() + ": it is not a regular file";
+    }
+    if (info.st_uid != ::geteuid()) {
+        return file.string() + ": it belongs to user id " + std::to_string(info.st_uid);
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return file.string() + ": others may write in it (mode " + mode + ")";
+    }
+    if (info.st_nlink > 1) {
+        return file.string() + ": it has other names (hard links)";
+    }
+    return std::nullopt;
+}
+
 void SyncFolder(const std::filesystem::path& folder) {
     const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) {
@@ -77,11 +104,34 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content) {
+ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content, std::string* refusal) {
     content.clear();
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto refuse = [&](std::string why) {
+        if (refusal != nullptr) {
+            *refusal = std::move(why);
+        }
+        return ReadResult::Failed;
+    };
+    // O_NONBLOCK: a fifo in the hive's place must not hang the reader before it is refused.
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+        const int error = errno;
+        if (error == ELOOP) {
+            return refuse(file.string() + ": it is a symbolic link");
+        }
+        // No hive yet: the one the program would write must not go into a folder others could use.
+        if (error == ENOENT && FolderExists(file.parent_path())) {
+            if (auto why = OwnFolderRefusal(file.parent_path())) {
+                return refuse(std::move(*why));
+            }
+        }
+        return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    }
+    if (auto why = OwnFolderRefusal(file.parent_path())) {
+        return refuse(std::move(*why));
+    }
+    if (auto why = HiveFileRefusal(fd.get(), file)) {
+        return refuse(std::move(*why));
     }
     char buffer[16384];
     while (true) {
@@ -100,9 +150,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content
 }
 
 bool PrepareFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return !error && FolderWritable(folder);
+    return !PrepareOwnFolder(folder) && FolderWritable(folder);
 }
 
 bool WriteFileDurably(const std::filesystem::path& file, const std::string& content, int* error) {

@@ -10,11 +10,16 @@ namespace quarn::registry {
 enum class ReadResult { Read, Missing, Failed };
 
 // The whole content of a hive file. Missing when neither the file nor its folder exists (or the folder
-// path is no folder); Failed on any other error, where the file may well hold data.
-ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content);
+// path is no folder); Failed on any other error, where the file may well hold data. A hive that someone
+// else could have put or changed is Failed too, and `refusal` then says why, naming the file or folder:
+// a symbolic link or no regular file in the hive's place, a file or folder of another user, one that
+// others may write in, or a file with a second name.
+ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content,
+                         std::string* refusal = nullptr);
 
-// Makes the folder of the hive files when it is missing; true when it is a folder this process may
-// write in. A cheap look, no write: the store uses it to refuse changes that could never reach the disk.
+// Makes the folder of the hive files when it is missing (each new folder 0700); true when it is one of
+// the program's own folders (OwnFolderRefusal) and this process may write in it. A cheap look, no write:
+// the store uses it to refuse changes that could never reach the disk.
 bool PrepareFolder(const std::filesystem::path& folder);
 
 // Replaces `file` by `content` so that a crash leaves the old or the new file, never a mixture: a

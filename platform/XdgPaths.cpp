@@ -1,5 +1,7 @@
 #include "platform/XdgPaths.h"
 
+#include "platform/FileSystem.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -88,8 +90,7 @@ std::filesystem::path XdgRuntimeDir() {
         return shared;
     }
     const std::filesystem::path own = QuarnFolderBelow(XdgCacheHome()) / "runtime";
-    std::error_code ignored;
-    std::filesystem::create_directories(own.parent_path(), ignored);
+    CreateFolders(own.parent_path());
     const std::optional<std::string> ownRefusal = MakePrivateFolder(own);
     std::fprintf(stderr, "Quarn: not using the runtime folder %s: %s; using %s instead.\n", shared.c_str(),
                  refusal->c_str(), own.c_str());

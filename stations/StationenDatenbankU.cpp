@@ -141,13 +141,15 @@ TStationenDatenbank::TStationenDatenbank(bool check, TStationenDatenbankOptions 
 void TStationenDatenbank::Open(bool check) {
     DebOutObj(kClass, "Create", "begin...");
     std::filesystem::path folder = options_.folder.empty() ? AppDataFolder() / "Database" : options_.folder;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        ThrowOpenFailure(StgErrorFromErrno(error.value()));
+    // The folder holds the passwords: only the owner may look inside, and nobody else may put links
+    // there.
+    if (const int error = CreateFolders(folder); error != 0) {
+        ThrowOpenFailure(StgErrorFromErrno(error));
     }
-    // The folder holds the passwords: only the owner may look inside.
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    if (const auto refusal = OwnFolderRefusal(folder)) {
+        DebOutObj(kClass, "Create", "FEHLER: " + *refusal);
+        ThrowOpenFailure(StgErrorFromErrno(EACCES));
+    }
     fileName_ = DatabaseFile(folder);
 
     if (!NameTaken(fileName_)) {

@@ -1,15 +1,16 @@
 #include "devices/channel/KanaeleU.h"
 
 #include "devices/FunkKanalU.h"
+#include "devices/MonitorFrameU.h"
 #include "devices/channel/KanalFenster.h"
 #include "devices/channel/KanalU.h"
-#include "devices/MonitorFrameU.h"
 #include "devices/channel/MonitorZeileU.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/ProgramGlobals.h"
 #include "foundation/SynchronizeU.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/FontFile.h"
 #include "stations/KlaengeU.h"
 
@@ -55,10 +56,9 @@ TKanaele::TKanaele(IKanalFenster& fenster) : fenster_(fenster) {
     QUARN_ASSERT(instance.compare_exchange_strong(expected, this), kUnit);
 
     pufferOrdner_ = AppDataFolder() / "Text Buffers";
-    std::error_code error;
-    std::filesystem::create_directories(pufferOrdner_, error);
-    if (error) {
-        DebOutObj(kClass, "Create", "FEHLER: " + pufferOrdner_.string() + ": " + error.message());
+    // A refused folder is told with the first buffer that cannot be opened in it.
+    if (const auto refusal = PrepareOwnFolder(pufferOrdner_)) {
+        DebOutObj(kClass, "Create", "FEHLER: " + *refusal);
     }
 
     const int count = Begrenzt(Config()->GetChannelsStored(), "Create");

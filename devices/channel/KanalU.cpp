@@ -92,8 +92,11 @@ void TKanal::Erstellen() {
         console_->SetActive(true);
     } catch (const std::exception& error) {
         DebOutObj(kClass, "Create", std::string("FEHLER: ") + error.what());
+        // The operator must learn what stands in the way (a full disk, a refused file) and where.
         MeldenVorDemEnde(Tr("Fehler"),
-                         Tr("Fehler beim Öffnen der Textpuffer. Bitte starten Sie Windows neu."));
+                         Tr("Fehler beim Öffnen der Textpuffer. Bitte starten Sie Windows neu.") + "\n\n" +
+                             Tr("Ursache: %1").arg(QString::fromStdString(error.what())) + "\n" +
+                             Tr("Ordner: %1").arg(QString::fromStdString(umgebung_.pufferOrdner.string())));
         throw EKonsolenpuffer(kClass, "Create", error.what());
     }
 

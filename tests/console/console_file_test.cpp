@@ -1,17 +1,25 @@
 #include "console/ConsoleBufferU.h"
 #include "foundation/FileStreamKioU.h"
+#include "platform/MappedFile.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quarn {
@@ -271,8 +279,10 @@ TEST_F(ConsoleFile, PendingWrapSurvivesARestart) {
 
 TEST_F(ConsoleFile, IsCreatedForItsOwnerOnly) {
     {
+        const mode_t before = ::umask(0);
         TConsoleBuffer buffer;
         Open(buffer, name, 80, 25);
+        ::umask(before);
     }
     const auto perms = std::filesystem::status(name).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all,
@@ -308,6 +318,131 @@ TEST_F(ConsoleFile, ChangingRowsReplacesTheFile) {
     EXPECT_EQ(RowText(buffer, 39), "");
     buffer.Write("new");
     EXPECT_EQ(RowText(buffer, 39), "new");
+}
+
+// What another local user could plant where the buffer files live is refused, never followed.
+TEST_F(ConsoleFile, ALinkInTheFilesPlaceIsNeverFollowed) {
+    const std::filesystem::path secret = dir / "secret";
+    std::ofstream(secret) << "geheim";
+    std::filesystem::permissions(secret,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    for (const std::filesystem::path& target : {secret, dir / "missing"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(name);
+        std::filesystem::create_symlink(target, name);
+        TConsoleBuffer buffer;
+        try {
+            Open(buffer, name, 80, 25);
+            ADD_FAILURE() << "a link was used as the buffer's file";
+        } catch (const EStreamError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + name.string() + "\". " +
+                                                     name.string() + ": it is a symbolic link");
+        }
+        EXPECT_FALSE(buffer.Active());
+    }
+    EXPECT_EQ(ReadBytes(secret), (std::vector<std::uint8_t>{'g', 'e', 'h', 'e', 'i', 'm'}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST_F(ConsoleFile, AFolderOthersMayWriteInIsRefused) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    TConsoleBuffer buffer;
+    try {
+        Open(buffer, name, 80, 25);
+        ADD_FAILURE() << "opened in a folder everybody may write in";
+    } catch (const EStreamError& error) {
+        EXPECT_THAT(std::string(error.what()),
+                    testing::HasSubstr(dir.path().string() + ": others may write in it (mode 0777)"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+// Makes every block reservation fail as a full disk would, for one scope.
+class DiskFullForReservations {
+public:
+    DiskFullForReservations() { SetReserveFailureForTests(ENOSPC); }
+    ~DiskFullForReservations() { SetReserveFailureForTests(0); }
+    DiskFullForReservations(const DiskFullForReservations&) = delete;
+    DiskFullForReservations& operator=(const DiskFullForReservations&) = delete;
+};
+
+TEST_F(ConsoleFile, ABufferWhoseBlocksCannotBeReservedIsNotActivated) {
+    MakeFile(name, 25);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        if (!kept) {
+            std::filesystem::remove(name);
+        }
+        TConsoleBuffer buffer;
+        const DiskFullForReservations full;
+        try {
+            Open(buffer, name, 80, 25);
+            ADD_FAILURE() << "activated without reserved blocks";
+        } catch (const Exception& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "CreateFileMapping Error: " + std::string(std::strerror(ENOSPC)));
+        }
+        EXPECT_FALSE(buffer.Active());
+    }
+}
+
+// On a really full file system: a new file, and a kept file with a hole (as sparse files of earlier
+// versions had) whose pages could not be backed, fail the activation instead of killing the program
+// with SIGBUS at the first write.
+TEST_F(ConsoleFile, AFullDiskFailsTheActivationInsteadOfFaulting) {
+    const test::SmallFileSystem disk(dir / "disk", 512 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    std::filesystem::permissions(dir / "disk", std::filesystem::perms::owner_all);
+    const std::filesystem::path kept = dir / "disk" / "Buffer01.qvn";
+    const std::filesystem::path fresh = dir / "disk" / "Buffer02.qvn";
+    MakeFile(kept, 1250);
+    {
+        const int fd = ::open(kept.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 4 * 4096, 16 * 4096), 0);
+        ::close(fd);
+    }
+    disk.Fill();
+    for (const std::filesystem::path& file : {kept, fresh}) {
+        SCOPED_TRACE(file);
+        TConsoleBuffer buffer;
+        try {
+            Open(buffer, file, 80, 1250);
+            buffer.Clear();
+            ADD_FAILURE() << "activated on a full disk";
+        } catch (const Exception& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "CreateFileMapping Error: " + std::string(std::strerror(ENOSPC)));
+        }
+        EXPECT_FALSE(buffer.Active());
+    }
+
+    disk.Free();
+    TConsoleBuffer buffer;
+    Open(buffer, kept, 80, 1250);
+    EXPECT_EQ(RowText(buffer, 1248), "kept");
+    EXPECT_EQ(RowText(buffer, 1249), "tail");
+    buffer.Clear();
+}
+
+// Growing a buffer later, on a disk that has filled meanwhile, fails the same way and leaves the
+// buffer taking text at its old size.
+TEST_F(ConsoleFile, GrowingOnAFullDiskKeepsTheOldSize) {
+    const test::SmallFileSystem disk(dir / "disk", 256 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    std::filesystem::permissions(dir / "disk", std::filesystem::perms::owner_all);
+    TConsoleBuffer buffer;
+    Open(buffer, dir / "disk" / "Buffer01.qvn", 80, 25);
+    disk.Fill();
+    EXPECT_THROW(buffer.SetRows(1250), Exception);
+    ASSERT_TRUE(buffer.Active());
+    EXPECT_EQ(buffer.Rows(), 25);
+    buffer.Write("weiter");
+    EXPECT_EQ(RowText(buffer, 24), "weiter");
 }
 
 TEST(ConsoleMemory, PageFileAndHeapBuffersStartCleared) {

@@ -183,8 +183,8 @@ TEST(CreateIncompleteFile, FolderAndFilesAreTheOwnersAloneWhateverTheUmask) {
         mode_t umask;
         mode_t folderBefore;
     };
-    // 0277 would leave a file its owner cannot even write; an old folder open to all is narrowed.
-    for (const Case& c : {Case{0, 0777}, Case{022, 0755}, Case{0277, 0700}}) {
+    // 0277 would leave a file its owner cannot even write; an old folder others may read is narrowed.
+    for (const Case& c : {Case{0, 0755}, Case{022, 0755}, Case{0277, 0700}}) {
         fs::remove_all(IncompleteFilesFolder());
         fs::create_directories(IncompleteFilesFolder());
         ::chmod(IncompleteFilesFolder().c_str(), c.folderBefore);
@@ -202,6 +202,16 @@ TEST(CreateIncompleteFile, FolderAndFilesAreTheOwnersAloneWhateverTheUmask) {
                 << path << " umask " << c.umask;
         }
     }
+    fs::remove_all(IncompleteFilesFolder());
+}
+
+TEST(CreateIncompleteFile, NothingGoesIntoAFolderOthersMayWriteIn) {
+    fs::remove_all(IncompleteFilesFolder());
+    fs::create_directories(IncompleteFilesFolder());
+    ::chmod(IncompleteFilesFolder().c_str(), 0777);
+    EXPECT_TRUE(CreateIncompleteFile("0123ABCD").empty());
+    EXPECT_TRUE(fs::is_empty(IncompleteFilesFolder()));
+    EXPECT_EQ(fs::status(IncompleteFilesFolder()).permissions(), fs::perms::all) << "refused, not changed";
     fs::remove_all(IncompleteFilesFolder());
 }
 

@@ -1,3 +1,4 @@
+#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/XdgPaths.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -205,21 +207,121 @@ TEST(MoveToTrash, RecordThatCannotBeWrittenLeavesTheFileWhereItIs) {
         ReadFile(trash / "info" / "partial.qvf.trashinfo").starts_with("[Trash Info]\nPath=partial.qvf\n"));
 }
 
+mode_t ModeOf(const fs::path& name) {
+    struct stat info {};
+    return ::lstat(name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Sets the umask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(before_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t before_;
+};
+
+TEST(CreateFolders, MakesEveryMissingFolderItsOwnersAloneWhateverTheUmask) {
+    test::TempDir temp;
+    fs::create_directory(temp / "da");
+    ::chmod((temp / "da").c_str(), 0755);
+    for (const mode_t mask : {0000, 0777}) {
+        SCOPED_TRACE(mask);
+        const ScopedUmask umask(mask);
+        const fs::path base = temp / "da" / std::to_string(mask);
+        ASSERT_EQ(CreateFolders(base / "config" / "Velmoor" / "Quarn/"), 0);
+        for (const fs::path& made :
+             {base, base / "config", base / "config" / "Velmoor", base / "config" / "Velmoor" / "Quarn"}) {
+            EXPECT_EQ(ModeOf(made), 0700U) << made;
+        }
+    }
+    EXPECT_EQ(ModeOf(temp / "da"), 0755U) << "a folder that was there is not the program's to change";
+    WriteFile(temp / "datei", "");
+    EXPECT_EQ(CreateFolders(temp / "datei"), EEXIST);
+    EXPECT_EQ(CreateFolders(temp / "datei" / "unter"), ENOTDIR);
+}
+
 TEST(CreatePrivateFolder, MakesAndNarrowsTheFolderToItsOwnerWhateverTheUmask) {
     test::TempDir temp;
-    const mode_t before = ::umask(0);
-    ASSERT_TRUE(CreatePrivateFolder(temp / "neu" / "privat"));
-    fs::create_directory(temp / "offen");
-    ::chmod((temp / "offen").c_str(), 02775);
-    ASSERT_TRUE(CreatePrivateFolder(temp / "offen"));
+    {
+        const ScopedUmask umask(0);
+        ASSERT_TRUE(CreatePrivateFolder(temp / "neu" / "privat"));
+    }
+    fs::create_directory(temp / "lesbar");
+    ::chmod((temp / "lesbar").c_str(), 02755);
+    ASSERT_TRUE(CreatePrivateFolder(temp / "lesbar"));
     WriteFile(temp / "datei", "");
     EXPECT_FALSE(CreatePrivateFolder(temp / "datei"));
-    ::umask(before);
-    for (const char* folder : {"neu/privat", "offen"}) {
-        struct stat info {};
-        ASSERT_EQ(::stat((temp / folder).c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0700U) << folder;
+    for (const char* folder : {"neu", "neu/privat", "lesbar"}) {
+        EXPECT_EQ(ModeOf(temp / folder), 0700U) << folder;
     }
+}
+
+// Another local user's folder that a link in the program's folders leads to.
+struct ForeignFolder {
+    explicit ForeignFolder(const fs::path& where) : path(where) {
+        fs::create_directory(path);
+        ::chmod(path.c_str(), 0755);
+        WriteFile(path / "sein.txt", "seins");
+    }
+    fs::path path;
+};
+
+TEST(OwnFolderRefusal, RefusesWhatAnotherUserCouldUseAndNamesIt) {
+    test::TempDir temp;
+    const ForeignFolder foreign(temp / "fremd");
+    fs::create_directory(temp / "eigen");
+    fs::create_directory_symlink(foreign.path, temp / "eigen" / "Incomplete Files");
+    fs::create_directory(temp / "eigen" / "offen");
+    ::chmod((temp / "eigen" / "offen").c_str(), 0777);
+    fs::create_directory(temp / "eigen" / "gruppe");
+    ::chmod((temp / "eigen" / "gruppe").c_str(), 0770);
+    WriteFile(temp / "eigen" / "datei", "");
+
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"Incomplete Files", "it is a symbolic link"},
+        {"offen", "others may write in it (mode 0777)"},
+        {"gruppe", "others may write in it (mode 0770)"},
+        {"datei", "it is not a folder"},
+    };
+    for (const auto& refused : cases) {
+        const fs::path folder = temp / "eigen" / refused.name;
+        EXPECT_EQ(OwnFolderRefusal(folder), folder.string() + ": " + refused.why);
+        EXPECT_EQ(OwnFolderRefusal(folder / ""), folder.string() + ": " + refused.why) << "a final slash";
+        EXPECT_FALSE(CreatePrivateFolder(folder)) << refused.name;
+    }
+    EXPECT_EQ(ModeOf(foreign.path), 0755U) << "the folder behind the link was left as it was";
+    EXPECT_EQ(ModeOf(temp / "eigen" / "offen"), 0777U) << "refused, not changed";
+}
+
+TEST(OwnFolderRefusal, RefusesAFolderOfAnotherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a folder to another user";
+    }
+    test::TempDir temp;
+    fs::create_directory(temp / "fremd");
+    ::chmod((temp / "fremd").c_str(), 0700);
+    ASSERT_EQ(::chown((temp / "fremd").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(OwnFolderRefusal(temp / "fremd"), (temp / "fremd").string() + ": it belongs to user id 65534");
+}
+
+TEST(OwnFileRefusal, RefusesAFileWithASecondNameAndNarrowsAnOwnOne) {
+    test::TempDir temp;
+    WriteFile(temp / "eigen", "");
+    ::chmod((temp / "eigen").c_str(), 0666);
+    const FileDescriptor own(::open((temp / "eigen").c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(OwnFileRefusal(own.get(), temp / "eigen"), std::nullopt);
+    EXPECT_EQ(ModeOf(temp / "eigen"), 0600U);
+
+    fs::create_hard_link(temp / "eigen", temp / "zweiter Name");
+    EXPECT_EQ(OwnFileRefusal(own.get(), temp / "eigen"),
+              (temp / "eigen").string() + ": it has other names (hard links)");
 }
 
 TEST(DocumentsFolder, ReadsTheUserDirsFileAndFallsBackToHome) {

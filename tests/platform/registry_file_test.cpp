@@ -8,11 +8,13 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -398,6 +400,100 @@ TEST_F(RegistryFileTest, AHandMadeKeyWithABackslashSurvivesTheNextStart) {
     EXPECT_EQ(next.SubKeyNames(Hive::CurrentUser, "Software\\Velmoor\\Quarn"),
               (std::vector<std::string>{"UI", "A\\B"}));
     EXPECT_TRUE(DamagedCopies(folder_, "HKCU.reg").empty());
+}
+
+// A hive decides what the program sends: one another local user could have put or changed is neither
+// read nor written through, and the reason names the file or folder.
+TEST_F(RegistryFileTest, AHiveSomeoneElseCouldHavePutIsNeitherReadNorWrittenThrough) {
+    const std::string planted = "QUARN REGISTRY 1\r\n[HKEY_CURRENT_USER\\K]\r\n\"v\"=\"planted\"\r\n";
+    const fs::path hive = folder_ / "HKCU.reg";
+    const fs::path secret = temp_ / "root-only";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::string why;
+    } cases[] = {
+        {"link",
+         [&] {
+             WriteText(secret, planted);
+             fs::create_symlink(secret, hive);
+         },
+         hive.string() + ": it is a symbolic link"},
+        {"group-writable hive",
+         [&] {
+             WriteText(hive, planted);
+             fs::permissions(hive, fs::perms::group_write, fs::perm_options::add);
+         },
+         hive.string() + ": others may write in it (mode 0664)"},
+        {"hard link",
+         [&] {
+             WriteText(secret, planted);
+             fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+             fs::create_hard_link(secret, hive);
+         },
+         hive.string() + ": it has other names (hard links)"},
+        {"open folder",
+         [&] {
+             WriteText(hive, planted);
+             fs::permissions(folder_, fs::perms::all);
+         },
+         folder_.string() + ": others may write in it (mode 0777)"},
+        {"open folder without a hive",
+         [&] {
+             fs::create_directories(folder_);
+             fs::permissions(folder_, fs::perms::all);
+         },
+         folder_.string() + ": others may write in it (mode 0777)"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.name);
+        fs::remove_all(folder_);
+        fs::remove(secret);
+        fs::create_directories(folder_);
+        fs::permissions(folder_, fs::perms::owner_all);
+        const mode_t before = ::umask(0002);
+        refused.plant();
+        ::umask(before);
+        {
+            RegistryStore store(folder_);
+            EXPECT_EQ(store.ReadString(Hive::CurrentUser, "K", "v"), std::nullopt);
+            EXPECT_FALSE(store.Readable(Hive::CurrentUser));
+            EXPECT_EQ(store.Refusal(Hive::CurrentUser), refused.why);
+            EXPECT_FALSE(store.WriteString(Hive::CurrentUser, "K", "v", "mine"));
+            store.Flush();
+        }
+        if (fs::exists(secret)) {
+            EXPECT_EQ(FileText(secret), planted);
+        }
+    }
+}
+
+TEST_F(RegistryFileTest, AHiveOfAnotherUserIsNotRead) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    WriteText(folder_ / "HKCU.reg", "QUARN REGISTRY 1\r\n[HKEY_CURRENT_USER\\K]\r\n\"v\"=\"planted\"\r\n");
+    ASSERT_EQ(::chown((folder_ / "HKCU.reg").c_str(), 65534, 65534), 0);
+    RegistryStore store(folder_);
+    EXPECT_EQ(store.ReadString(Hive::CurrentUser, "K", "v"), std::nullopt);
+    EXPECT_EQ(store.Refusal(Hive::CurrentUser),
+              (folder_ / "HKCU.reg").string() + ": it belongs to user id 65534");
+}
+
+TEST_F(RegistryFileTest, FoldersAndHivesAreTheUsersAloneWhateverTheUmask) {
+    const mode_t before = ::umask(0);
+    {
+        RegistryStore store(temp_ / "config" / "Velmoor" / "Quarn");
+        ASSERT_TRUE(store.WriteString(Hive::CurrentUser, "K", "v", "x"));
+        ASSERT_TRUE(store.Flush());
+    }
+    ::umask(before);
+    for (const fs::path& name :
+         {temp_ / "config", temp_ / "config" / "Velmoor", temp_ / "config" / "Velmoor" / "Quarn"}) {
+        EXPECT_EQ(fs::status(name).permissions(), fs::perms::owner_all) << name;
+    }
+    EXPECT_EQ(fs::status(temp_ / "config" / "Velmoor" / "Quarn" / "HKCU.reg").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 } // namespace

@@ -167,5 +167,27 @@ TEST_F(UnfertigeDateien, TrashRecordsACrashLeftWithoutTheirFileAreRemovedOnlyFor
     fs::remove(trash / "files" / "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.qvf");
 }
 
+TEST_F(UnfertigeDateien, ALinkInPlaceOfTheFolderIsRefusedAndWhatItLeadsToLeftAlone) {
+    const fs::path ordner = IncompleteFilesFolder();
+    const fs::path fremd = ordner.parent_path().parent_path() / "fremd";
+    fs::create_directories(fremd);
+    ::chmod(fremd.c_str(), 0755);
+    const fs::path seins = fremd / "0123456789ABCDEF0123456789ABCDEF.qvf";
+    WriteFile(seins, "seins");
+    fs::remove_all(ordner);
+    fs::create_directories(ordner.parent_path());
+    fs::create_directory_symlink(fremd, ordner.parent_path() / ordner.filename());
+
+    UnfertigeDateienBeimStart();
+
+    EXPECT_EQ(ReadFile(seins), "seins");
+    EXPECT_EQ(NeuImTrash(), 0U);
+    struct stat info {};
+    ASSERT_EQ(::stat(fremd.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755U);
+    fs::remove(ordner.parent_path() / ordner.filename());
+    fs::remove_all(fremd);
+}
+
 } // namespace
 } // namespace quarn::test

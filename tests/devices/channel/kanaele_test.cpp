@@ -4,16 +4,23 @@
 #include "TncSimHostmode.h"
 #include "TraceLines.h"
 #include "console/ConsoleU.h"
+#include "devices/MonitorFrameU.h"
 #include "devices/channel/KanaeleU.h"
 #include "devices/channel/KanalU.h"
-#include "devices/MonitorFrameU.h"
 #include "foundation/ProgramGlobals.h"
+#include "platform/MappedFile.h"
 #include "stations/fake_verbindung.h"
+#include "support/FileContents.h"
+#include "support/SmallFileSystem.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -244,6 +251,80 @@ TEST_F(KanaeleTest, ConsoleBufferThatCannotBeOpenedTellsTheOperatorAndEndsWithCo
         testing::HasSubstr("Quarn: Fehler beim Öffnen der Textpuffer. Bitte starten Sie Windows neu.\n"));
     EXPECT_EQ(TKanaele::Instance(), nullptr);
     std::filesystem::remove(AppDataFolder() / "Text Buffers");
+}
+
+// Whatever keeps the buffers from being opened, the operator learns why and in which folder, and the
+// program ends with code 5: never a crash (SIGBUS on a full disk), never a write through a planted link.
+TEST_F(KanaeleTest, TheOperatorLearnsWhyAndWhereTheBuffersCannotBeOpened) {
+    const std::filesystem::path folder = AppDataFolder() / "Text Buffers";
+    const std::filesystem::path secret = dir / "root-only";
+    struct Case {
+        const char* name;
+        std::function<bool()> arrange; // false: cannot be arranged here
+        std::string cause;
+    };
+    std::unique_ptr<test::SmallFileSystem> disk;
+    const Case cases[] = {
+        {"blocks that cannot be reserved",
+         [] {
+             SetReserveFailureForTests(ENOSPC);
+             return true;
+         },
+         "CreateFileMapping Error: " + std::string(std::strerror(ENOSPC))},
+        {"a really full disk",
+         [&] {
+             disk = std::make_unique<test::SmallFileSystem>(folder, 256 * 1024);
+             if (!disk->Mounted()) {
+                 return false;
+             }
+             disk->Fill();
+             return true;
+         },
+         "CreateFileMapping Error: " + std::string(std::strerror(ENOSPC))},
+        {"a planted link",
+         [&] {
+             std::ofstream(secret) << "geheim";
+             std::filesystem::create_directories(folder);
+             std::filesystem::create_symlink(secret, Puffer(8));
+             return true;
+         },
+         "Cannot open file \"" + Puffer(8).string() + "\". " + Puffer(8).string() +
+             ": it is a symbolic link"},
+        {"a folder everybody may write in",
+         [&] {
+             std::filesystem::create_directories(folder);
+             std::filesystem::permissions(folder, std::filesystem::perms::all);
+             return true;
+         },
+         "Cannot open file \"" + Puffer(0).string() + "\". " + folder.string() +
+             ": others may write in it (mode 0777)"},
+    };
+    config.SetChannels(8);
+    for (const Case& refused : cases) {
+        SCOPED_TRACE(refused.name);
+        if (!refused.arrange()) {
+            std::cerr << "skipped: " << refused.name
+                      << " (cannot mount a small file system here; needs root)\n";
+            continue;
+        }
+        testing::internal::CaptureStderr();
+        try {
+            TKanaele kanaele(fenster);
+            ADD_FAILURE() << "no exception";
+        } catch (const EKonsolenpuffer& error) {
+            EXPECT_EQ(error.ExitCode(), 5);
+        }
+        SetReserveFailureForTests(0);
+        EXPECT_THAT(
+            testing::internal::GetCapturedStderr(),
+            testing::HasSubstr("Quarn: Fehler beim Öffnen der Textpuffer. Bitte starten Sie Windows neu.\n\n"
+                               "Ursache: " +
+                               refused.cause + "\nOrdner: " + folder.string() + "\n"));
+        EXPECT_EQ(TKanaele::Instance(), nullptr);
+        disk.reset();
+        std::filesystem::remove_all(folder);
+    }
+    EXPECT_EQ(test::ReadFile(secret), "geheim");
 }
 
 } // namespace
