@@ -63,14 +63,17 @@ void TAktivierungZurueck::Verborgen(QWidget& dialog) {
         return;
     }
     const QPointer<QWidget> zurueck = eintrag->second;
+    // A dialog that goes while the operator works in another window of the program or elsewhere keeps
+    // out of the way; one that goes while the activation is with it, or with the window it came from,
+    // hands it back.
+    const QWidget* aktiv = QApplication::activeWindow();
+    const bool zurueckgeben = aktiv == nullptr || VonHier(aktiv);
     geoeffnet_.erase(eintrag);
     // Forgotten entries of dialogs that went without a hide.
     std::erase_if(geoeffnet_, [](const auto& e) { return e.first.isNull() || e.second.isNull(); });
-    // Only a dialog that closes while it has the activation hands it on; one that was left for another
-    // window keeps out of the operator's way.
-    const QWidget* aktiv = QApplication::activeWindow();
-    if (zurueck && (aktiv == &dialog || aktiv == nullptr)) {
-        // Once the dialog has gone: while it goes, its modality still holds the window back.
+    if (zurueck && zurueckgeben) {
+        // Once the dialog has gone: while it goes, its modality still holds the window back, and an
+        // activation of the dialog still on its way is overtaken.
         QMetaObject::invokeMethod(
             zurueck,
             [zurueck] {

@@ -125,7 +125,10 @@ TEST_F(EinstellungenFokus, EveryDialogOpenedFromTheSettingsHandsTheActivationBac
         SCOPED_TRACE(fall.name);
         test::Antworten antworten(fall.antwort);
         fall.oeffnen();
-        EXPECT_TRUE(Aktiv(&form));
+        EXPECT_TRUE(Aktiv(&form)) << "active: "
+                                  << (QApplication::activeWindow()
+                                          ? QApplication::activeWindow()->objectName().toStdString()
+                                          : std::string("none"));
     }
 }
 
