@@ -68,6 +68,8 @@ void TRichEditQuarn::SetColorNewText(const QColor& colour) {
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
     SetNewTextFormat();
+    // A change of colour is no edit the operator could take back.
+    document()->clearUndoRedoStacks();
 }
 
 void TRichEditQuarn::SetColorSentText(const QColor& colour) {
@@ -146,11 +148,16 @@ void TRichEditQuarn::keyPressEvent(QKeyEvent* event) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z && ctrl && !alt) {
         const QChar letter(static_cast<char16_t>('A' + (key - Qt::Key_A)));
         if (shift) {
-            textCursor().insertText(QString('^') + letter);
+            QTextCursor cursor = textCursor();
+            cursor.beginEditBlock();
+            cursor.insertText(QString('^') + letter);
+            cursor.endEditBlock();
             return;
         }
         if (letter == 'A' || letter == 'C' || letter == 'V' || letter == 'X') {
             QTextEdit::keyPressEvent(event);
+        } else if (letter == 'Z') {
+            undo();
         }
         return; // every other Ctrl+letter is used up
     }
@@ -183,6 +190,8 @@ void TRichEditQuarn::SendCaretLine(bool appendCr) {
     setTextCursor(cursor);
     SetNewTextFormat();
     ShowSelection(true);
+    // What went out stays as it was sent: undo reaches back to the last line sent, no further.
+    document()->clearUndoRedoStacks();
 
     if (OnSendText) {
         std::string text = QStringToCp1252(line);
@@ -236,7 +245,10 @@ void TRichEditQuarn::insertFromMimeData(const QMimeData* source) {
     QTextCharFormat fresh;
     fresh.setForeground(colorNewText_);
     QTextCursor cursor = textCursor();
+    // One step of its own for undo, not merged with what was typed before it.
+    cursor.beginEditBlock();
     cursor.insertText(AsSendableText(source->text()), fresh);
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -20,7 +20,7 @@ if [ "${1:-test}" = test ]; then
     git qt6-l10n-tools qt6-tools-dev-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     libjpeg62-turbo-dev libpcre2-dev
-    bdf2psf xvfb
+    bdf2psf xvfb openbox xdotool
     python3-olefile python3-gi libglib2.0-bin
     direwolf
   )

@@ -34,6 +34,7 @@ public:
     TTKCustomDockableWindow& operator=(const TTKCustomDockableWindow&) = delete;
 
     // Properties.
+    // Floating, a press on the window makes its form the active window.
     bool ActivateParent() const { return activateParent_; }
     void SetActivateParent(bool value) { activateParent_ = value; }
     bool AutoResize() const { return autoResize_; }

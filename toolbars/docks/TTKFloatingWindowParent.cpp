@@ -5,9 +5,11 @@
 #include "toolbars/docks/TTKFramePaint.h"
 #include "toolbars/items/TTKSettings.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace quarn {
 
@@ -15,8 +17,11 @@ namespace {
 
 constexpr int kLargestForm = 0x7FFF;
 
+// The form never takes the keyboard: typing goes on where it went before the toolbar was touched. Edit
+// boxes on the toolbar grab the keyboard while they edit.
 Qt::WindowFlags FlagsFor(TTKFloatingMode mode) {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    Qt::WindowFlags flags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowDoesNotAcceptFocus;
     if (mode == fmOnTopOfAllForms) {
         flags |= Qt::WindowStaysOnTopHint;
     }
@@ -222,8 +227,33 @@ void TTKFloatingWindowParent::closeEvent(QCloseEvent* event) {
     }
 }
 
+void TTKFloatingWindowParent::ActivateOwningForm() {
+    QWidget* form = OwningForm();
+    if (!window_ || !window_->ActivateParent() || !form || !form->isVisible() || !form->isEnabled() ||
+        form->isActiveWindow() || QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    form->activateWindow();
+}
+
+bool TTKFloatingWindowParent::eventFilter(QObject* watched, QEvent* event) {
+    // Seen on the native window before any widget of the form: a press anywhere on it, the caption or
+    // a button of the toolbar, before a drag or a menu takes the mouse.
+    if (watched == windowHandle() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        ActivateOwningForm();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool TTKFloatingWindowParent::event(QEvent* event) {
     switch (event->type()) {
+    case QEvent::Show:
+        // The native window is made anew when the flags change; installing twice keeps one filter.
+        if (QWindow* handle = windowHandle()) {
+            handle->installEventFilter(this);
+        }
+        break;
     case QEvent::Move:
         if (window_ && window_->floatParent_ == this) {
             window_->floatingPosition_ = pos();

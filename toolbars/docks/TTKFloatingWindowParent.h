@@ -12,7 +12,9 @@ class TTKCustomDockableWindow;
 // The small frameless tool window that carries one floating dockable window. It is a child of the form
 // the window belongs to, so it lives no longer than that form; with fmOnTopOfParentForm the form is its
 // transient parent, with fmOnTopOfAllForms it stays on top of everything. It paints its caption, borders
-// and close button itself and answers hit tests for them; it moves and resizes only through the drag.
+// and close button itself and answers hit tests for them; it moves and resizes only through the drag. It
+// never becomes the active window: the keyboard stays with the form, which a press on the floating form
+// activates when the window's ActivateParent is set.
 class TTKFloatingWindowParent : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ public:
     void UpdateWindowFlags();
     // Fits the form to the window's present size and puts the window inside the frame.
     void FitToWindow();
+    // With the window's ActivateParent, makes the owning form the active window unless it is already,
+    // hidden, disabled or held back by a modal dialog. Done for every press on the form.
+    void ActivateOwningForm();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +57,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TTKCustomDockableWindow;

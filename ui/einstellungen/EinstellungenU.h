@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DesignTexts.h"
+#include "ui/einstellungen/AktivierungZurueck.h"
 #include "ui/einstellungen/TabForm.h"
 
 #include <QDialog>
@@ -15,7 +16,8 @@ namespace quarn {
 
 // The modeless settings window "Einstellungen": nine tabs, each filled with its page the first time it
 // is shown. "Übernehmen" and "OK" apply the pages made so far in tab order; pages never shown apply
-// nothing.
+// nothing. A dialog opened from the window gives the activation back to it when it closes, wherever
+// the dialog's parent is.
 class TEinstellungenForm : public QDialog {
     Q_OBJECT
     QUARN_DESIGN_TEXTS(TEinstellungenForm)
@@ -50,6 +52,7 @@ private:
     QPushButton* abbrechenButton_ = nullptr;
     QPushButton* uebernehmenButton_ = nullptr;
     bool wechselt_ = false;
+    TAktivierungZurueck aktivierung_{*this};
 };
 
 } // namespace quarn
