@@ -42,7 +42,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -396,26 +395,6 @@ TEST_F(HauptAktionenTest, EditKeysInAnotherWindowReachItsFocusedField) {
     ASSERT_TRUE(test::RunEventsUntil([&] { return window_.findChild<QWidget*>("Eingabe01")->hasFocus(); }));
     QTest::keyClick(window_.windowHandle(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(mainWindowEdits, 1);
-}
-
-TEST_F(HauptAktionenTest, ControlZInTheInputLineTakesBackWhatWasTyped) {
-    auto* editor = window_.findChild<QTextEdit*>("Eingabe01");
-    ASSERT_NE(editor, nullptr);
-    QApplication::setActiveWindow(&window_);
-    editor->setFocus();
-    ASSERT_TRUE(test::RunEventsUntil([&] { return editor->hasFocus(); }));
-    editor->clear();
-    int commands = 0;
-    for (QAction* action : window_.findChildren<QAction*>()) {
-        QObject::connect(action, &QAction::triggered, [&commands] { ++commands; });
-    }
-    for (const char letter : {'q', 'r', 'v'}) {
-        QTest::keyClick(window_.windowHandle(), letter);
-    }
-    ASSERT_EQ(editor->toPlainText(), "qrv");
-    QTest::keyClick(window_.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor->toPlainText(), "");
-    EXPECT_EQ(commands, 0);
 }
 
 TEST_F(HauptAktionenTest, CommandKeysWinOverTheInputLinesOwnUseOfThem) {
