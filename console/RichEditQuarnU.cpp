@@ -156,7 +156,7 @@ void TRichEditQuarn::keyPressEvent(QKeyEvent* event) {
         }
         if (letter == 'A' || letter == 'C' || letter == 'V' || letter == 'X') {
             QTextEdit::keyPressEvent(event);
-        } else if (letter == 'Z') {
+        } else if (letter == 'Z' && !shift) {
             undo();
         }
         return; // every other Ctrl+letter is used up
