@@ -68,8 +68,6 @@ void TRichEditQuarn::SetColorNewText(const QColor& colour) {
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
     SetNewTextFormat();
-    // A change of colour is no edit the operator could take back.
-    document()->clearUndoRedoStacks();
 }
 
 void TRichEditQuarn::SetColorSentText(const QColor& colour) {
@@ -148,16 +146,11 @@ void TRichEditQuarn::keyPressEvent(QKeyEvent* event) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z && ctrl && !alt) {
         const QChar letter(static_cast<char16_t>('A' + (key - Qt::Key_A)));
         if (shift) {
-            QTextCursor cursor = textCursor();
-            cursor.beginEditBlock();
-            cursor.insertText(QString('^') + letter);
-            cursor.endEditBlock();
+            textCursor().insertText(QString('^') + letter);
             return;
         }
         if (letter == 'A' || letter == 'C' || letter == 'V' || letter == 'X') {
             QTextEdit::keyPressEvent(event);
-        } else if (letter == 'Z' && !shift) {
-            undo();
         }
         return; // every other Ctrl+letter is used up
     }
@@ -190,8 +183,6 @@ void TRichEditQuarn::SendCaretLine(bool appendCr) {
     setTextCursor(cursor);
     SetNewTextFormat();
     ShowSelection(true);
-    // What went out stays as it was sent: undo reaches back to the last line sent, no further.
-    document()->clearUndoRedoStacks();
 
     if (OnSendText) {
         std::string text = QStringToCp1252(line);
@@ -245,10 +236,7 @@ void TRichEditQuarn::insertFromMimeData(const QMimeData* source) {
     QTextCharFormat fresh;
     fresh.setForeground(colorNewText_);
     QTextCursor cursor = textCursor();
-    // One step of its own for undo, not merged with what was typed before it.
-    cursor.beginEditBlock();
     cursor.insertText(AsSendableText(source->text()), fresh);
-    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -10,8 +10,7 @@ namespace quarn {
 
 // The input editor of a channel: plain text in which the operator types. Enter hands the line under the
 // caret to the channel (`OnSendText`) and colours it as sent, so the editor keeps a visible history of
-// what went out, from which an earlier line can be sent again. Ctrl+Z takes back what was typed, pasted
-// or deleted since the last line was sent. Text is handed on as Windows-1252 bytes.
+// what went out, from which an earlier line can be sent again. Text is handed on as Windows-1252 bytes.
 // GUI thread only.
 class TRichEditQuarn : public QTextEdit {
     Q_OBJECT

@@ -105,7 +105,7 @@ TEST_F(RichEditTest, ControlLettersTabAndDown) {
     Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, "\x07");
     EXPECT_EQ(editor.toPlainText(), "a^G");
     Key(Qt::Key_B, Qt::ControlModifier, "\x02"); // used up
-    Key(Qt::Key_Q, Qt::ControlModifier, "\x11");
+    Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
     Key(Qt::Key_Tab, Qt::NoModifier, "\t");
     EXPECT_EQ(editor.toPlainText(), "a^G");
     Key(Qt::Key_A, Qt::ControlModifier, "\x01"); // the control's own select all
@@ -115,35 +115,6 @@ TEST_F(RichEditTest, ControlLettersTabAndDown) {
     EXPECT_EQ(editor.toPlainText(), "a^G\n");
     EXPECT_EQ(editor.textCursor().blockNumber(), 1);
     EXPECT_TRUE(sent.empty());
-}
-
-TEST_F(RichEditTest, ControlZTakesBackTypingPastingAndCuttingButNoSentLine) {
-    Type("abc");
-    Key(Qt::Key_Return);
-    Type("de");
-    QApplication::clipboard()->setText(QStringLiteral("xyz"));
-    Key(Qt::Key_V, Qt::ControlModifier, "\x16");
-    EXPECT_EQ(editor.toPlainText(), "abc\ndexyz");
-    Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
-    EXPECT_EQ(editor.toPlainText(), "abc\nde");
-    editor.moveCursor(QTextCursor::StartOfBlock);
-    editor.moveCursor(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    Key(Qt::Key_X, Qt::ControlModifier, "\x18");
-    EXPECT_EQ(editor.toPlainText(), "abc\n");
-    Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
-    EXPECT_EQ(editor.toPlainText(), "abc\nde");
-    // However often it is pressed, the sent line keeps its text, its colour and the line after it.
-    for (int i = 0; i < 5; ++i) {
-        Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
-    }
-    EXPECT_EQ(editor.toPlainText(), "abc\n");
-    EXPECT_EQ(ColourAt(0), QColor(0xC0, 0, 0));
-    Type("f");
-    EXPECT_EQ(ColourAt(1), QColor(Qt::black));
-    // With Shift the key still writes the control character's mark.
-    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
-    EXPECT_EQ(editor.toPlainText(), "abc\nf^Z");
-    EXPECT_EQ(sent, std::vector<std::string>{"abc\r"});
 }
 
 TEST_F(RichEditTest, ShiftTabMovesTheFocusBack) {
