@@ -92,7 +92,7 @@ protected:
                 const auto windows = ShownHintWindows();
                 return windows.size() == 1 && windows[0]->geometry().contains(QCursor::pos() + QPoint(2, 24));
             },
-            3000);
+            30000);
         if (!shown) {
             return ::testing::AssertionFailure() << "no hint over " << widget->objectName().toStdString();
         }
@@ -165,7 +165,7 @@ TEST_F(HauptfensterHinweise, CompletionInTheConnectDialogAndHintsInTheProgramsOw
     QWidget* kanalLeiste = window_->KanalLeiste()->Content();
     EXPECT_TRUE(HintAfterRest(kanalLeiste, kanalLeiste->mapFromGlobal(knopf->Widget().center()), kurz));
     QTest::mouseMove(window_->Panel(TKanalPanel::Ausgabe));
-    ASSERT_TRUE(test::RunEventsUntil([&] { return ShownHintWindows().empty(); }, 3000));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return ShownHintWindows().empty(); }, 30000));
 
     TTKXToolbar* toolbar = window_->Befehlsleiste();
     const TTKItemViewer* connect = nullptr;

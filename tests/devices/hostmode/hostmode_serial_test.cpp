@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <cerrno>
 #include <fcntl.h>
@@ -233,13 +234,20 @@ TEST(HostmodeSerialSettings, DialogValuesBecomeTheEditedParametersAndTheDetail) 
     EXPECT_EQ(device->GetStatusDetail(), "-"); // inactive device without edited values
 }
 
-// Answers the message box that comes up while `action` runs with OK; returns its text.
-QString MeldungBei(const std::function<void()>& action) {
+// Answers the message box that comes up while `action` runs with the button `antwort` (OK when
+// empty); returns its text.
+QString MeldungBei(const std::function<void()>& action, const QString& antwort = {}) {
     QString text;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&text] {
+    QObject::connect(&timer, &QTimer::timeout, [&text, &antwort] {
         if (auto* box = qobject_cast<TDlgMessage*>(QApplication::activeModalWidget())) {
             text = box->Label()->text();
+            for (QPushButton* button : box->Buttons()) {
+                if (button->text() == antwort) {
+                    button->click();
+                    return;
+                }
+            }
             box->accept();
         }
     });
@@ -271,11 +279,16 @@ TEST(HostmodeSerialSettings, ThePathFollowsThePortAndIsWrittenToThePortTableWhen
     EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3") << "the table's entry of the chosen port";
     dialog.AnschlussBox()->setCurrentIndex(5);
     EXPECT_EQ(pfad.currentText(), "/dev/ttyUSB1") << "a port without an entry shows its default";
-    pfad.setCurrentText(QString::fromStdString(pty.SlavePath()));
     dialog.AnschlussBox()->setCurrentIndex(2);
-    EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3");
+    EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3") << "an unchanged path follows the port";
+    // Pasted first, the port chosen afterwards: the path goes with the chosen port.
+    pfad.setCurrentText(QString::fromStdString(pty.SlavePath()));
     dialog.AnschlussBox()->setCurrentIndex(5);
-    EXPECT_EQ(pfad.currentText().toStdString(), pty.SlavePath()) << "what was typed stays with its port";
+    EXPECT_EQ(pfad.currentText().toStdString(), pty.SlavePath()) << "a pasted path stays in the box";
+    dialog.AnschlussBox()->setCurrentIndex(2);
+    EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3") << "the port left keeps its own";
+    dialog.AnschlussBox()->setCurrentIndex(5);
+    EXPECT_EQ(pfad.currentText().toStdString(), pty.SlavePath()) << "the pasted path stays with its port";
 
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -295,7 +308,7 @@ TEST(HostmodeSerialSettings, ThePathFollowsThePortAndIsWrittenToThePortTableWhen
     device->DeInit();
 }
 
-TEST(HostmodeSerialSettings, APathThatIsNoCharacterDeviceIsRefusedAndTheDialogKeepsIt) {
+TEST(HostmodeSerialSettings, EveryPathIsCheckedAtOkAndAMissingOneIsKeptOnlyWhenConfirmed) {
     RegistryStore& store = RegistryStore::Instance();
     store.WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM2", "/dev/ttyQRN2");
     TempDir dir;
@@ -323,13 +336,23 @@ TEST(HostmodeSerialSettings, APathThatIsNoCharacterDeviceIsRefusedAndTheDialogKe
     }
     EXPECT_EQ(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM2"), "/dev/ttyQRN2");
 
-    // The path already in the table is not checked again: other values stay settable without the adapter.
-    TGeraetHostmodeDialog dialog(nullptr, true);
-    dialog.SetWerte(2, 38400, {}, {});
-    dialog.show();
-    dialog.BaudrateBox()->setCurrentText("9600");
-    EXPECT_TRUE(MeldungBei([&] { dialog.accept(); }).isEmpty());
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // The path in the table and a port's default are checked the same way; a missing one is kept only
+    // when the operator says so (an adapter plugged in later), so the other values stay settable.
+    for (const int port : {2, 8}) {
+        TGeraetHostmodeDialog dialog(nullptr, true);
+        dialog.SetWerte(port, 38400, {}, {});
+        dialog.show();
+        const std::string path = dialog.Pfad();
+        ASSERT_FALSE(std::filesystem::exists(path)) << path;
+        dialog.BaudrateBox()->setCurrentText("9600");
+        const QString frage = MeldungBei([&] { dialog.accept(); }, "&Nein");
+        EXPECT_TRUE(frage.contains("gibt es nicht")) << frage.toStdString();
+        EXPECT_TRUE(frage.contains("Trotzdem")) << frage.toStdString();
+        EXPECT_TRUE(dialog.isVisible()) << path;
+        EXPECT_FALSE(MeldungBei([&] { dialog.accept(); }, "&Ja").isEmpty());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << path;
+        EXPECT_EQ(dialog.Pfad(), path);
+    }
 }
 
 TEST(HostmodeSerialSettings, ScreenshotOfThePageWithItsPath) {
