@@ -226,7 +226,8 @@ TEST(HostmodeProtocol, StopEndsAResyncThatNeverSucceedsWithinASecond) {
     ASSERT_TRUE(WaitFor([&] { return core.SwitchRequests() >= 2; }));
     const auto start = std::chrono::steady_clock::now();
     device->DeInit();
-    EXPECT_LT(msSince(start), 1000);
+    // Well short of the limit after which a device thread is given up.
+    EXPECT_LT(msSince(start), TGeraet::kStopLimitMs * 3 / 4);
     EXPECT_FALSE(device->HasThread());
 }
 
