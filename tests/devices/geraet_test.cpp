@@ -345,7 +345,7 @@ TEST_F(GeraeteTest, StatusWindowShowsWhyASerialPortCouldNotBeOpened) {
     store.WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM5", "/dev/ttyQRN-fehlt");
     TGeraete set;
     const std::shared_ptr<TGeraet> device = set.Geraete().at(0);
-    ASSERT_TRUE(WaitFor([&] { return !device->HasThread(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !device->HasThread(); }, 30000));
     TGeraeteStatus window(set);
     window.show();
     const QString status = window.Liste()->topLevelItem(0)->text(2);

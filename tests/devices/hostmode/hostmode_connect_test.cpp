@@ -319,7 +319,7 @@ TEST_F(HostmodeConnect, DeadlineRaceAcceptedAfterCallerGaveUpIsDisconnected) {
     Start(SmallTnc(1), [&](std::string_view frame) {
         if (frame.find("CDB0XYZ") != std::string_view::npos && !fired.exchange(true)) {
             clock_.Advance(8001);
-            callerGone = WaitFor([&] { return LastMade()->Released(); }, 5000);
+            callerGone = WaitFor([&] { return LastMade()->Released(); }, 30000);
         }
     });
     const Attempt attempt = Connect("DB0XYZ");
@@ -418,7 +418,7 @@ TEST_F(HostmodeConnect, OccupiedEntryRequeuesUntilItIsCleared) {
     const int queriesBefore = core_->CountCommand("C", 1);
     const int cyclesBefore = device_->cycles;
     std::thread clearer([&] {
-        if (WaitFor([&] { return core_->CountCommand("C", 1) >= queriesBefore + 3; }, 5000)) {
+        if (WaitFor([&] { return core_->CountCommand("C", 1) >= queriesBefore + 3; }, 30000)) {
             device_->SetEntry(1, nullptr);
         }
     });

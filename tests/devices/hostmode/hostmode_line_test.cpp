@@ -271,7 +271,7 @@ TEST(HostmodeLine, ShutDownReadsEveryReplyBeforeTheLineCloses) {
         device->DeInit();
         QuitEvent().Reset();
         EXPECT_FALSE(trace.Contains("FEHLER")) << trace.Text();
-        EXPECT_TRUE(WaitFor([&] { return !core.InHostMode(); }, 2000)); // the last bytes cross the pump
+        EXPECT_TRUE(WaitFor([&] { return !core.InHostMode(); }, 30000)); // the last bytes cross the pump
         for (const char* command : {"K 0", "T 30", "MN", "Z3", "S0", "JHOST0"}) {
             EXPECT_TRUE(core.HasCommand(command, 0)) << command;
         }

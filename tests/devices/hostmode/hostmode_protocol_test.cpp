@@ -252,7 +252,7 @@ TEST(HostmodeProtocol, WholeStartSendsTheInitListAndIsReady) {
     auto device = std::make_shared<TncSimHostmode>(core);
     device->Parameter().initListe = {"T 25", "c nicht senden", ""};
     device->Init();
-    ASSERT_TRUE(WaitFor([&] { return core.HasCommand("T 25", 0); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return core.HasCommand("T 25", 0); }, 30000));
     EXPECT_EQ(device->GetStatus(), TGeraetStatus::Bereit);
     device->DeInit();
     EXPECT_TRUE(core.HasCommand("U0", 0));

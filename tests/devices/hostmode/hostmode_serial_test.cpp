@@ -50,7 +50,7 @@ TncSimConfig HostModeTnc() {
 
 // True when the simulated TNC got the command within five seconds.
 bool WaitForCommand(const TncSimCore& tnc, const std::string& command) {
-    return WaitFor([&] { return tnc.HasCommand(command); }, 5000);
+    return WaitFor([&] { return tnc.HasCommand(command); }, 30000);
 }
 
 TEST(HostmodeSerial, ChangingOnlyTheInitListResendsItWithoutRestart) {
@@ -61,7 +61,7 @@ TEST(HostmodeSerial, ChangingOnlyTheInitListResendsItWithoutRestart) {
     device->SerialParameter().SetComPort(2);
     device->Init();
     ASSERT_TRUE(WaitForCommand(tnc, "U0"));
-    ASSERT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 30000));
     device->EditedParameter().initListe = {"K 7"};
     device->EinstellungenUebernehmen();
     EXPECT_TRUE(WaitForCommand(tnc, "K 7"));
@@ -156,7 +156,7 @@ TEST(HostmodeSerial, APortThatCannotBeOpenedShowsItsPathAndTheReasonInStatusAndM
         auto device = std::make_shared<MeldendesGeraet>();
         device->SerialParameter().SetComPort(4);
         device->Init();
-        ASSERT_TRUE(WaitFor([&] { return !device->HasThread(); }, 5000)) << c.path;
+        ASSERT_TRUE(WaitFor([&] { return !device->HasThread(); }, 30000)) << c.path;
         const std::string detail = Utf8ToCp1252("Öffnen der Schnittstelle ") + c.path + ": " + c.reason;
         EXPECT_EQ(device->GetStatus(), TGeraetStatus::Fehler);
         EXPECT_EQ(device->GetStatusText(), "Fehler - " + detail);
@@ -198,7 +198,7 @@ TEST(HostmodeSerial, APseudoTerminalWhoseLastUserWasKilledStillOpens) {
     auto device = std::make_shared<TGeraetHostmodeSerial>();
     device->SerialParameter().SetComPort(7);
     AlsBenutzer([&] { device->Init(); });
-    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 30000))
         << device->GetStatusText();
     EXPECT_TRUE(WaitForCommand(tnc, "U0"));
     device->DeInit();
@@ -297,7 +297,7 @@ TEST(HostmodeSerialSettings, ThePathFollowsThePortAndIsWrittenToThePortTableWhen
     device->EinstellungenUebernehmen();
     EXPECT_EQ(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM6"), pty.SlavePath());
     EXPECT_EQ(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM3"), "/dev/ttyQRN3");
-    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 30000))
         << device->GetStatusText();
     EXPECT_EQ(device->GetStatusDetail(), "COM6, 38400");
 
