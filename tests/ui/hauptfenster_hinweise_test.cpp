@@ -94,7 +94,19 @@ protected:
             },
             30000);
         if (!shown) {
-            return ::testing::AssertionFailure() << "no hint over " << widget->objectName().toStdString();
+            auto failure = ::testing::AssertionFailure();
+            failure << "no hint below the pointer at " << QCursor::pos().x() << "," << QCursor::pos().y()
+                    << " over " << widget->metaObject()->className() << "; active window "
+                    << (QApplication::activeWindow()
+                            ? QApplication::activeWindow()->objectName().toStdString() + " " +
+                                  QApplication::activeWindow()->windowTitle().toStdString()
+                            : std::string("none"))
+                    << "; hint windows shown:";
+            for (const QWidget* w : ShownHintWindows()) {
+                failure << " " << w->geometry().x() << "," << w->geometry().y() << " "
+                        << w->geometry().width() << "x" << w->geometry().height();
+            }
+            return failure;
         }
         const auto* hint = dynamic_cast<const THintWindowKio*>(ShownHintWindows()[0]);
         // A hint's lines may be broken by CR, as a channel's button has them, or by LF.
