@@ -65,7 +65,12 @@ void THintManager::MouseMoved(QWidget* receiver, const QPoint& global) {
 }
 
 void THintManager::ShowHint() {
-    if (!target_ || !target_->isVisible() || !target_->window()->isActiveWindow()) {
+    if (!target_) {
+        return;
+    }
+    if (!target_->isVisible() || !target_->window()->isActiveWindow()) {
+        // Not now: the pointer's next move over it, or its window's activation, starts the pause again.
+        target_ = nullptr;
         return;
     }
     QString text = target_->toolTip();
@@ -118,6 +123,16 @@ bool THintManager::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ApplicationDeactivate:
         CancelHint();
         target_ = nullptr;
+        break;
+    case QEvent::WindowActivate:
+        // A pointer resting over a widget of the window just activated sends no move: it counts as come.
+        if (auto* window = qobject_cast<QWidget*>(watched); window != nullptr && window->isWindow()) {
+            const QPoint global = QCursor::pos();
+            if (QWidget* under = QApplication::widgetAt(global); under != nullptr && under->window() == window) {
+                target_ = nullptr;
+                MouseMoved(under, global);
+            }
+        }
         break;
     case QEvent::ToolTip:
         // Hints with a tool tip of their own are ours; item views' per-item tips stay Qt's.

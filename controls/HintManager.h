@@ -14,8 +14,10 @@ namespace quarn {
 
 // Shows every widget's hint (its tool tip) in the application's hint window class: after `pause` ms of
 // rest over the widget, after `shortPause` when a hint was showing as the pointer came, hidden again
-// after `hidePause` ms, on a click, a key or when the application loses the focus. A new hint closes
-// the channel's hint first. Qt's own tool-tip events of those widgets are swallowed.
+// after `hidePause` ms, on a click, a key or when the application loses the focus. A pointer resting over
+// a widget when its window becomes active counts as arrived there; a pause that ends while the window is
+// not active shows nothing and starts again with the next move. A new hint closes the channel's hint
+// first. Qt's own tool-tip events of those widgets are swallowed.
 class THintManager : public QObject {
     Q_OBJECT
 

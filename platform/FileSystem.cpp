@@ -331,7 +331,12 @@ std::filesystem::path DocumentsFolder() {
     if (auto folder = NotRoot(documents); !folder.empty()) {
         return folder;
     }
-    return HomeButNotRoot();
+    // Without a setting xdg-user-dirs would name ~/Documents; use it when it is there.
+    const std::filesystem::path home = HomeButNotRoot();
+    if (!documents.empty() || !FolderExists(home / "Documents")) {
+        return home;
+    }
+    return home / "Documents";
 }
 
 } // namespace quarn

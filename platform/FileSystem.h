@@ -54,7 +54,8 @@ bool FolderExists(const std::filesystem::path& name);
 bool FolderWritable(const std::filesystem::path& name);
 
 // The user's documents folder: XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs when it names an
-// absolute folder, else the home folder; never the file-system root.
+// absolute folder; without that setting ~/Documents when that folder exists; else the home folder.
+// Never the file-system root.
 std::filesystem::path DocumentsFolder();
 
 } // namespace quarn

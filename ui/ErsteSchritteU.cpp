@@ -12,8 +12,10 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace quarn {
@@ -61,8 +63,26 @@ TErsteSchritte::TErsteSchritte(QWidget* owner, std::function<void()> geschlossen
     layout->addWidget(panel_);
 
     TitelPlatzSichern(*this);
-    resize(std::max(kGroesse.width(), minimumWidth()), kGroesse.height());
+    const int breite = std::max(kGroesse.width(), minimumWidth());
+    resize(breite, kGroesse.height());
+    resize(breite, HoeheFuerText());
     Platzieren(size());
+}
+
+int TErsteSchritte::HoeheFuerText() const {
+    // The text at the width it gets, with what the window puts around it; no taller than the screen.
+    const QMargins um = layout()->contentsMargins() + panel_->contentsMargins() +
+                        panel_->layout()->contentsMargins();
+    const int rand = text_->frameWidth() * 2;
+    QTextDocument messung;
+    messung.setDefaultFont(text_->document()->defaultFont());
+    messung.setDocumentMargin(text_->document()->documentMargin());
+    messung.setHtml(text_->toHtml());
+    messung.setTextWidth(width() - um.left() - um.right() - rand);
+    const int hoehe = static_cast<int>(std::ceil(messung.size().height())) + rand + um.top() + um.bottom();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int hoechstens = screen != nullptr ? screen->availableGeometry().height() - kTitelReserve : hoehe;
+    return std::clamp(hoehe, kGroesse.height(), std::max(kGroesse.height(), hoechstens));
 }
 
 void TErsteSchritte::Platzieren(const QSize& aussen) {

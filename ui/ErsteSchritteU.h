@@ -18,9 +18,9 @@ class TPanelKio;
 // Where the first-steps window goes: its bottom-right corner on the bottom-right corner of the work area.
 QPoint ErsteSchritteOrt(const QRect& arbeitsflaeche, const QSize& groesse);
 
-// "Quarn - Erste Schritte": a narrow tool window (wide enough for its title) that stays on top, its frame
-// at the bottom-right of the primary screen's work area, with the first-steps text on a panel in the tooltip
-// colour. It is dragged by the mouse from anywhere but the text, and frees itself when closed, telling its
+// "Quarn - Erste Schritte": a narrow tool window (wide enough for its title, tall enough for its whole text
+// up to the screen's height) that stays on top, its frame at the bottom-right of the primary screen's work
+// area, with the first-steps text on a panel in the tooltip colour. It is dragged by the mouse from anywhere but the text, and frees itself when closed, telling its
 // owner first.
 class TErsteSchritte : public QWidget {
     QUARN_DESIGN_TEXTS(TErsteSchritte)
@@ -50,8 +50,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Room for the window manager's title bar when the text would fill the screen.
+    static constexpr int kTitelReserve = 40;
+
     // The window's outer size, frame included, into the work area's corner.
     void Platzieren(const QSize& aussen);
+    // The height that shows the whole text at the window's width, at least kGroesse's.
+    int HoeheFuerText() const;
     QMargins Rahmen() const;
 
     std::function<void()> geschlossen_;

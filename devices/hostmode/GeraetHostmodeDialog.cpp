@@ -117,13 +117,20 @@ void TGeraetHostmodeDialog::AnschlussGewaehlt(int index) {
     if (index < 0 || index >= TGeraetHostmodeSerial::kComPorts) {
         return;
     }
-    // What was typed for the port left stays with it while the dialog is open.
-    pfade_[static_cast<std::size_t>(anschlussIndex_)] = pfad_->currentText().trimmed();
+    // A path typed or pasted before the port was chosen is meant for the port chosen now: it stays in
+    // the box and the port left keeps its own. An unchanged path follows the port.
+    const QString shown = pfad_->currentText().trimmed();
     anschlussIndex_ = index;
+    if (shown != gezeigt_) {
+        pfade_[static_cast<std::size_t>(index)] = shown;
+        gezeigt_ = shown;
+        return;
+    }
     PfadZeigen(pfade_[static_cast<std::size_t>(index)]);
 }
 
 void TGeraetHostmodeDialog::PfadZeigen(const QString& path) {
+    gezeigt_ = path.trimmed();
     pfad_->setCurrentText(path);
     // A long name shows its beginning, where the folder tells what kind of name it is.
     pfad_->lineEdit()->setCursorPosition(0);
@@ -134,23 +141,37 @@ std::string TGeraetHostmodeDialog::Pfad() const {
 }
 
 void TGeraetHostmodeDialog::accept() {
-    const std::string path = Pfad();
-    // Only a new path is checked: an unplugged adapter must not keep the other values from being set.
-    if (pfad_ && path != SerialPortPath(ComPort())) {
-        const SerialPathCheck check = CheckSerialPath(path);
-        if (!check.ok()) {
-            const QString name = QString::fromStdString(path);
-            const QString text =
-                check.result == SerialPathCheck::Result::Missing
-                    ? tr("Die Schnittstelle \"%1\" gibt es nicht: %2")
-                          .arg(name, QString::fromStdString(SystemErrorText(check.error)))
-                    : tr("\"%1\" ist keine Schnittstelle (kein zeichenorientiertes Gerät).").arg(name);
-            TDlgMessage::Run(windowTitle(), text, mbOK, this);
-            pfad_->setFocus();
-            return;
-        }
+    if (pfad_ && !PfadAnnehmen()) {
+        pfad_->setFocus();
+        return;
     }
     QDialog::accept();
+}
+
+bool TGeraetHostmodeDialog::PfadAnnehmen() {
+    const std::string path = Pfad();
+    const SerialPathCheck check = CheckSerialPath(path);
+    if (check.ok()) {
+        return true;
+    }
+    const QString name = QString::fromStdString(path);
+    if (check.result != SerialPathCheck::Result::Missing) {
+        TDlgMessage::Run(windowTitle(),
+                         tr("\"%1\" ist keine Schnittstelle (kein zeichenorientiertes Gerät).").arg(name), mbOK,
+                         this);
+        return false;
+    }
+    const QString missing = tr("Die Schnittstelle \"%1\" gibt es nicht: %2")
+                                .arg(name, QString::fromStdString(SystemErrorText(check.error)));
+    if (path.empty()) {
+        TDlgMessage::Run(windowTitle(), missing, mbOK, this);
+        return false;
+    }
+    // An adapter that is unplugged just now may keep its path, when the operator says so.
+    return TDlgMessage::Run(windowTitle(),
+                            missing + QStringLiteral("\n\n") +
+                                tr("Trotzdem übernehmen (für einen Adapter, der später eingesteckt wird)?"),
+                            mbYes | mbNo | mbDefaultNo, this) == mrYes;
 }
 
 int TGeraetHostmodeDialog::ComPort() const {

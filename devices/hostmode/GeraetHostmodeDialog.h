@@ -14,8 +14,10 @@ namespace quarn {
 // The settings dialog of a host-mode device: port, its device path and baud rate (serial kind only) and
 // the INIT and DEINIT lists. It shows and returns values; the device decides what to do with them. The
 // path box offers the serial devices present, takes any typed path and follows the port choice (each
-// port shows the path of the port table, or the one chosen for it here); OK refuses a new path that is
-// not a character device and leaves the dialog open.
+// port shows the path of the port table, or the one chosen for it here) unless the path was edited
+// since, which then goes with the newly chosen port. OK checks the path, whichever it is: one that is
+// not a character device is refused, a missing one is kept only when the operator confirms it; a
+// refused path leaves the dialog open.
 class TGeraetHostmodeDialog : public QDialog {
 public:
     // `serial` adds the port and baud-rate boxes; the caption and page name follow the kind.
@@ -44,12 +46,16 @@ public:
 private:
     void AnschlussGewaehlt(int index);
     void PfadZeigen(const QString& path);
+    // Checks the path at OK, asking or telling the operator; true when the dialog may close.
+    bool PfadAnnehmen();
 
     QComboBox* anschluss_ = nullptr;
     QComboBox* pfad_ = nullptr;
     // The path each port stands for while the dialog is open, by index of the port box.
     std::array<QString, 8> pfade_;
     int anschlussIndex_ = 0;
+    // The path last put into the box by the dialog itself, to tell an edit from it.
+    QString gezeigt_;
     QComboBox* baudrate_ = nullptr;
     QPlainTextEdit* init_ = nullptr;
     QPlainTextEdit* deinit_ = nullptr;

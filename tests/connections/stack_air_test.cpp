@@ -232,7 +232,7 @@ TEST_F(StackAirTest, KillingALinkDuringItsStatusExchangeLeavesTheDeviceReady) {
         ASSERT_EQ(Connect(a_, "DL2BBB", atA, connection), TConnectResult::Connected);
         const int c = connection->Get_Handle();
         const int before = a_.core->CountCommand("L", c);
-        ASSERT_TRUE(PumpUntil([&] { return a_.core->CountCommand("L", c) > before + round % 3; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return a_.core->CountCommand("L", c) > before + round % 3; }, 30000));
         for (int press = 0; press < 3; ++press) {
             connection->Disconnect();
         }

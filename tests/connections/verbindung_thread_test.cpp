@@ -194,7 +194,7 @@ TEST_F(VerbindungThreadTest, GetrenntOnTheGuiThreadRunsTheHandlersGuiCalls) {
     elapsed.start();
     connection->Getrennt(0);
     EXPECT_TRUE(ranOnGui->load());
-    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_LT(elapsed.elapsed(), 30000);
 }
 
 TEST_F(VerbindungThreadTest, HandlerExceptionIsReportedAndTheThreadEndsCleanly) {

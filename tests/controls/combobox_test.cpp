@@ -104,7 +104,7 @@ TEST_F(ComboBoxKioTest, TabInTheOpenListClosesItAndMovesTheFocusOn) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
     QTest::keyClick(list, Qt::Key_Tab);
     EXPECT_FALSE(list->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }, 30000));
 }
 
 TEST_F(ComboBoxKioTest, ALetterInTheOpenListClosesItAndGoesIntoTheEditField) {

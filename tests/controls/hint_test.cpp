@@ -84,7 +84,7 @@ protected:
 
     bool Shown() const { return manager->Window() != nullptr && manager->Window()->HintShown(); }
     // Milliseconds until the hint shows, or -1 when it did not within `limit`.
-    int MsUntilShown(int limit) {
+    int MsUntilShown(int limit = 30000) {
         QElapsedTimer timer;
         timer.start();
         return QTest::qWaitFor([&] { return Shown(); }, limit) ? static_cast<int>(timer.elapsed()) : -1;
@@ -99,21 +99,25 @@ protected:
 
 TEST_F(HintManagerTest, AHintShowsAfterThePauseInTheProgramsOwnWindowAndHidesLater) {
     QTest::mouseMove(first, QPoint(5, 5));
-    const int waited = MsUntilShown(2000);
+    const int waited = MsUntilShown();
     EXPECT_GE(waited, 100);
     EXPECT_EQ(manager->Window()->HintText(), "Verbindet den Kanal");
     EXPECT_NE(QApplication::topLevelAt(QCursor::pos() + QPoint(4, 30)), nullptr);
     EXPECT_FALSE(QToolTip::isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Shown(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Shown(); }, 30000));
 }
 
 TEST_F(HintManagerTest, MovingOnWhileAHintShowsTakesOnlyTheShortPause) {
-    QTest::mouseMove(first, QPoint(5, 5));
-    ASSERT_GE(MsUntilShown(2000), 0);
+    // A long pause far from the short one, and a hint that stays up: a busy machine cannot blur them.
+    constexpr int kPause = 3000;
+    manager = std::make_unique<THintManager>(kPause, 20, 600000);
+    // Where no other test left the pointer: a move to the same place is no move.
+    QTest::mouseMove(first, QPoint(9, 7));
+    ASSERT_GE(MsUntilShown(), 0);
     QTest::mouseMove(second, QPoint(5, 5));
-    const int waited = MsUntilShown(2000);
+    const int waited = MsUntilShown();
     ASSERT_GE(waited, 0);
-    EXPECT_LT(waited, 120);
+    EXPECT_LT(waited, kPause);
     EXPECT_EQ(manager->Window()->HintText(), "Trennt die Verbindung");
 
     QTest::mouseMove(plain, QPoint(5, 5));
@@ -126,11 +130,30 @@ TEST_F(HintManagerTest, AClickHidesTheHintAndANewHintClosesTheChannelsHint) {
     EXPECT_TRUE(ChannelHint()->HintShown());
 
     QTest::mouseMove(first, QPoint(5, 5));
-    ASSERT_GE(MsUntilShown(2000), 0);
+    ASSERT_GE(MsUntilShown(), 0);
     EXPECT_EQ(ChannelHint(), nullptr);
 
     QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(Shown());
+}
+
+// The pause ends while another window is active: nothing shows. The pointer resting there when its
+// window becomes active gets the hint without a move.
+TEST_F(HintManagerTest, APointerRestingOverAButtonGetsItsHintWhenTheWindowBecomesActive) {
+    QWidget other;
+    other.resize(100, 50);
+    other.move(form.frameGeometry().bottomRight() + QPoint(50, 50));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::mouseMove(first, QPoint(5, 5));
+    ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), first);
+    QTest::qWait(400); // past the pause
+    EXPECT_FALSE(Shown()) << "not over an inactive window";
+
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_GE(MsUntilShown(), 0) << "resting there as the window became active";
 }
 
 } // namespace

@@ -324,34 +324,47 @@ TEST(OwnFileRefusal, RefusesAFileWithASecondNameAndNarrowsAnOwnOne) {
               (temp / "eigen").string() + ": it has other names (hard links)");
 }
 
-TEST(DocumentsFolder, ReadsTheUserDirsFileAndFallsBackToHome) {
+// Without a usable setting the folder is ~/Documents when it exists, else home; an explicit "$HOME/"
+// (the way xdg-user-dirs switches a folder off) or "/" stays home.
+TEST(DocumentsFolder, ReadsTheUserDirsFileAndFallsBackToDocumentsThenHome) {
     struct Case {
         std::optional<std::string> userDirs; // no file at all when empty
-        fs::path expected;                   // relative: below $HOME
+        fs::path expected;                   // "" for the fallback
     };
     const fs::path home = HomeFolder();
     const std::vector<Case> cases = {
-        {std::nullopt, home},
-        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", home},
+        {std::nullopt, ""},
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", ""},
         {"# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", home / "Dokumente"},
         {"XDG_DOCUMENTS_DIR=\"/srv/papers/\"\n", "/srv/papers"},
         {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", home / "My \"Docs\""},
         {"XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\n", home / "B"},
         {"XDG_DOCUMENTS_DIR=\"$HOME/\"\n", home},
         {"XDG_DOCUMENTS_DIR=\"/\"\n", home},
-        {"XDG_DOCUMENTS_DIR=\"relative/docs\"\n", home},
-        {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\n", home},
-        {"XDG_DOCUMENTS_DIR=\"/unterminated\n", home},
+        {"XDG_DOCUMENTS_DIR=\"relative/docs\"\n", ""},
+        {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\n", ""},
+        {"XDG_DOCUMENTS_DIR=\"/unterminated\n", ""},
     };
     const fs::path file = XdgConfigHome() / "user-dirs.dirs";
-    for (const Case& c : cases) {
-        fs::remove(file);
-        if (c.userDirs) {
-            WriteFile(file, *c.userDirs);
+    const fs::path documents = home / "Documents";
+    for (const bool documentsExists : {false, true}) {
+        fs::remove_all(documents);
+        if (documentsExists) {
+            fs::create_directory(documents);
         }
-        EXPECT_EQ(DocumentsFolder(), c.expected) << (c.userDirs ? *c.userDirs : "(no file)");
+        const fs::path fallback = documentsExists ? documents : home;
+        for (const Case& c : cases) {
+            fs::remove(file);
+            if (c.userDirs) {
+                WriteFile(file, *c.userDirs);
+            }
+            EXPECT_EQ(DocumentsFolder(), c.expected.empty() ? fallback : c.expected)
+                << (c.userDirs ? *c.userDirs : "(no file)") << (documentsExists ? " with" : " without")
+                << " ~/Documents";
+        }
     }
     fs::remove(file);
+    fs::remove_all(documents);
 }
 
 TEST(DocumentsFolder, IsNeverTheRootEvenWhenHomeIsTheRoot) {

@@ -10,13 +10,14 @@ namespace quarn {
 namespace {
 
 TEST(ClockTest, SystemClockIsMonotonicAndSleepLastsAtLeastTheTime) {
-    const std::uint64_t before = Clock().NowMs();
+    // The real readings bracket the clock's, so that a pause between two readings cannot come between.
     const auto realBefore = std::chrono::steady_clock::now();
+    const std::uint64_t before = Clock().NowMs();
     Sleep(25);
+    const std::uint64_t after = Clock().NowMs();
     const auto realMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realBefore)
             .count();
-    const std::uint64_t after = Clock().NowMs();
     EXPECT_GE(realMs, 25);
     EXPECT_GE(after - before, 24u); // millisecond truncation of both readings
     EXPECT_LE(after - before, static_cast<std::uint64_t>(realMs) + 1);

@@ -25,7 +25,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 using test::msSince;
 
-template <typename Predicate> bool eventually(Predicate predicate, milliseconds limit = milliseconds(5000)) {
+template <typename Predicate> bool eventually(Predicate predicate, milliseconds limit = milliseconds(30000)) {
     const auto end = SteadyClock::now() + limit;
     while (!predicate()) {
         if (SteadyClock::now() > end) {
@@ -140,6 +140,8 @@ TEST(EventTest, AutoResetReleasesExactlyOneWaiterPerSet) {
 }
 
 TEST(EventTest, LosingWaiterWaitsOnlyForTheRestOfItsTimeOut) {
+    // Seconds apart, so that a busy machine's late wake-ups cannot make one outcome look like the other.
+    constexpr int kTimeOutMs = 3000;
     Event event(EventReset::Auto);
     std::array<long long, 2> elapsed{};
     std::array<bool, 2> result{};
@@ -147,19 +149,20 @@ TEST(EventTest, LosingWaiterWaitsOnlyForTheRestOfItsTimeOut) {
     const auto start = SteadyClock::now();
     for (int i = 0; i < 2; ++i) {
         waiters.emplace_back([&, i] {
-            result[i] = event.Wait(300);
+            result[i] = event.Wait(kTimeOutMs);
             elapsed[i] = msSince(start);
         });
     }
-    std::this_thread::sleep_for(milliseconds(150));
+    std::this_thread::sleep_for(milliseconds(kTimeOutMs / 2));
     event.Set();
     for (auto& waiter : waiters) {
         waiter.join();
     }
     ASSERT_NE(result[0], result[1]) << "exactly one waiter wins";
     const int loser = result[0] ? 1 : 0;
-    EXPECT_GE(elapsed[loser], 300);
-    EXPECT_LT(elapsed[loser], 430) << "the loser started its time-out again";
+    EXPECT_GE(elapsed[loser], kTimeOutMs);
+    // Started again at the signal it lost, it would end half a time-out later.
+    EXPECT_LT(elapsed[loser], kTimeOutMs * 3 / 2) << "the loser started its time-out again";
 }
 
 TEST(EventTest, WhatTheSetterWroteIsVisibleToTheWaiter) {
@@ -221,7 +224,7 @@ TEST(WaitForAnyTest, ReadableFileDescriptorEndsTheWait) {
         std::this_thread::sleep_for(milliseconds(20));
         EXPECT_EQ(::write(pipe.write.get(), "x", 1), 1);
     });
-    EXPECT_EQ(WaitForAny({event, WaitHandle::Fd(pipe.read.get(), POLLIN)}, 5000), 1);
+    EXPECT_EQ(WaitForAny({event, WaitHandle::Fd(pipe.read.get(), POLLIN)}, 60000), 1);
     writer.join();
     // Still readable: the wait leaves the data to its reader.
     EXPECT_EQ(WaitForAny({WaitHandle::Fd(pipe.read.get(), POLLIN)}, 0), 0);
@@ -244,6 +247,7 @@ TEST(WaitForAnyTest, SignalDoesNotShortenTheWait) {
     struct sigaction previous {};
     ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
+    constexpr int kTimeOutMs = 2000;
     Event event(EventReset::Auto);
     std::atomic<bool> waiting{false};
     int result = 0;
@@ -251,20 +255,20 @@ TEST(WaitForAnyTest, SignalDoesNotShortenTheWait) {
     std::thread waiter([&] {
         const auto start = SteadyClock::now();
         waiting = true;
-        result = WaitForAny({event}, 200);
+        result = WaitForAny({event}, static_cast<std::uint32_t>(kTimeOutMs));
         elapsed = msSince(start);
     });
     ASSERT_TRUE(eventually([&] { return waiting.load(); }));
-    // Restarting with the full time-out after the last signal would end near 360 ms.
+    // Restarting with the full time-out after the last signal would end after 1.8 time-outs.
     for (int i = 0; i < 4; ++i) {
-        std::this_thread::sleep_for(milliseconds(40));
+        std::this_thread::sleep_for(milliseconds(kTimeOutMs / 5));
         ::pthread_kill(waiter.native_handle(), SIGUSR1);
     }
     waiter.join();
     ::sigaction(SIGUSR1, &previous, nullptr);
     EXPECT_EQ(result, kWaitTimeout);
-    EXPECT_GE(elapsed, 200);
-    EXPECT_LT(elapsed, 320) << "each interruption must continue with the remaining time";
+    EXPECT_GE(elapsed, kTimeOutMs);
+    EXPECT_LT(elapsed, kTimeOutMs * 3 / 2) << "each interruption must continue with the remaining time";
 }
 
 } // namespace

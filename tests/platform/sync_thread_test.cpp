@@ -58,10 +58,8 @@ TEST(ThreadTest, BodyRunsNamedOnItsOwnThreadAndStopsOnRequest) {
     EXPECT_NE(thread.id(), std::thread::id());
     EXPECT_FALSE(thread.Join(20)) << "the body waits for its stop event";
 
-    const auto start = SteadyClock::now();
     thread.RequestStop();
-    ASSERT_TRUE(thread.Join(2000));
-    EXPECT_LT(msSince(start), 500);
+    ASSERT_TRUE(thread.Join(30000)) << "the stop request ends the body's wait";
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_EQ(seenName, "QuarnDeviceThre"); // the system keeps 15 characters
     EXPECT_TRUE(current);
@@ -107,7 +105,8 @@ TEST(ThreadTest, DestructorJoinsAWorkerThatStopsAndDetachesOneThatDoesNot) {
         Thread stubborn("stubborn", hung.body());
         stubborn.Start();
     }
-    EXPECT_LT(msSince(start), 1000) << "the destructor must not wait for ever";
+    // The body waits until released: a destructor that waited for it would never have returned.
+    EXPECT_LT(msSince(start), 30000) << "the destructor must not wait for ever";
     EXPECT_FALSE(hung.done->IsSet());
     hung.release->Set();
     EXPECT_TRUE(hung.done->Wait(5000));

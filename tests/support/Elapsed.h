@@ -12,7 +12,7 @@ inline long long msSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Polls `condition` every 2 ms until it holds (true) or `limitMs` have passed (false).
-template <typename Condition> bool WaitFor(Condition condition, long long limitMs = 10000) {
+template <typename Condition> bool WaitFor(Condition condition, long long limitMs = 30000) {
     const auto start = std::chrono::steady_clock::now();
     while (!condition()) {
         if (msSince(start) > limitMs) {

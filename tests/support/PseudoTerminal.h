@@ -49,7 +49,7 @@ public:
         ASSERT_EQ(::write(master_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     // Everything that arrives within the time limit, up to count bytes.
-    std::string Receive(std::size_t count, int limitMs = 1000) const {
+    std::string Receive(std::size_t count, int limitMs = 30000) const {
         std::string got;
         const auto start = std::chrono::steady_clock::now();
         while (got.size() < count && msSince(start) < limitMs) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sys/stat.h>
 
 namespace quarn::test {
@@ -224,6 +225,78 @@ TEST(ReadmeRecipesTest, BuildCommandsNameExistingPresetsAndLabels) {
         }
         EXPECT_TRUE(found) << "ctest -R " << name << " matches no test";
     }
+}
+
+// ---- what run.sh builds ----
+
+// Runs `program` with `arguments` and returns its standard output; empty when it failed.
+std::string Output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return {};
+    }
+    return process.readAllStandardOutput().toStdString();
+}
+
+// Every file the build's rules make for `targets`, relative to the build folder.
+std::set<std::string> BuiltFor(const QStringList& targets) {
+    const std::string graph =
+        Output("ninja", QStringList{"-C", QString::fromStdString(kBinary.string()), "-t", "graph"} + targets);
+    std::set<std::string> files;
+    const std::regex label(R"re(label="([^"]+)")re");
+    for (auto it = std::sregex_iterator(graph.begin(), graph.end(), label); it != std::sregex_iterator(); ++it) {
+        files.insert((*it)[1]);
+    }
+    return files;
+}
+
+// A fresh clone has only what run.sh builds: every program the README starts from the build folder, and
+// every file `cmake --install` takes from it, is among that.
+TEST(ReadmeRecipesTest, RunShBuildsEveryProgramTheReadmeStartsAndEverythingInstallPutsInPlace) {
+    if (fs::weakly_canonical(kBinary) != fs::weakly_canonical(kSource / "build/default")) {
+        GTEST_SKIP() << "run.sh builds the default preset only";
+    }
+    const std::string script = ReadFile(kSource / "scripts/run.sh");
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(script, line, std::regex(R"(--target ([\w ]+)\n)")));
+    const QStringList targets = QString::fromStdString(line[1]).split(' ', Qt::SkipEmptyParts);
+    const std::set<std::string> built = BuiltFor(targets);
+    ASSERT_FALSE(built.empty()) << "ninja -t graph gave nothing";
+
+    const std::string readme = ReadFile(kSource / "README.md");
+    const std::regex program(R"(build/default/(bin/[\w.-]+))");
+    int programs = 0;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), program); it != std::sregex_iterator();
+         ++it, ++programs) {
+        EXPECT_TRUE(built.contains((*it)[1])) << "README.md names " << (*it)[0] << ", which run.sh does not build";
+    }
+    EXPECT_GT(programs, 0);
+
+    const std::regex installed("\"" + kBinary.string() + "/([^\"]+)\"");
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kBinary)) {
+        if (entry.path().filename() != "cmake_install.cmake") {
+            continue;
+        }
+        const std::string rules = ReadFile(entry.path());
+        for (auto it = std::sregex_iterator(rules.begin(), rules.end(), installed); it != std::sregex_iterator();
+             ++it) {
+            const std::string file = (*it)[1];
+            if (file.ends_with("cmake_install.cmake") || file.find('$') != std::string::npos) {
+                continue; // the rules of the sub-folders, the manifest
+            }
+            ++files;
+            // A file of the configure step (the help page) is there before any build.
+            const bool madeByTheBuild =
+                Output("ninja", {"-C", QString::fromStdString(kBinary.string()), "-t", "query",
+                                 QString::fromStdString(file)})
+                    .find("  input: ") != std::string::npos;
+            EXPECT_TRUE(!madeByTheBuild || built.contains(file))
+                << "cmake --install takes " << file << ", which run.sh does not build";
+        }
+    }
+    EXPECT_GT(files, 0);
 }
 
 // ---- registry snippets ----

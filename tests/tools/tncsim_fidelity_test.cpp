@@ -285,7 +285,7 @@ TEST_F(TncSimFidelityTest, PtySimCountsOpensAndAnswersAfterTheExchangeTime) {
         PtyPort port(pty.SlavePath());
         ASSERT_TRUE(port.ok());
     }
-    EXPECT_TRUE(WaitFor([&] { return pty.Opens() == 3; }, 2000)) << pty.Opens();
+    EXPECT_TRUE(WaitFor([&] { return pty.Opens() == 3; }, 30000)) << pty.Opens();
 
     PtyPort port(pty.SlavePath());
     ASSERT_TRUE(port.ok());
@@ -296,7 +296,7 @@ TEST_F(TncSimFidelityTest, PtySimCountsOpensAndAnswersAfterTheExchangeTime) {
         EXPECT_EQ(port.Read(version.size()), version);
         EXPECT_GE(steady_clock::now() - start, milliseconds(40));
     }
-    EXPECT_TRUE(WaitFor([&] { return pty.Opens() == 4; }, 2000)) << pty.Opens();
+    EXPECT_TRUE(WaitFor([&] { return pty.Opens() == 4; }, 30000)) << pty.Opens();
 }
 
 } // namespace

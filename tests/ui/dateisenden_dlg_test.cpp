@@ -13,6 +13,7 @@
 #include "ui/DateiSendenDlgU.h"
 #include "ui/DateiSendenTeileAuswahlU.h"
 
+#include "support/GuiWorkers.h"
 #include "support/RunEvents.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -432,25 +433,32 @@ TEST_F(DateiSendenDlgTest, ConnectAndDisconnectFromAnotherThreadUpdateCaptionAnd
     EXPECT_FALSE(d.ButtonFertig()->isEnabled());
     EXPECT_EQ(d.Warteschlange()->currentIndex(), 2);
 
-    std::thread verbinden([&] { kanal->Melden(verbindung); });
-    EXPECT_TRUE(test::RunEventsUntil([&] { return d.ButtonFertig()->isEnabled(); }));
-    verbinden.join();
+    {
+        test::GuiWorkers verbinden;
+        verbinden.Start([&] { kanal->Melden(verbindung); });
+        ASSERT_TRUE(test::RunEventsUntil([&] { return d.ButtonFertig()->isEnabled(); }));
+        verbinden.Join();
+    }
     EXPECT_EQ(d.windowTitle(), "Senden - DL1ABC");
     EXPECT_EQ(d.Warteschlange()->currentIndex(), 1) << "the link's queue is empty";
 
     // The queue the wizard follows is the new link's.
-    std::thread einreihen([&] {
-        auto item = std::make_shared<TDateiSenden>(verbindung);
-        item->SetAnzeigename("bild.jpg");
-        verbindung->queue->EnQueue(item);
-    });
-    EXPECT_TRUE(test::RunEventsUntil([&] { return d.Warteschlange()->currentIndex() == 0; }));
-    einreihen.join();
+    {
+        test::GuiWorkers einreihen;
+        einreihen.Start([&] {
+            auto item = std::make_shared<TDateiSenden>(verbindung);
+            item->SetAnzeigename("bild.jpg");
+            verbindung->queue->EnQueue(item);
+        });
+        ASSERT_TRUE(test::RunEventsUntil([&] { return d.Warteschlange()->currentIndex() == 0; }));
+        einreihen.Join();
+    }
     EXPECT_EQ(d.WarteschlangenListe()->item(0)->text(), "bild.jpg");
 
-    std::thread trennen([&] { kanal->Melden(nullptr); });
-    EXPECT_TRUE(test::RunEventsUntil([&] { return !d.ButtonFertig()->isEnabled(); }));
-    trennen.join();
+    test::GuiWorkers trennen;
+    trennen.Start([&] { kanal->Melden(nullptr); });
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !d.ButtonFertig()->isEnabled(); }));
+    trennen.Join();
     EXPECT_EQ(d.windowTitle(), "Senden - nicht verbunden");
     EXPECT_EQ(d.Warteschlange()->currentIndex(), 2);
     EXPECT_TRUE(d.ButtonWeiter()->isDefault());

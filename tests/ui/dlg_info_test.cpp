@@ -202,7 +202,7 @@ TEST_F(DlgInfoTest, ThePageItemsUnderlineTheirMnemonicsAndAltWithTheLetterChoose
         EXPECT_EQ(button->text(), caption);
         QTest::keyClick(&info, key, Qt::AltModifier);
         // The button shows its click before it clicks.
-        EXPECT_TRUE(test::RunEventsUntil([&] { return info.Seite() == tag; }, 2000)) << caption.toStdString();
+        EXPECT_TRUE(test::RunEventsUntil([&] { return info.Seite() == tag; }, 30000)) << caption.toStdString();
     }
 }
 

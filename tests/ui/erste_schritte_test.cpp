@@ -23,6 +23,7 @@
 #include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -72,8 +73,11 @@ TEST(ErsteSchritte, AToolWindowOnTopAtTheBottomRightWithTheText) {
     QPointer<TErsteSchritte> fenster = new TErsteSchritte(nullptr, [&geschlossen] { ++geschlossen; });
     fenster->show();
     EXPECT_EQ(fenster->windowTitle(), "Quarn - Erste Schritte");
-    EXPECT_EQ(fenster->height(), 357);
+    EXPECT_GE(fenster->height(), 357);
     EXPECT_GE(fenster->width(), 190);
+    // Sized to its text: all of it shows without scrolling.
+    EXPECT_FALSE(fenster->Text()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(fenster->Text()->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(fenster->windowType(), Qt::Tool);
     EXPECT_TRUE(fenster->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

@@ -170,7 +170,7 @@ TEST_F(HauptLeisten, TheKeyboardWalksTheMenusAsTheOperatorTypes) {
     });
     QTest::keyPress(Handle(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(Handle(), Qt::Key_Alt, Qt::NoModifier);
-    test::RunEventsUntil([&] { return ran_; }, 1000);
+    test::RunEventsUntil([&] { return ran_; }, 30000);
     EXPECT_TRUE(ran_);
 
     // Alt+D opens "Datei" on its first entry; Up wraps to the last; Right opens the next menu.
@@ -214,7 +214,7 @@ TEST_F(HauptLeisten, TheKeyboardWalksTheMenusAsTheOperatorTypes) {
     Queue([&] { Keys({{Qt::Key_S, Qt::NoModifier}, {Qt::Key_O, Qt::NoModifier}}); });
     QTest::keyClick(Handle(), Qt::Key_A, Qt::AltModifier);
     EXPECT_TRUE(ran_);
-    test::RunEventsUntil([&] { return window_->ThemaSchalter().Theme() == "OfficeXP"; }, 1000);
+    test::RunEventsUntil([&] { return window_->ThemaSchalter().Theme() == "OfficeXP"; }, 30000);
     EXPECT_EQ(window_->ThemaSchalter().Theme(), "OfficeXP");
     EXPECT_TRUE(window_->Action("ActionDesignOfficeXP")->isChecked());
     Aktivieren();
@@ -222,7 +222,7 @@ TEST_F(HauptLeisten, TheKeyboardWalksTheMenusAsTheOperatorTypes) {
     Queue([&] { Keys({{Qt::Key_B, Qt::NoModifier}, {Qt::Key_U, Qt::NoModifier}}); });
     QTest::keyClick(Handle(), Qt::Key_A, Qt::AltModifier);
     EXPECT_TRUE(ran_);
-    test::RunEventsUntil([&] { return window_->Action("ActionToolbarTextBottom")->isChecked(); }, 1000);
+    test::RunEventsUntil([&] { return window_->Action("ActionToolbarTextBottom")->isChecked(); }, 30000);
     EXPECT_TRUE(HasOption(window_->Befehlsleiste()->Options(), tboImageAboveCaption));
     EXPECT_TRUE(window_->Action("ActionToolbarTextBottom")->isChecked());
 }
@@ -238,7 +238,7 @@ TEST_F(HauptLeisten, AltVOnTheCommandToolbarOpensTheConnectDialog) {
     });
     answer.start(10);
     QTest::keyClick(Handle(), Qt::Key_V, Qt::AltModifier);
-    test::RunEventsUntil([&] { return dialog; }, 2000);
+    test::RunEventsUntil([&] { return dialog; }, 30000);
     EXPECT_TRUE(dialog);
 }
 

@@ -92,9 +92,21 @@ protected:
                 const auto windows = ShownHintWindows();
                 return windows.size() == 1 && windows[0]->geometry().contains(QCursor::pos() + QPoint(2, 24));
             },
-            3000);
+            30000);
         if (!shown) {
-            return ::testing::AssertionFailure() << "no hint over " << widget->objectName().toStdString();
+            auto failure = ::testing::AssertionFailure();
+            failure << "no hint below the pointer at " << QCursor::pos().x() << "," << QCursor::pos().y()
+                    << " over " << widget->metaObject()->className() << "; active window "
+                    << (QApplication::activeWindow()
+                            ? QApplication::activeWindow()->objectName().toStdString() + " " +
+                                  QApplication::activeWindow()->windowTitle().toStdString()
+                            : std::string("none"))
+                    << "; hint windows shown:";
+            for (const QWidget* w : ShownHintWindows()) {
+                failure << " " << w->geometry().x() << "," << w->geometry().y() << " "
+                        << w->geometry().width() << "x" << w->geometry().height();
+            }
+            return failure;
         }
         const auto* hint = dynamic_cast<const THintWindowKio*>(ShownHintWindows()[0]);
         // A hint's lines may be broken by CR, as a channel's button has them, or by LF.
@@ -165,7 +177,7 @@ TEST_F(HauptfensterHinweise, CompletionInTheConnectDialogAndHintsInTheProgramsOw
     QWidget* kanalLeiste = window_->KanalLeiste()->Content();
     EXPECT_TRUE(HintAfterRest(kanalLeiste, kanalLeiste->mapFromGlobal(knopf->Widget().center()), kurz));
     QTest::mouseMove(window_->Panel(TKanalPanel::Ausgabe));
-    ASSERT_TRUE(test::RunEventsUntil([&] { return ShownHintWindows().empty(); }, 3000));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return ShownHintWindows().empty(); }, 30000));
 
     TTKXToolbar* toolbar = window_->Befehlsleiste();
     const TTKItemViewer* connect = nullptr;

@@ -5,10 +5,11 @@
 #include "foundation/ConfigU.h"
 #include "foundation/SynchronizeU.h"
 #include "platform/Registry.h"
+#include "support/GuiWorkers.h"
+#include "support/RunEvents.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -19,17 +20,11 @@ protected:
     void SetUp() override { InitializeSynchronize(); }
     void TearDown() override { FinalizeSynchronize(); }
 
-    // Runs the GUI loop (workers' calls, painting) until `done` or ten seconds have passed.
-    template <typename Done> static bool PumpUntil(Done done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > 10000) {
-                return false;
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+    // Runs the GUI loop (workers' calls, painting) until `done` holds or half a minute has passed.
+    template <typename Done> static bool PumpUntil(Done done) { return RunEventsUntil(done); }
+    // The same for long work: gives up only when `progress` has stood still for ten seconds.
+    template <typename Done, typename Progress> static bool PumpUntil(Done done, Progress progress) {
+        return RunEventsWhileProgressing(done, progress);
     }
 
     TempDir dir;

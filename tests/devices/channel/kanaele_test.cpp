@@ -28,6 +28,8 @@
 namespace quarn {
 namespace {
 
+using test::GuiWorkers;
+
 class KanaeleTest : public test::KanalFixture {
 protected:
     void SetUp() override {
@@ -180,8 +182,8 @@ TEST_F(KanaeleTest, FreeChannelSearchHandsEveryChannelOutOnceAcrossThreads) {
 
 TEST_F(KanaeleTest, MonitorLinesAndNoticesReachChannelZeroFromDeviceThreads) {
     TKanaele kanaele(fenster);
-    std::atomic<bool> done{false};
-    std::thread device([&] {
+    GuiWorkers device;
+    device.Start([&] {
         TMonitorFrame frame;
         frame.from = "DL1ABC";
         frame.to = "DB0XYZ";
@@ -190,10 +192,9 @@ TEST_F(KanaeleTest, MonitorLinesAndNoticesReachChannelZeroFromDeviceThreads) {
         frame.from.clear(); // no sender: nothing is shown
         kanaele.MonitorZeile(frame);
         kanaele.MonitorMeldung("[TNC 1: Init]", "  Y1: ok");
-        done = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
-    device.join();
+    ASSERT_TRUE(PumpUntil([&] { return device.Running() == 0; }));
+    device.Join();
     TConsole& monitor = *kanaele.GetTKanal(0)->GetConsole();
     const std::vector<std::string> rows = Zeilen(monitor);
     ASSERT_EQ(rows.size(), 4u);
@@ -217,13 +218,10 @@ TEST_F(KanaeleTest, HostModeNoticesReachTheMonitorWhileTheSetExistsAndAreTraced)
     {
         TKanaele kanaele(fenster);
         test::TraceLines trace;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            device->Melden("[TNC Fake: Init]", "  Y4: ok\r");
-            done = true;
-        });
-        EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
-        worker.join();
+        GuiWorkers worker;
+        worker.Start([&] { device->Melden("[TNC Fake: Init]", "  Y4: ok\r"); });
+        ASSERT_TRUE(PumpUntil([&] { return worker.Running() == 0; }));
+        worker.Join();
         EXPECT_TRUE(trace.Contains("MonitorMeldung: [TNC Fake: Init]"));
         const std::vector<std::string> rows = Zeilen(*kanaele.GetTKanal(0)->GetConsole());
         EXPECT_EQ(rows, (std::vector<std::string>{"[TNC Fake: Init]", "  Y4: ok"}));

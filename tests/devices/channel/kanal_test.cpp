@@ -14,6 +14,7 @@
 #include "stations/KlaengeU.h"
 #include "stations/fake_verbindung.h"
 #include "stations/klaenge_test_support.h"
+#include "support/Elapsed.h"
 
 #include <QDir>
 #include <QLabel>
@@ -30,6 +31,8 @@ namespace quarn {
 namespace {
 
 using test::FakeVerbindung;
+using test::GuiWorkers;
+using test::WaitFor;
 
 // A send item as far as a channel reads it.
 class FakeDateiSenden final : public IDateiSenden {
@@ -130,10 +133,10 @@ TEST_F(KanalTest, ReceivedTextFromTwoWorkersArrivesInOrderWhileTheGuiPaints) {
     ASSERT_TRUE(kanal->MitschreibenStarten(captureFile, false));
     TConsole& console = *kanal->GetConsole();
 
-    std::atomic<int> running{2};
+    std::atomic<int> handedOver{0};
     std::atomic<int> wrongRows{0};
     auto worker = [&](char name, bool withRows) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 500; ++i, ++handedOver) {
             char line[16];
             std::snprintf(line, sizeof line, "%c%04d\r", name, i);
             if (withRows) {
@@ -146,16 +149,18 @@ TEST_F(KanalTest, ReceivedTextFromTwoWorkersArrivesInOrderWhileTheGuiPaints) {
                 kanal->TextEmpfangen(line);
             }
         }
-        --running;
     };
-    std::thread a(worker, 'A', false);
-    std::thread b(worker, 'B', true);
-    EXPECT_TRUE(PumpUntil([&] {
-        console.viewport()->repaint();
-        return running.load() == 0;
-    }));
-    a.join();
-    b.join();
+    GuiWorkers workers;
+    workers.Start([&] { worker('A', false); });
+    workers.Start([&] { worker('B', true); });
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            console.viewport()->repaint();
+            return workers.Running() == 0;
+        },
+        [&] { return handedOver.load(); }))
+        << handedOver.load() << " of 1000 lines handed over";
+    workers.Join();
 
     EXPECT_EQ(wrongRows.load(), 0);
     int next[2] = {0, 0};
@@ -277,9 +282,10 @@ TEST_F(KanalTest, TransferProgressShowsOneTransferAndTracesASecond) {
     FakeDateiSenden zweite("ANDERE.TXT", 10);
     erste.prozent = 42.46F;
 
-    std::thread transfer([&] { kanal->Notify(&erste); });
-    EXPECT_TRUE(PumpUntil([&] { return fenster.progressVisible; }));
-    transfer.join();
+    GuiWorkers transfer;
+    transfer.Start([&] { kanal->Notify(&erste); });
+    ASSERT_TRUE(PumpUntil([&] { return fenster.progressVisible; }));
+    transfer.Join();
     EXPECT_EQ(fenster.StatusPanel(1), "TEST.ZIP (2k)");
     EXPECT_EQ(fenster.progressLabel, "42,5 %");
     EXPECT_EQ(fenster.progressPercent, 42);
@@ -448,7 +454,8 @@ TEST_F(KanalTest, AMonitorBurstFromTheDeviceThreadArrivesWholeAndInOrderWithoutT
     constexpr int kNachher = 20;
     std::atomic<bool> ohneWarten{false};
     std::atomic<bool> fertig{false};
-    std::thread device([&] {
+    GuiWorkers device;
+    device.Start([&] {
         char kopf[32];
         for (int i = 0; i < kVorher; ++i) {
             std::snprintf(kopf, sizeof kopf, "[M%04d]", i);
@@ -465,17 +472,14 @@ TEST_F(KanalTest, AMonitorBurstFromTheDeviceThreadArrivesWholeAndInOrderWithoutT
         fertig = true;
     });
     // The GUI thread is busy elsewhere meanwhile: the device goes on reading.
-    for (int i = 0; i < 200 && !ohneWarten.load(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(ohneWarten.load());
-    EXPECT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(WaitFor([&] { return ohneWarten.load(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] {
         if (!fertig.load()) {
             return false;
         }
         return Zeilen(console).size() >= static_cast<std::size_t>(kVorher + kNachher + 1 + kVorher / 100);
     }));
-    device.join();
+    device.Join();
     QApplication::processEvents();
 
     std::vector<std::string> erwartet;
@@ -502,10 +506,10 @@ TEST_F(KanalTest, ReceivedTextHandedOverWithoutWaitingArrivesWholeAndInOrderPerC
     std::atomic<int> ohneWarten{0};
     std::atomic<int> fertig{0};
     int letzteZeile[2] = {-1, -1};
-    std::vector<std::thread> verbindungen;
+    GuiWorkers verbindungen;
     for (int k = 0; k < 2; ++k) {
         kanaele[k]->SetZeilen(1000);
-        verbindungen.emplace_back([&, k] {
+        verbindungen.Start([&, k] {
             const std::shared_ptr<IKanalFuerVerbindung> kanal = kanaele[k];
             char stueck[16];
             for (int i = 0; i < kStuecke; ++i) {
@@ -523,14 +527,9 @@ TEST_F(KanalTest, ReceivedTextHandedOverWithoutWaitingArrivesWholeAndInOrderPerC
         });
     }
     // The GUI thread is busy elsewhere meanwhile: the connections go on.
-    for (int i = 0; i < 200 && ohneWarten.load() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(ohneWarten.load(), 2);
-    EXPECT_TRUE(PumpUntil([&] { return fertig.load() == 2; }));
-    for (std::thread& verbindung : verbindungen) {
-        verbindung.join();
-    }
+    ASSERT_TRUE(WaitFor([&] { return ohneWarten.load() == 2; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return fertig.load() == 2; }));
+    verbindungen.Join();
     for (int k = 0; k < 2; ++k) {
         TConsole& console = *kanaele[k]->GetConsole();
         std::vector<std::string> erwartet;
@@ -554,12 +553,10 @@ TEST_F(KanalTest, CallsRacingTheReleaseEndQuietly) {
     const auto kanal = Kanal(1);
     kanal->SetAktiv(true);
     std::atomic<bool> stop{false};
-    std::atomic<int> running{0};
     std::atomic<int> calls{0};
-    std::vector<std::thread> workers;
+    GuiWorkers workers([&stop] { stop = true; });
     for (int w = 0; w < 4; ++w) {
-        ++running;
-        workers.emplace_back([&, w] {
+        workers.Start([&, w] {
             const std::shared_ptr<IKanalFuerVerbindung> channel = kanal;
             while (!stop.load()) {
                 switch ((calls++ + w) % 8) {
@@ -591,19 +588,15 @@ TEST_F(KanalTest, CallsRacingTheReleaseEndQuietly) {
                     break;
                 }
             }
-            --running;
         });
     }
-    EXPECT_TRUE(PumpUntil([&] { return calls.load() > 400; }));
+    ASSERT_TRUE(PumpUntil([&] { return calls.load() > 400; }, [&] { return calls.load(); }));
     kanal->Release();
     EXPECT_TRUE(kanal->IsReleased());
     const int atRelease = calls.load();
-    EXPECT_TRUE(PumpUntil([&] { return calls.load() > atRelease + 400; }));
+    ASSERT_TRUE(PumpUntil([&] { return calls.load() > atRelease + 400; }, [&] { return calls.load(); }));
     stop = true;
-    EXPECT_TRUE(PumpUntil([&] { return running.load() == 0; }));
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
+    workers.Join();
     EXPECT_EQ(kanal->Ausgabe(1, "spaet\r"), -1);
     EXPECT_EQ(kanal->GetConsole(), nullptr);
     EXPECT_FALSE(kanal->IsFrei());

@@ -319,7 +319,7 @@ TEST_F(HostmodeConnect, DeadlineRaceAcceptedAfterCallerGaveUpIsDisconnected) {
     Start(SmallTnc(1), [&](std::string_view frame) {
         if (frame.find("CDB0XYZ") != std::string_view::npos && !fired.exchange(true)) {
             clock_.Advance(8001);
-            callerGone = WaitFor([&] { return LastMade()->Released(); }, 5000);
+            callerGone = WaitFor([&] { return LastMade()->Released(); }, 30000);
         }
     });
     const Attempt attempt = Connect("DB0XYZ");
@@ -388,7 +388,9 @@ TEST_F(HostmodeConnect, LateMessageIsDroppedAndTheChannelTakesNoSecondConnect) {
         std::shared_ptr<IVerbindung> connection;
         const auto start = std::chrono::steady_clock::now();
         second = device_->Verbinde(Port(-1), path, connection, channel, call);
-        EXPECT_LT(msSince(start), 5000) << "answered at once, not after the device";
+        EXPECT_LT(msSince(start), 60000) << "answered at once, not after the device";
+        // The first connect sets its deadline before it posts its message: moved past it only then.
+        EXPECT_TRUE(WaitFor([&] { return device_->messageWaits.load(); }, 60000));
         clock_.Advance(8000);
     });
     const Attempt attempt = Connect("DB0XYZ", "DL1AAA", -1, channel);
@@ -416,7 +418,7 @@ TEST_F(HostmodeConnect, OccupiedEntryRequeuesUntilItIsCleared) {
     const int queriesBefore = core_->CountCommand("C", 1);
     const int cyclesBefore = device_->cycles;
     std::thread clearer([&] {
-        if (WaitFor([&] { return core_->CountCommand("C", 1) >= queriesBefore + 3; }, 5000)) {
+        if (WaitFor([&] { return core_->CountCommand("C", 1) >= queriesBefore + 3; }, 30000)) {
             device_->SetEntry(1, nullptr);
         }
     });

@@ -182,7 +182,8 @@ TEST(HostmodeLine, HungUpLineFailsAtOnceSaysSoAndIsTakenUpAgain) {
     EXPECT_THAT(device->GetStatusText(), ::testing::MatchesRegex("Bereit - [12] Fehler")) << trace.Text();
     const auto start = std::chrono::steady_clock::now();
     device->DeInit();
-    EXPECT_LT(msSince(start), 1000);
+    // Well short of the limit after which a device thread is given up.
+    EXPECT_LT(msSince(start), TGeraet::kStopLimitMs * 3 / 4);
 }
 
 TEST(HostmodeLine, SimulatorKilledUnderARunningDeviceLeavesItAtFehlerWithoutSpinning) {
@@ -212,7 +213,8 @@ TEST(HostmodeLine, SimulatorKilledUnderARunningDeviceLeavesItAtFehlerWithoutSpin
 
     const auto start = std::chrono::steady_clock::now();
     device->DeInit();
-    EXPECT_LT(msSince(start), 1000);
+    // Well short of the limit after which a device thread is given up.
+    EXPECT_LT(msSince(start), TGeraet::kStopLimitMs * 3 / 4);
     EXPECT_EQ(device->GetStatusText(), "Inaktiv");
 }
 
@@ -269,7 +271,7 @@ TEST(HostmodeLine, ShutDownReadsEveryReplyBeforeTheLineCloses) {
         device->DeInit();
         QuitEvent().Reset();
         EXPECT_FALSE(trace.Contains("FEHLER")) << trace.Text();
-        EXPECT_TRUE(WaitFor([&] { return !core.InHostMode(); }, 2000)); // the last bytes cross the pump
+        EXPECT_TRUE(WaitFor([&] { return !core.InHostMode(); }, 30000)); // the last bytes cross the pump
         for (const char* command : {"K 0", "T 30", "MN", "Z3", "S0", "JHOST0"}) {
             EXPECT_TRUE(core.HasCommand(command, 0)) << command;
         }
@@ -286,7 +288,7 @@ TEST(HostmodeLine, StopInsideAReplyStillLeavesHostModeInOrder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(80)); // part of the text is through
     const TraceLines trace;
     device->DeInit(); // while the rest of the reply to the INIT line is still coming
-    EXPECT_TRUE(WaitFor([&] { return !core.InHostMode(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !core.InHostMode(); }));
     EXPECT_FALSE(trace.Contains("FEHLER: 8:")); // no reply was taken for the rest of another one
     for (const char* command : {"MN", "Z3", "S0"}) {
         EXPECT_TRUE(core.HasCommand(command, 0)) << command;
@@ -296,14 +298,17 @@ TEST(HostmodeLine, StopInsideAReplyStillLeavesHostModeInOrder) {
 TEST(HostmodeLine, ASilentTncHoldsTheShutDownForOneReplyTimeOutOnly) {
     TncSimCore core(SmallTnc());
     PtySim pty(core);
-    const auto device = StartOn(3, pty.SlavePath());
+    // A long DEINIT list: waited for command by command, it would take many reply time-outs.
+    auto serial = std::make_shared<TGeraetHostmodeSerial>();
+    serial->SerialParameter().deinitListe = std::vector<std::string>(20, "S0");
+    const auto device = StartOn(3, pty.SlavePath(), serial);
     ASSERT_TRUE(ReadyAfterInit(*device, core));
     core.SetSilent(true); // every reply would be waited for in full
     QuitEvent().Set();
     const auto start = std::chrono::steady_clock::now();
     device->DeInit();
     // The first unanswered command puts the TNC out of step: nothing more is asked of it.
-    EXPECT_LT(msSince(start), 1500);
+    EXPECT_LT(msSince(start), 5000);
     QuitEvent().Reset();
 }
 

@@ -276,7 +276,7 @@ TEST_F(LoopTest, TheDeviceNeverWaitsForTheConnectionsList) {
         d.Zyklus();
         EXPECT_EQ(connection->GetrenntGruende(), std::vector<int>{0});
     });
-    EXPECT_LT(msSince(start), 5000);
+    EXPECT_LT(msSince(start), 60000);
 }
 
 struct CheckRow {

@@ -254,7 +254,8 @@ TEST(HostmodeLoopClock, TheCycleWaitsForTheProgramClockAndAStopCutsTheWaitShort)
     EXPECT_TRUE(WaitFor([&] { return core.CountCommand("G", 1) == 2; }));
     const auto start = std::chrono::steady_clock::now();
     device->DeInit();
-    EXPECT_LT(msSince(start), 1000);
+    // Well short of the limit after which a device thread is given up.
+    EXPECT_LT(msSince(start), TGeraet::kStopLimitMs * 3 / 4);
     EXPECT_FALSE(device->HasThread());
 }
 
@@ -270,7 +271,8 @@ TEST(HostmodeLoopClock, AStopDuringResyncEndsTheThreadInUnderASecond) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // inside the resync's waits
     const auto start = std::chrono::steady_clock::now();
     device->DeInit();
-    EXPECT_LT(msSince(start), 1000);
+    // Well short of the limit after which a device thread is given up.
+    EXPECT_LT(msSince(start), TGeraet::kStopLimitMs * 3 / 4);
     EXPECT_FALSE(device->HasThread());
 }
 

@@ -226,7 +226,8 @@ TEST(HostmodeProtocol, StopEndsAResyncThatNeverSucceedsWithinASecond) {
     ASSERT_TRUE(WaitFor([&] { return core.SwitchRequests() >= 2; }));
     const auto start = std::chrono::steady_clock::now();
     device->DeInit();
-    EXPECT_LT(msSince(start), 1000);
+    // Well short of the limit after which a device thread is given up.
+    EXPECT_LT(msSince(start), TGeraet::kStopLimitMs * 3 / 4);
     EXPECT_FALSE(device->HasThread());
 }
 
@@ -251,7 +252,7 @@ TEST(HostmodeProtocol, WholeStartSendsTheInitListAndIsReady) {
     auto device = std::make_shared<TncSimHostmode>(core);
     device->Parameter().initListe = {"T 25", "c nicht senden", ""};
     device->Init();
-    ASSERT_TRUE(WaitFor([&] { return core.HasCommand("T 25", 0); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return core.HasCommand("T 25", 0); }, 30000));
     EXPECT_EQ(device->GetStatus(), TGeraetStatus::Bereit);
     device->DeInit();
     EXPECT_TRUE(core.HasCommand("U0", 0));

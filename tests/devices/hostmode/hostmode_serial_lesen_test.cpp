@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <poll.h>
@@ -29,29 +30,39 @@ public:
     std::atomic<int> lesungen{0};
 };
 
-// The TNC's side: takes the poll's four bytes, then answers with `reply` in pieces of `piece` bytes,
-// one every millisecond (about 38,400 baud for four bytes), or all at once when `piece` is 0.
+// The TNC's side: takes the poll's four bytes, then answers with `reply` in pieces of `piece` bytes at
+// the pace of 38,400 baud (ten bits a byte), or all at once when `piece` is 0. Each piece goes out when
+// the line would have carried it; a writer that was held up sends what is due at once, so the line is
+// never slower than its rate, however late a busy machine wakes the writer.
 void Antworten(int master, const std::string& reply, std::size_t piece) {
     std::string got;
-    const auto start = steady_clock::now();
-    while (got.size() < 4 && steady_clock::now() - start < std::chrono::seconds(2)) {
+    while (got.size() < 4) {
         pollfd fd{master, POLLIN, 0};
-        ::poll(&fd, 1, 20);
+        if (::poll(&fd, 1, 60000) <= 0) {
+            return; // the device never polled: the test's checks say so
+        }
         char buffer[16];
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n > 0) {
             got.append(buffer, static_cast<std::size_t>(n));
         }
     }
-    const std::size_t step = piece == 0 ? reply.size() : piece;
-    for (std::size_t at = 0; at < reply.size(); at += step) {
-        const std::string chunk = reply.substr(at, step);
+    constexpr long long kBytesPerSecond = 38400 / 10;
+    const auto start = steady_clock::now();
+    for (std::size_t at = 0; at < reply.size();) {
+        std::size_t due = reply.size();
+        if (piece != 0) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(at * 1'000'000 / kBytesPerSecond));
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - start).count();
+            const auto carried = static_cast<std::size_t>(elapsed * kBytesPerSecond / 1'000'000);
+            due = std::min(reply.size(), std::max(at + piece, (carried + piece - 1) / piece * piece));
+        }
+        const std::string chunk = reply.substr(at, due - at);
         if (::write(master, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) {
             return;
         }
-        if (piece != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        at = due;
     }
 }
 
@@ -61,8 +72,8 @@ TEST(HostmodeSerialLesen, AReplyIsReadWholeAndItsRestInOneWakeUpWhetherItTrickle
         std::size_t piece;
         int maxLesungen;
     };
-    // 260 bytes at four a millisecond take about 65 ms on the line; read as they come they were over
-    // sixty reads.
+    // 259 bytes take about 67 ms on the line; read as they come, four at a time, they were over sixty
+    // reads.
     const Fall faelle[] = {{"trickling", 4, 6}, {"at once", 0, 2}};
     for (const Fall& fall : faelle) {
         const PseudoTerminal line;

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <cerrno>
 #include <fcntl.h>
@@ -49,7 +50,7 @@ TncSimConfig HostModeTnc() {
 
 // True when the simulated TNC got the command within five seconds.
 bool WaitForCommand(const TncSimCore& tnc, const std::string& command) {
-    return WaitFor([&] { return tnc.HasCommand(command); }, 5000);
+    return WaitFor([&] { return tnc.HasCommand(command); }, 30000);
 }
 
 TEST(HostmodeSerial, ChangingOnlyTheInitListResendsItWithoutRestart) {
@@ -60,7 +61,7 @@ TEST(HostmodeSerial, ChangingOnlyTheInitListResendsItWithoutRestart) {
     device->SerialParameter().SetComPort(2);
     device->Init();
     ASSERT_TRUE(WaitForCommand(tnc, "U0"));
-    ASSERT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 30000));
     device->EditedParameter().initListe = {"K 7"};
     device->EinstellungenUebernehmen();
     EXPECT_TRUE(WaitForCommand(tnc, "K 7"));
@@ -155,7 +156,7 @@ TEST(HostmodeSerial, APortThatCannotBeOpenedShowsItsPathAndTheReasonInStatusAndM
         auto device = std::make_shared<MeldendesGeraet>();
         device->SerialParameter().SetComPort(4);
         device->Init();
-        ASSERT_TRUE(WaitFor([&] { return !device->HasThread(); }, 5000)) << c.path;
+        ASSERT_TRUE(WaitFor([&] { return !device->HasThread(); }, 30000)) << c.path;
         const std::string detail = Utf8ToCp1252("Öffnen der Schnittstelle ") + c.path + ": " + c.reason;
         EXPECT_EQ(device->GetStatus(), TGeraetStatus::Fehler);
         EXPECT_EQ(device->GetStatusText(), "Fehler - " + detail);
@@ -197,7 +198,7 @@ TEST(HostmodeSerial, APseudoTerminalWhoseLastUserWasKilledStillOpens) {
     auto device = std::make_shared<TGeraetHostmodeSerial>();
     device->SerialParameter().SetComPort(7);
     AlsBenutzer([&] { device->Init(); });
-    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 30000))
         << device->GetStatusText();
     EXPECT_TRUE(WaitForCommand(tnc, "U0"));
     device->DeInit();
@@ -233,13 +234,20 @@ TEST(HostmodeSerialSettings, DialogValuesBecomeTheEditedParametersAndTheDetail) 
     EXPECT_EQ(device->GetStatusDetail(), "-"); // inactive device without edited values
 }
 
-// Answers the message box that comes up while `action` runs with OK; returns its text.
-QString MeldungBei(const std::function<void()>& action) {
+// Answers the message box that comes up while `action` runs with the button `antwort` (OK when
+// empty); returns its text.
+QString MeldungBei(const std::function<void()>& action, const QString& antwort = {}) {
     QString text;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&text] {
+    QObject::connect(&timer, &QTimer::timeout, [&text, &antwort] {
         if (auto* box = qobject_cast<TDlgMessage*>(QApplication::activeModalWidget())) {
             text = box->Label()->text();
+            for (QPushButton* button : box->Buttons()) {
+                if (button->text() == antwort) {
+                    button->click();
+                    return;
+                }
+            }
             box->accept();
         }
     });
@@ -271,11 +279,16 @@ TEST(HostmodeSerialSettings, ThePathFollowsThePortAndIsWrittenToThePortTableWhen
     EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3") << "the table's entry of the chosen port";
     dialog.AnschlussBox()->setCurrentIndex(5);
     EXPECT_EQ(pfad.currentText(), "/dev/ttyUSB1") << "a port without an entry shows its default";
-    pfad.setCurrentText(QString::fromStdString(pty.SlavePath()));
     dialog.AnschlussBox()->setCurrentIndex(2);
-    EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3");
+    EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3") << "an unchanged path follows the port";
+    // Pasted first, the port chosen afterwards: the path goes with the chosen port.
+    pfad.setCurrentText(QString::fromStdString(pty.SlavePath()));
     dialog.AnschlussBox()->setCurrentIndex(5);
-    EXPECT_EQ(pfad.currentText().toStdString(), pty.SlavePath()) << "what was typed stays with its port";
+    EXPECT_EQ(pfad.currentText().toStdString(), pty.SlavePath()) << "a pasted path stays in the box";
+    dialog.AnschlussBox()->setCurrentIndex(2);
+    EXPECT_EQ(pfad.currentText(), "/dev/ttyQRN3") << "the port left keeps its own";
+    dialog.AnschlussBox()->setCurrentIndex(5);
+    EXPECT_EQ(pfad.currentText().toStdString(), pty.SlavePath()) << "the pasted path stays with its port";
 
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -284,7 +297,7 @@ TEST(HostmodeSerialSettings, ThePathFollowsThePortAndIsWrittenToThePortTableWhen
     device->EinstellungenUebernehmen();
     EXPECT_EQ(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM6"), pty.SlavePath());
     EXPECT_EQ(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM3"), "/dev/ttyQRN3");
-    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return device->GetStatus() == TGeraetStatus::Bereit; }, 30000))
         << device->GetStatusText();
     EXPECT_EQ(device->GetStatusDetail(), "COM6, 38400");
 
@@ -295,7 +308,7 @@ TEST(HostmodeSerialSettings, ThePathFollowsThePortAndIsWrittenToThePortTableWhen
     device->DeInit();
 }
 
-TEST(HostmodeSerialSettings, APathThatIsNoCharacterDeviceIsRefusedAndTheDialogKeepsIt) {
+TEST(HostmodeSerialSettings, EveryPathIsCheckedAtOkAndAMissingOneIsKeptOnlyWhenConfirmed) {
     RegistryStore& store = RegistryStore::Instance();
     store.WriteString(Hive::LocalMachine, kSerialPortTableKey, "COM2", "/dev/ttyQRN2");
     TempDir dir;
@@ -323,13 +336,23 @@ TEST(HostmodeSerialSettings, APathThatIsNoCharacterDeviceIsRefusedAndTheDialogKe
     }
     EXPECT_EQ(store.ReadString(Hive::LocalMachine, kSerialPortTableKey, "COM2"), "/dev/ttyQRN2");
 
-    // The path already in the table is not checked again: other values stay settable without the adapter.
-    TGeraetHostmodeDialog dialog(nullptr, true);
-    dialog.SetWerte(2, 38400, {}, {});
-    dialog.show();
-    dialog.BaudrateBox()->setCurrentText("9600");
-    EXPECT_TRUE(MeldungBei([&] { dialog.accept(); }).isEmpty());
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // The path in the table and a port's default are checked the same way; a missing one is kept only
+    // when the operator says so (an adapter plugged in later), so the other values stay settable.
+    for (const int port : {2, 8}) {
+        TGeraetHostmodeDialog dialog(nullptr, true);
+        dialog.SetWerte(port, 38400, {}, {});
+        dialog.show();
+        const std::string path = dialog.Pfad();
+        ASSERT_FALSE(std::filesystem::exists(path)) << path;
+        dialog.BaudrateBox()->setCurrentText("9600");
+        const QString frage = MeldungBei([&] { dialog.accept(); }, "&Nein");
+        EXPECT_TRUE(frage.contains("gibt es nicht")) << frage.toStdString();
+        EXPECT_TRUE(frage.contains("Trotzdem")) << frage.toStdString();
+        EXPECT_TRUE(dialog.isVisible()) << path;
+        EXPECT_FALSE(MeldungBei([&] { dialog.accept(); }, "&Ja").isEmpty());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << path;
+        EXPECT_EQ(dialog.Pfad(), path);
+    }
 }
 
 TEST(HostmodeSerialSettings, ScreenshotOfThePageWithItsPath) {

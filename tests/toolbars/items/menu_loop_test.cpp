@@ -377,7 +377,7 @@ TEST_F(MenuLoop, LeavingTheSubmenuRowForAnotherClosesTheSubmenuAfterTheDelayUnle
     const auto submenuOpen = [] { return OpenPopups().size() == 2u; };
     Run([this, &submenuOpen] {
         Mouse(QEvent::MouseMove, RowCentre(0, view));
-        ASSERT_TRUE(QTest::qWaitFor(submenuOpen, 3000));
+        ASSERT_TRUE(QTest::qWaitFor(submenuOpen, 30000));
 
         // On a row without submenu the open one closes only after the delay.
         QElapsedTimer sinceMove;
@@ -387,14 +387,14 @@ TEST_F(MenuLoop, LeavingTheSubmenuRowForAnotherClosesTheSubmenuAfterTheDelayUnle
         if (sinceMove.elapsed() < 540) {
             EXPECT_EQ(OpenPopups().size(), 2u);
         }
-        EXPECT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 1u; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 1u; }, 30000));
         // A coarse timer may fire up to 5 % early.
         EXPECT_GE(sinceMove.elapsed(), 570);
         EXPECT_EQ(SelectedIn(0), QStringLiteral("&Text"));
 
         // Crossing that row on the way into the submenu keeps it: the parent's timers stop.
         Mouse(QEvent::MouseMove, RowCentre(0, view));
-        ASSERT_TRUE(QTest::qWaitFor(submenuOpen, 3000));
+        ASSERT_TRUE(QTest::qWaitFor(submenuOpen, 30000));
         const QPoint inside = RowCentre(1, small);
         Mouse(QEvent::MouseMove, RowCentre(0, text));
         Mouse(QEvent::MouseMove, inside);
@@ -421,7 +421,7 @@ TEST_F(MenuLoop, TheSelectedItemsLongHintShowsInTheStatusBarWhileTheMenuIsOpen) 
         shown.push_back(main.statusBar()->currentMessage());
         // In a submenu without selection the row that opened it counts; then the submenu's own.
         Mouse(QEvent::MouseMove, RowCentre(0, view));
-        ASSERT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 2u; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 2u; }, 30000));
         Mouse(QEvent::MouseMove, RowCentre(1, small));
         shown.push_back(main.statusBar()->currentMessage());
         Key(Qt::Key_Escape);

@@ -84,7 +84,7 @@ TEST_F(Animation, MovingTheMouseIntoTheWindowShowsItFullyAtOnce) {
     animation.Start(popup, 5000, true, 0);
     ASSERT_TRUE(RunEventsUntil([&] { return animation.Step() > 0; }));
     QCursor::setPos(350, 240);
-    ASSERT_TRUE(RunEventsUntil([&] { return popup.done > 0; }, 1000));
+    ASSERT_TRUE(RunEventsUntil([&] { return popup.done > 0; }, 30000));
     EXPECT_FALSE(animation.WorkerAlive());
     EXPECT_DOUBLE_EQ(popup.windowOpacity(), 1.0);
 }

@@ -136,7 +136,7 @@ TEST_F(ScrollBar, DraggingTheThumbMapsTheOffsetLinearly) {
 TEST_F(ScrollBar, AHeldArrowRepeatsOnlyWhileThePressStaysOnIt) {
     bar.MouseDown(QPoint(108, 130));
     EXPECT_EQ(bar.Position(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return bar.Position() >= 3; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return bar.Position() >= 3; }, 30000));
     bar.MouseMove(QPoint(108, 60));
     const int left = bar.Position();
     QTest::qWait(250);
@@ -150,7 +150,7 @@ TEST_F(ScrollBar, AutoScrollStepsUntilAnEndAndStops) {
     bar.OnAutoScroll = [&](int&, int&) { ++steps; };
     bar.SetAutoScroll(1, 10);
     EXPECT_TRUE(bar.AutoScrolling());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !bar.AutoScrolling(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !bar.AutoScrolling(); }, 30000));
     EXPECT_EQ(bar.Position(), 12);
     EXPECT_EQ(steps, 3);
     // The step's event may turn it round.
@@ -159,7 +159,7 @@ TEST_F(ScrollBar, AutoScrollStepsUntilAnEndAndStops) {
         interval = 5;
     };
     bar.SetAutoScroll(1, 10);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !bar.AutoScrolling(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !bar.AutoScrolling(); }, 30000));
     EXPECT_EQ(bar.Position(), 0);
 }
 

@@ -436,14 +436,14 @@ TEST_F(StatusBarTest, AHintShowsThePanelsTextForThePanelsRectangle) {
                       QPointF(bar->mapToGlobal(QPoint(panel4.right() + 3, 10))), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
     QApplication::sendEvent(bar, &leave);
-    EXPECT_TRUE(test::RunEventsUntil([] { return !QToolTip::isVisible(); }, 3000));
+    EXPECT_TRUE(test::RunEventsUntil([] { return !QToolTip::isVisible(); }, 30000));
 
     const QPoint onPanel0 = bar->Panels().Items(0).Rect().center();
     QHelpEvent bare(QEvent::ToolTip, onPanel0, bar->mapToGlobal(onPanel0));
     QApplication::sendEvent(bar, &over);
     ASSERT_TRUE(QToolTip::isVisible());
     QApplication::sendEvent(bar, &bare);
-    EXPECT_TRUE(test::RunEventsUntil([] { return !QToolTip::isVisible(); }, 3000));
+    EXPECT_TRUE(test::RunEventsUntil([] { return !QToolTip::isVisible(); }, 30000));
 }
 
 TEST_F(StatusBarTest, PaintsThroughTheThemesStatusBarParts) {
