@@ -56,6 +56,17 @@ std::vector<QWidget*> ShownHintWindows() {
     return shown;
 }
 
+// Whether `widget` lies wholly inside each of its parents: a toolbar that wrapped into another row is cut
+// off until the panels around it have made room, and everything below its top moves while they do.
+bool ShownWhole(const QWidget* widget) {
+    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
+        if (!w->parentWidget()->rect().contains(w->geometry())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 class HauptfensterHinweise : public ::testing::Test {
 protected:
     HauptfensterHinweise()
@@ -175,6 +186,8 @@ TEST_F(HauptfensterHinweise, CompletionInTheConnectDialogAndHintsInTheProgramsOw
     const QString kurz = knopf->Hint().section('|', 0, 0);
     ASSERT_FALSE(kurz.isEmpty());
     QWidget* kanalLeiste = window_->KanalLeiste()->Content();
+    // The connected channel's longer button may wrap the bar: the pointer goes where the button ends up.
+    ASSERT_TRUE(test::RunEventsUntil([&] { return ShownWhole(kanalLeiste); }));
     EXPECT_TRUE(HintAfterRest(kanalLeiste, kanalLeiste->mapFromGlobal(knopf->Widget().center()), kurz));
     QTest::mouseMove(window_->Panel(TKanalPanel::Ausgabe));
     ASSERT_TRUE(test::RunEventsUntil([&] { return ShownHintWindows().empty(); }, 30000));
