@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 
 namespace quarn {
 
@@ -150,7 +151,13 @@ void TVerbindungDidaditReceive::InfoBlock(std::string_view data) {
     liste_.SetGroesse(std::max<std::int64_t>(info.groesse, 0));
     std::filesystem::path pfad;
     std::int64_t offset = 0;
-    if (info.groesse >= 0) {
+    // Nothing is looked up or resumed in a folder another user could have put there or may write in.
+    const std::optional<std::string> ordnerGrund = IncompleteFilesFolderRefusal();
+    if (ordnerGrund) {
+        const std::string meldung = OrdnerMeldung("Didadit", *ordnerGrund);
+        DebOutObj(kKlasse, "InfoBlock", *ordnerGrund);
+        Verbindung()->KanalPrompt(meldung, kPromptSystem);
+    } else if (info.groesse >= 0) {
         if (info.md5) {
             SetDigest(*info.md5);
             digestText_ = MD5DigestToHex(*info.md5);

@@ -51,7 +51,7 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
     const std::vector<fs::path> vorher = Unfertig();
     ASSERT_EQ(vorher.size(), 8U);
 
-    const std::vector<TWeggeraeumt> weg = UnfertigeDateienBeimStart();
+    const std::vector<TWeggeraeumt> weg = UnfertigeDateienBeimStart().weggeraeumt;
 
     std::vector<fs::path> erwartet = vorher;
     std::erase(erwartet, rest);
@@ -135,7 +135,7 @@ TEST_F(UnfertigeDateien, WhatTheOperatorWasToldIsKeptStaysAtTheNextStart) {
         ASSERT_FALSE(ort.empty()) << fall.name << ::testing::PrintToString(connection->prompts);
         EXPECT_EQ(ReadFile(ort), peer.datei) << fall.name;
 
-        EXPECT_TRUE(UnfertigeDateienBeimStart().empty()) << fall.name;
+        EXPECT_TRUE(UnfertigeDateienBeimStart().weggeraeumt.empty()) << fall.name;
         EXPECT_EQ(ReadFile(ort), peer.datei) << fall.name;
         EXPECT_EQ(NeuImTrash(), 0U) << fall.name;
     }
@@ -157,7 +157,7 @@ TEST_F(UnfertigeDateien, TrashRecordsACrashLeftWithoutTheirFileAreRemovedOnlyFor
     const fs::path ganzer = satz("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.qvf", IncompleteFilesFolder());
     WriteFile(trash / "files" / "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.qvf", "ganz");
 
-    EXPECT_TRUE(UnfertigeDateienBeimStart().empty());
+    EXPECT_TRUE(UnfertigeDateienBeimStart().weggeraeumt.empty());
 
     EXPECT_FALSE(fs::exists(eigener));
     EXPECT_TRUE(fs::exists(fremder));
