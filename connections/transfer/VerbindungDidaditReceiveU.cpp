@@ -154,17 +154,19 @@ void TVerbindungDidaditReceive::InfoBlock(std::string_view data) {
     // Nothing is looked up or resumed in a folder another user could have put there or may write in.
     const std::optional<std::string> ordnerGrund = IncompleteFilesFolderRefusal();
     if (ordnerGrund) {
-        const std::string meldung = OrdnerMeldung("Didadit", *ordnerGrund);
         DebOutObj(kKlasse, "InfoBlock", *ordnerGrund);
-        Verbindung()->KanalPrompt(meldung, kPromptSystem);
-    } else if (info.groesse >= 0) {
+        Verbindung()->KanalPrompt(OrdnerMeldung("Didadit", *ordnerGrund), kPromptSystem);
+    }
+    if (info.groesse >= 0) {
         if (info.md5) {
             SetDigest(*info.md5);
             digestText_ = MD5DigestToHex(*info.md5);
             mitIndex_ = true;
             pfad = IncompleteFilesFolder() / (digestText_ + ".qvf");
             std::error_code ignored;
-            if (std::filesystem::exists(pfad, ignored)) {
+            if (ordnerGrund) {
+                pfad.clear();
+            } else if (std::filesystem::exists(pfad, ignored)) {
                 offset = liste_.ReadIndexFile(digestText_);
             } else {
                 pfad = CreateIncompleteFile(digestText_);
@@ -173,7 +175,7 @@ void TVerbindungDidaditReceive::InfoBlock(std::string_view data) {
                     liste_.DeleteIndexFile(digestText_);
                 }
             }
-        } else {
+        } else if (!ordnerGrund) {
             // Without a digest the bytes cannot be told apart from another file's: no resume.
             pfad = CreateIncompleteFileUnique();
         }

@@ -222,9 +222,10 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
         Beginne(peer.Info("b.bin"));
         EXPECT_TRUE(Prompted(Utf8ToCp1252("3 ") + OrdnerMeldung("Didadit", grund)))
             << ::testing::PrintToString(connection->prompts);
-        for (const TDidaditBlock& block : Antworten()) {
-            EXPECT_NE(block.typ, static_cast<std::uint16_t>(TDidaditTyp::Start)) << "no resume from that folder";
-        }
+        const std::vector<TDidaditBlock> antworten = Antworten();
+        ASSERT_FALSE(antworten.empty());
+        EXPECT_EQ(antworten.back().typ, static_cast<std::uint16_t>(TDidaditTyp::Err)) << "no resume from there";
+        EXPECT_EQ(antworten.back().digest, peer.digest) << "the peer learns which file was refused";
 
         EXPECT_EQ(ReadFile(drin / "0123456789ABCDEF0123456789ABCDEF.qvf"), "seins");
         EXPECT_EQ(ReadFile(drin / (digest + ".qvf")), peer.datei.substr(0, 1000));
