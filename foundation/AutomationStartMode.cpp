@@ -3,10 +3,11 @@
 #include "foundation/DebOutU.h"
 #include "foundation/QuarnException.h"
 #include "platform/FileSystem.h"
+#include "platform/NewFile.h"
 #include "platform/XdgPaths.h"
 
 #include <QCoreApplication>
-#include <fstream>
+#include <cstring>
 #include <system_error>
 
 namespace quarn {
@@ -79,20 +80,10 @@ std::string AutomationServiceText(const std::filesystem::path& program) {
 void RegisterAutomationServer(const std::filesystem::path& program) {
     const std::filesystem::path file = AutomationServiceFile();
     CreateFolders(file.parent_path());
-    const std::filesystem::path temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << AutomationServiceText(program);
-        out.close();
-        if (!out) {
-            throw QuarnException(kClass, "RegisterAutomationServer", "Cannot write " + temporary.string());
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw QuarnException(kClass, "RegisterAutomationServer", "Cannot write " + file.string());
+    // The bus runs what the file names: nobody else may change it, nor plant a link in its place.
+    if (const int error = WriteFileReplacing(file, AutomationServiceText(program), 0600); error != 0) {
+        throw QuarnException(kClass, "RegisterAutomationServer",
+                             "Cannot write " + file.string() + ": " + std::strerror(error));
     }
     DebOutObj(kClass, "RegisterAutomationServer", file.string());
 }

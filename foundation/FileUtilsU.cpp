@@ -158,7 +158,11 @@ std::filesystem::path IncompleteFilesFolder() {
 }
 
 bool PrepareIncompleteFilesFolder() {
-    return CreatePrivateFolder(IncompleteFilesFolder());
+    return !IncompleteFilesFolderRefusal();
+}
+
+std::optional<std::string> IncompleteFilesFolderRefusal() {
+    return PrepareOwnFolder(IncompleteFilesFolder());
 }
 
 std::filesystem::path CreateIncompleteFile(std::string_view name) {

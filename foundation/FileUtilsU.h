@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,8 @@ std::filesystem::path IncompleteFilesFolder();
 // Creates the incomplete-files folder when missing. What arrives there is nobody else's business: the
 // folder is its owner's alone (0700), an existing one is narrowed to that. False when it is no folder.
 bool PrepareIncompleteFilesFolder();
+// The same, with the reason the folder cannot serve (naming it, UTF-8); nothing when it can.
+std::optional<std::string> IncompleteFilesFolderRefusal();
 // Creates "<name>.qvf" in the incomplete-files folder (prepared as above), only when no such file exists
 // yet, readable by its owner alone (0600); returns its path, empty when it existed or could not be created.
 std::filesystem::path CreateIncompleteFile(std::string_view name);

@@ -171,7 +171,8 @@ std::unique_ptr<CompoundFile> CompoundFile::Open(const std::filesystem::path& fi
     // A commit of another opener may rename a new file over the name between our open and our lock; then
     // the lock is on the old file, and we try again on the new one.
     for (int attempt = 0;; ++attempt) {
-        FileDescriptor fd(::open(fileName.c_str(), O_RDWR | O_CLOEXEC));
+        // Never through a link: the file is narrowed to its owner below.
+        FileDescriptor fd(::open(fileName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
         if (!fd) {
             ThrowErrno(errno, fileName);
         }

@@ -36,6 +36,12 @@ std::optional<std::string> PrepareOwnFolder(const std::filesystem::path& folder)
 // placed); read or write rights of others are taken away (0600).
 std::optional<std::string> OwnFileRefusal(int fd, const std::filesystem::path& name);
 
+// Reads all of `name`, a file of one of the program's own folders, into `content`. A link in its place is
+// never followed and a fifo never waited for; the folder must pass OwnFolderRefusal and the file
+// OwnFileRefusal. 0, or the errno value (ENOENT when there is no such file, ELOOP for a link); EPERM when
+// refused, and then `refusal` (when given) says why, naming the path.
+int ReadOwnFile(const std::filesystem::path& name, std::string& content, std::string* refusal = nullptr);
+
 // PrepareOwnFolder without the reason: false when the folder cannot serve.
 bool CreatePrivateFolder(const std::filesystem::path& folder);
 // Makes an open file readable and writable by its owner alone (0600), whatever the umask gave it.

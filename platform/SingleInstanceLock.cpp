@@ -42,7 +42,7 @@ SingleInstanceLock::SingleInstanceLock(FileDescriptor lock, FileDescriptor liste
 std::optional<SingleInstanceLock> SingleInstanceLock::TryAcquire(const std::filesystem::path& folder,
                                                                  std::string_view name) {
     const std::filesystem::path lockPath = LockPath(folder, name);
-    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!lock) {
         throw Exception("Cannot open " + lockPath.string() + ": " + std::strerror(errno));
     }

@@ -58,10 +58,9 @@ std::string Ursache(int fehler) {
     return fehler == 0 ? std::string() : "\r" + Utf8ToCp1252(SysErrorText(fehler));
 }
 
+// What is missing of the receive folder is made its owner's alone, whatever the umask.
 bool OrdnerAnlegen(const std::filesystem::path& folder) {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return FolderExists(folder);
+    return CreateFolders(folder) == 0;
 }
 
 // One slot of a set: the part read and the file it lives in (empty for the item's own stream when that

@@ -4,12 +4,14 @@
 #include "foundation/FileUtilsU.h"
 #include "foundation/ProgramGlobals.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/NewFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <iterator>
 #include <map>
 #include <system_error>
@@ -171,10 +173,19 @@ bool TDidaditReceiveBlockList::WriteIndexFile(std::string_view digestText) const
 
 std::int64_t TDidaditReceiveBlockList::ReadIndexFile(std::string_view digestText) {
     Clear();
-    std::ifstream in(IndexFile(digestText), std::ios::binary);
-    if (!in) {
+    // Never through a link or from a file someone else put there: such an index would steer which bytes
+    // count as received.
+    const std::filesystem::path name = IndexFile(digestText);
+    std::string text;
+    std::string refusal;
+    if (const int error = ReadOwnFile(name, text, &refusal); error != 0) {
+        if (error != ENOENT) {
+            DebOutObj(kKlasse, "ReadIndexFile",
+                      "Nicht gelesen: " + (refusal.empty() ? name.string() + ": " + SysErrorText(error) : refusal));
+        }
         return 0;
     }
+    std::istringstream in(text);
     const std::map<std::string, std::string> keys = BlocksSection(in);
     std::int64_t resume = 0;
     for (std::size_t i = 0;; ++i) {

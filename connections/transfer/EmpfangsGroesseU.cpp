@@ -37,6 +37,12 @@ std::string GroessenMeldung(std::string_view art, TEmpfangsGroesse pruefung, std
     return {};
 }
 
+std::string OrdnerMeldung(std::string_view art, std::string_view grund) {
+    return std::string(art) + Utf8ToCp1252("-Empfang abgelehnt, der Ordner für unfertige Dateien wird nicht "
+                                           "benutzt:\r") +
+           Utf8ToCp1252(grund);
+}
+
 std::string SchreibFehlerMeldung(std::string_view art, int fehler, const std::filesystem::path& ordner) {
     return std::string(art) + "-Empfang: Fehler beim Schreiben (" + Utf8ToCp1252(SysErrorText(fehler)) +
            ") in:\r" + Utf8ToCp1252(ordner.string());

@@ -27,6 +27,10 @@ TEmpfangsGroesse PruefeEmpfangsGroesse(std::int64_t groesse, std::int64_t vorhan
 std::string GroessenMeldung(std::string_view art, TEmpfangsGroesse pruefung, std::string_view groesse,
                             std::int64_t frei, const std::filesystem::path& ordner);
 
+// The channel line that tells the operator why the reception of `art` was refused: the folder of
+// incomplete files cannot be used, for `grund` (UTF-8, naming the folder); Windows-1252.
+std::string OrdnerMeldung(std::string_view art, std::string_view grund);
+
 // The channel line that tells the operator why the reception of `art` broke off: the incomplete file in
 // `ordner` took no more, for the cause `fehler` (an errno value, such as a full disk); Windows-1252.
 std::string SchreibFehlerMeldung(std::string_view art, int fehler, const std::filesystem::path& ordner);

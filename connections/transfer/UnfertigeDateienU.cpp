@@ -80,12 +80,14 @@ std::optional<TWeggeraeumt> Wegraeumen(const std::filesystem::path& pfad) {
 
 } // namespace
 
-std::vector<TWeggeraeumt> UnfertigeDateienBeimStart() {
-    std::vector<TWeggeraeumt> weggeraeumt;
-    if (!PrepareIncompleteFilesFolder()) {
-        DebOutObj(kUnit, "BeimStart", "Ordner nicht angelegt: " + IncompleteFilesFolder().string());
-        return weggeraeumt;
+TUnfertigeBeimStart UnfertigeDateienBeimStart() {
+    TUnfertigeBeimStart ergebnis;
+    if (std::optional<std::string> grund = IncompleteFilesFolderRefusal()) {
+        DebOutObj(kUnit, "BeimStart", "Ordner abgelehnt: " + *grund);
+        ergebnis.verweigert = std::move(*grund);
+        return ergebnis;
     }
+    std::vector<TWeggeraeumt>& weggeraeumt = ergebnis.weggeraeumt;
     for (const std::filesystem::path& satz : RemoveOrphanTrashRecords(IncompleteFilesFolder())) {
         DebOutObj(kUnit, "BeimStart", "Papierkorb-Eintrag ohne Datei entfernt: " + satz.string());
     }
@@ -100,7 +102,7 @@ std::vector<TWeggeraeumt> UnfertigeDateienBeimStart() {
         std::filesystem::remove(pfad, ignored);
         DebOutObj(kUnit, "BeimStart", "Schreibrest gelöscht: " + pfad.string());
     }
-    return weggeraeumt;
+    return ergebnis;
 }
 
 std::string WeggeraeumtMeldung(const std::vector<TWeggeraeumt>& weggeraeumt) {
@@ -115,6 +117,14 @@ std::string WeggeraeumtMeldung(const std::vector<TWeggeraeumt>& weggeraeumt) {
         text += "\n\n... und " + std::to_string(weggeraeumt.size() - kMeldungZeilen) + " weitere.";
     }
     return text;
+}
+
+std::string BeimStartMeldung(const TUnfertigeBeimStart& ergebnis) {
+    if (ergebnis.verweigert.empty()) {
+        return WeggeraeumtMeldung(ergebnis.weggeraeumt);
+    }
+    return "Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + ergebnis.verweigert +
+           "\n\nAutoBIN- und DIDADIT-Empfänge werden abgelehnt, bis das behoben ist.";
 }
 
 std::filesystem::path UnfertigeDateiBehalten(const std::filesystem::path& datei) {

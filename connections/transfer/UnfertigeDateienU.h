@@ -12,17 +12,28 @@ struct TWeggeraeumt {
     std::filesystem::path nach;
 };
 
+// What the start-time cleanup did, for the operator to be told.
+struct TUnfertigeBeimStart {
+    std::vector<TWeggeraeumt> weggeraeumt;
+    // Why the folder cannot be used, naming it (UTF-8); empty when it can.
+    std::string verweigert;
+};
+
 // Puts the folder "Incomplete Files" in order at start, before any reception runs: the folder is made
 // its owner's alone again (an older start may have left it open to others), trash records that a move
 // cut off by a crash left without their file are removed, and the AutoBIN files that a program ended in
 // the middle of a reception left behind go to the trash, as an interrupted reception's file does. What a
 // running reception holds, DIDADIT files with an index (which resume), complete BinSplit parts (which
 // wait for the rest of their set) and files the operator was told are kept stay. Returns what went to
-// the trash, for the operator to be told.
-std::vector<TWeggeraeumt> UnfertigeDateienBeimStart();
+// the trash, or why the folder is refused (a link, another user's folder, one others may write in), for
+// the operator to be told.
+TUnfertigeBeimStart UnfertigeDateienBeimStart();
 
 // What the operator is told at start of the files that went to the trash; empty when none went. UTF-8.
 std::string WeggeraeumtMeldung(const std::vector<TWeggeraeumt>& weggeraeumt);
+// All the operator is told at start of the cleanup: the refused folder, or what went to the trash; empty
+// when there is nothing to tell. UTF-8.
+std::string BeimStartMeldung(const TUnfertigeBeimStart& ergebnis);
 
 // Before the operator is told that the data of a reception still lies in `datei` (a file of "Incomplete
 // Files"), it is made safe from the cleanup at the next start: a file without a DIDADIT index beside it

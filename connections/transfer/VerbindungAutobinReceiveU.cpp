@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace quarn {
 
@@ -127,6 +128,12 @@ void TVerbindungAutobinReceive::Init() {
             datei_->Open();
         }
         ok = datei_->IsOpen();
+        if (!ok) {
+            if (const std::optional<std::string> grund = IncompleteFilesFolderRefusal()) {
+                abgelehnt = OrdnerMeldung("Autobin", *grund);
+                DebOutObj(kKlasse, "Init", *grund);
+            }
+        }
         DebOutObj(kKlasse, "Init", "Zieldatei: " + item_->GetAnzeigename());
         DebOutObj(kKlasse, "Init", "Quelldatei: " + pfad.string());
     }

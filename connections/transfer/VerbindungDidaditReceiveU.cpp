@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 
 namespace quarn {
 
@@ -150,6 +151,12 @@ void TVerbindungDidaditReceive::InfoBlock(std::string_view data) {
     liste_.SetGroesse(std::max<std::int64_t>(info.groesse, 0));
     std::filesystem::path pfad;
     std::int64_t offset = 0;
+    // Nothing is looked up or resumed in a folder another user could have put there or may write in.
+    const std::optional<std::string> ordnerGrund = IncompleteFilesFolderRefusal();
+    if (ordnerGrund) {
+        DebOutObj(kKlasse, "InfoBlock", *ordnerGrund);
+        Verbindung()->KanalPrompt(OrdnerMeldung("Didadit", *ordnerGrund), kPromptSystem);
+    }
     if (info.groesse >= 0) {
         if (info.md5) {
             SetDigest(*info.md5);
@@ -157,7 +164,9 @@ void TVerbindungDidaditReceive::InfoBlock(std::string_view data) {
             mitIndex_ = true;
             pfad = IncompleteFilesFolder() / (digestText_ + ".qvf");
             std::error_code ignored;
-            if (std::filesystem::exists(pfad, ignored)) {
+            if (ordnerGrund) {
+                pfad.clear();
+            } else if (std::filesystem::exists(pfad, ignored)) {
                 offset = liste_.ReadIndexFile(digestText_);
             } else {
                 pfad = CreateIncompleteFile(digestText_);
@@ -166,7 +175,7 @@ void TVerbindungDidaditReceive::InfoBlock(std::string_view data) {
                     liste_.DeleteIndexFile(digestText_);
                 }
             }
-        } else {
+        } else if (!ordnerGrund) {
             // Without a digest the bytes cannot be told apart from another file's: no resume.
             pfad = CreateIncompleteFileUnique();
         }

@@ -5,6 +5,7 @@
 #include "support/FileContents.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quarn::test {
 namespace {
@@ -43,6 +44,33 @@ TEST(AutomationStartModeTest, RegisterWritesTheActivationFileAndUnregisterRemove
     UnregisterAutomationServer();
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_NO_THROW(UnregisterAutomationServer()) << "nothing to remove is no failure";
+}
+
+// The bus runs what the file names: under umask 000 nobody else may change it, and a link planted in
+// its place is replaced, not written through.
+TEST(AutomationStartModeTest, ActivationFileIsTheOwnersAloneAndNeverWrittenThroughALink) {
+    const std::filesystem::path file = AutomationServiceFile();
+    std::filesystem::remove_all(XdgDataHome() / "dbus-1");
+    const std::filesystem::path fremd = XdgDataHome() / "fremd.service";
+    WriteFile(fremd, "fremd");
+    const mode_t vorher = ::umask(0);
+    RegisterAutomationServer("/opt/quarn/bin/quarn");
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(fremd, file);
+    RegisterAutomationServer("/opt/quarn/bin/quarn");
+    ::umask(vorher);
+
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(ReadFile(fremd), "fremd");
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
+    for (const std::filesystem::path& ordner : {XdgDataHome() / "dbus-1", file.parent_path()}) {
+        ASSERT_EQ(::lstat(ordner.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700U) << ordner;
+    }
+    UnregisterAutomationServer();
+    std::filesystem::remove(fremd);
 }
 
 } // namespace

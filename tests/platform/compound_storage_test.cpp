@@ -180,6 +180,17 @@ TEST_F(CompoundStorageTest, FilesThatAreNotCompoundFilesAreTold) {
     }
 }
 
+TEST_F(CompoundStorageTest, ALinkInPlaceOfTheFileIsNotFollowed) {
+    const fs::path elsewhere = dir / "elsewhere.qvd";
+    CompoundFile::Create(elsewhere, false)->Commit();
+    ::chmod(elsewhere.c_str(), 0644);
+    fs::create_symlink(elsewhere, file);
+    EXPECT_THROW(CompoundFile::Open(file), EStorageError);
+    struct stat info {};
+    ASSERT_EQ(::stat(elsewhere.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u) << "left as it was";
+}
+
 TEST_F(CompoundStorageTest, AFileCutShortOpensOnlyWhenSalvagingWithItsLostStreamsEmpty) {
     {
         auto compound = CompoundFile::Create(file, false);

@@ -324,6 +324,49 @@ TEST(OwnFileRefusal, RefusesAFileWithASecondNameAndNarrowsAnOwnOne) {
               (temp / "eigen").string() + ": it has other names (hard links)");
 }
 
+TEST(ReadOwnFile, ReadsAnOwnFileAndRefusesWhatAnotherUserCouldHavePlaced) {
+    test::TempDir temp;
+    fs::create_directory(temp / "eigen");
+    ::chmod((temp / "eigen").c_str(), 0700);
+    const fs::path own = temp / "eigen" / "index";
+    WriteFile(own, "[Blocks]");
+    ::chmod(own.c_str(), 0644);
+    WriteFile(temp / "geheim", "geheim");
+    ::chmod((temp / "geheim").c_str(), 0644);
+    fs::create_symlink(temp / "geheim", temp / "eigen" / "link");
+    ASSERT_EQ(::mkfifo((temp / "eigen" / "fifo").c_str(), 0600), 0);
+    WriteFile(temp / "eigen" / "doppelt", "x");
+    fs::create_hard_link(temp / "eigen" / "doppelt", temp / "zweiter Name");
+    fs::create_directory(temp / "offen");
+    ::chmod((temp / "offen").c_str(), 0777);
+    WriteFile(temp / "offen" / "index", "[Blocks]");
+
+    std::string content;
+    EXPECT_EQ(ReadOwnFile(own, content), 0);
+    EXPECT_EQ(content, "[Blocks]");
+    EXPECT_EQ(ModeOf(own), 0600U) << "narrowed to its owner";
+
+    const struct {
+        const char* name;
+        int error;
+        std::string why;
+    } cases[] = {
+        {"eigen/fehlt", ENOENT, ""},
+        {"eigen/link", ELOOP, ""},
+        {"eigen/fifo", EPERM, (temp / "eigen" / "fifo").string() + ": it is not a regular file"},
+        {"eigen/doppelt", EPERM, (temp / "eigen" / "doppelt").string() + ": it has other names (hard links)"},
+        {"offen/index", EPERM, (temp / "offen").string() + ": others may write in it (mode 0777)"},
+    };
+    for (const auto& refused : cases) {
+        content = "alt";
+        std::string why;
+        EXPECT_EQ(ReadOwnFile(temp / refused.name, content, &why), refused.error) << refused.name;
+        EXPECT_EQ(content, "") << refused.name;
+        EXPECT_EQ(why, refused.why) << refused.name;
+    }
+    EXPECT_EQ(ModeOf(temp / "geheim"), 0644U) << "never reached through the link";
+}
+
 // Without a usable setting the folder is ~/Documents when it exists, else home; an explicit "$HOME/"
 // (the way xdg-user-dirs switches a folder off) or "/" stays home.
 TEST(DocumentsFolder, ReadsTheUserDirsFileAndFallsBackToDocumentsThenHome) {

@@ -1,5 +1,5 @@
 // At start the main window puts "Incomplete Files" in order and tells the operator what went to the
-// trash, and where.
+// trash, and where, or which folder it refused and why.
 #include "foundation/FileUtilsU.h"
 #include "platform/XdgPaths.h"
 #include "support/FileContents.h"
@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <string>
 
 namespace quarn {
@@ -36,6 +37,25 @@ TEST(HauptfensterUnfertig, StartTellsWhichLeftoverWentToTheTrashAndWhere) {
         << gesagt;
     EXPECT_EQ(test::ReadFile(behalten), "behalten");
     fs::remove(behalten);
+}
+
+TEST(HauptfensterUnfertig, StartTellsThatTheFolderIsRefusedAndWhy) {
+    // Left open to every local user, say by a start under umask 000 of an older version.
+    const fs::path ordner = IncompleteFilesFolder();
+    fs::create_directories(ordner);
+    ::chmod(ordner.c_str(), 0777);
+    test::WriteFile(ordner / "13572468135724681357246813572468.qvf", "halb empfangen");
+
+    ::testing::internal::CaptureStderr();
+    { const THauptfenster window(kFontFile); }
+    const std::string gesagt = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(gesagt.find("Quarn: Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + ordner.string() +
+                          ": others may write in it (mode 0777)"),
+              std::string::npos)
+        << gesagt;
+    EXPECT_EQ(test::ReadFile(ordner / "13572468135724681357246813572468.qvf"), "halb empfangen");
+    fs::remove_all(ordner);
 }
 
 } // namespace

@@ -119,6 +119,25 @@ TEST(DidaditBlockList, ReadsTheRecordedIndex) {
     EXPECT_TRUE(missing.Bereiche().empty()) << "reading clears";
 }
 
+TEST(DidaditBlockList, ALinkInPlaceOfTheIndexIsNeitherReadNorWrittenThrough) {
+    TempDir folder;
+    TempDir elsewhere;
+    const fs::path fremd = elsewhere / "fremd.qvi";
+    WriteFile(fremd, "[Blocks]\r\n0000=0,2999\r\n");
+    const fs::path index = folder / (std::string(kDigest) + ".qvi");
+    fs::create_symlink(fremd, index);
+    TDidaditReceiveBlockList list{folder.path()};
+    list.SetGroesse(5000);
+    EXPECT_EQ(list.ReadIndexFile(kDigest), 0);
+    EXPECT_TRUE(list.Bereiche().empty());
+
+    list.Add(0, 100);
+    ASSERT_TRUE(list.WriteIndexFile(kDigest));
+    EXPECT_FALSE(fs::is_symlink(index)) << "the link itself is replaced";
+    EXPECT_EQ(ReadFile(index), "[Blocks]\r\n0000=0,99\r\n");
+    EXPECT_EQ(ReadFile(fremd), "[Blocks]\r\n0000=0,2999\r\n");
+}
+
 TEST(DidaditBlockList, AMalformedValueStopsTheRead) {
     const struct {
         const char* name;

@@ -628,7 +628,7 @@ TEST_F(DidaditEmpfang, KilledMidTransferResumesFromTheIndexKeptAsTheBlocksCame) 
     EXPECT_EQ(ReadFile(Resume(digest, ".qvi")), "[Blocks]\r\n0000=0,3499\r\n");
 
     // The cleanup at the next start leaves a file its index describes.
-    EXPECT_TRUE(UnfertigeDateienBeimStart().empty());
+    EXPECT_TRUE(UnfertigeDateienBeimStart().weggeraeumt.empty());
     Beginne(peer.Info("k.bin"));
     EXPECT_EQ(ParseDidaditStart(Antworten()[0].data).offset, 3500);
     Sende({peer.Data(3500, 1750), peer.Data(5250, 750), peer.Fin()});

@@ -372,6 +372,21 @@ TEST_F(Postprozessor, StoredFileLosesThePrivacyOfTheIncompleteFolderAndTakesTheU
     }
 }
 
+TEST_F(Postprozessor, MissingReceiveFoldersAreMadeTheOwnersAloneWhateverTheUmask) {
+    const fs::path tief = empfang_ / "Funk" / "heute";
+    TOrdner().SetEmpfang(tief);
+    const mode_t vorher = ::umask(0);
+    const std::string gezeigt = Empfange("a7b8.qvf", "inhalt", "x.txt");
+    ::umask(vorher);
+    EXPECT_EQ(gezeigt, "Empfangene Datei gespeichert:\r" + Im(tief, "x.txt"));
+    for (const fs::path& ordner : {empfang_, empfang_ / "Funk", tief}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(ordner.c_str(), &info), 0) << ordner;
+        EXPECT_EQ(info.st_mode & 07777, 0700U) << ordner;
+    }
+    EXPECT_EQ(ReadFile(tief / "x.txt"), "inhalt");
+}
+
 TEST_F(Postprozessor, PlainFileMovesOntoAnotherFileSystemWithoutReplacing) {
     char vorlage[] = "/dev/shm/quarn-empfang-XXXXXX";
     if (::mkdtemp(vorlage) == nullptr) {

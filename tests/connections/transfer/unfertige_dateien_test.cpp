@@ -2,9 +2,11 @@
 // told, what the operator was told is kept left alone, and trash records a crash cut off removed.
 #include "BinSplitTestWriter.h"
 #include "DidaditReceiveFixture.h"
+#include "connections/transfer/EmpfangsGroesseU.h"
 #include "connections/transfer/UnfertigeDateienU.h"
 #include "connections/transfer/VerbindungAutobinReceiveU.h"
 #include "foundation/CrcU.h"
+#include "platform/Codepage.h"
 #include "platform/XdgPaths.h"
 
 #include <sys/stat.h>
@@ -51,7 +53,7 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
     const std::vector<fs::path> vorher = Unfertig();
     ASSERT_EQ(vorher.size(), 8U);
 
-    const std::vector<TWeggeraeumt> weg = UnfertigeDateienBeimStart();
+    const std::vector<TWeggeraeumt> weg = UnfertigeDateienBeimStart().weggeraeumt;
 
     std::vector<fs::path> erwartet = vorher;
     std::erase(erwartet, rest);
@@ -135,7 +137,7 @@ TEST_F(UnfertigeDateien, WhatTheOperatorWasToldIsKeptStaysAtTheNextStart) {
         ASSERT_FALSE(ort.empty()) << fall.name << ::testing::PrintToString(connection->prompts);
         EXPECT_EQ(ReadFile(ort), peer.datei) << fall.name;
 
-        EXPECT_TRUE(UnfertigeDateienBeimStart().empty()) << fall.name;
+        EXPECT_TRUE(UnfertigeDateienBeimStart().weggeraeumt.empty()) << fall.name;
         EXPECT_EQ(ReadFile(ort), peer.datei) << fall.name;
         EXPECT_EQ(NeuImTrash(), 0U) << fall.name;
     }
@@ -157,7 +159,7 @@ TEST_F(UnfertigeDateien, TrashRecordsACrashLeftWithoutTheirFileAreRemovedOnlyFor
     const fs::path ganzer = satz("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.qvf", IncompleteFilesFolder());
     WriteFile(trash / "files" / "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.qvf", "ganz");
 
-    EXPECT_TRUE(UnfertigeDateienBeimStart().empty());
+    EXPECT_TRUE(UnfertigeDateienBeimStart().weggeraeumt.empty());
 
     EXPECT_FALSE(fs::exists(eigener));
     EXPECT_TRUE(fs::exists(fremder));
@@ -167,25 +169,76 @@ TEST_F(UnfertigeDateien, TrashRecordsACrashLeftWithoutTheirFileAreRemovedOnlyFor
     fs::remove(trash / "files" / "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.qvf");
 }
 
-TEST_F(UnfertigeDateien, ALinkInPlaceOfTheFolderIsRefusedAndWhatItLeadsToLeftAlone) {
+// A link in place of the folder (to another user's folder) or a folder others may write in: nothing in
+// it is touched, and the operator learns at start and at every reception which folder and why.
+TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachReception) {
     const fs::path ordner = IncompleteFilesFolder();
     const fs::path fremd = ordner.parent_path().parent_path() / "fremd";
-    fs::create_directories(fremd);
-    ::chmod(fremd.c_str(), 0755);
-    const fs::path seins = fremd / "0123456789ABCDEF0123456789ABCDEF.qvf";
-    WriteFile(seins, "seins");
+    const DidaditPeer peer{ZufallsDatei(3000, 5)};
+    const std::string digest = MD5DigestToHex(peer.digest);
+    const struct {
+        const char* name;
+        bool link;
+        std::string why;
+    } faelle[] = {
+        {"link", true, "it is a symbolic link"},
+        {"open to others", false, "others may write in it (mode 0777)"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        fs::remove_all(ordner);
+        fs::remove_all(fremd);
+        fs::create_directories(ordner.parent_path());
+        const fs::path drin = fall.link ? fremd : ordner;
+        fs::create_directories(drin);
+        ::chmod(drin.c_str(), fall.link ? 0755 : 0777);
+        if (fall.link) {
+            fs::create_directory_symlink(fremd, ordner);
+        }
+        // What the folder's owner left there: a leftover and a resumable DIDADIT file with its index.
+        WriteFile(drin / "0123456789ABCDEF0123456789ABCDEF.qvf", "seins");
+        WriteFile(drin / (digest + ".qvf"), peer.datei.substr(0, 1000));
+        WriteFile(drin / (digest + ".qvi"), "[Blocks]\r\n0000=0,999\r\n");
+
+        const TUnfertigeBeimStart ergebnis = UnfertigeDateienBeimStart();
+        const std::string grund = ordner.string() + ": " + fall.why;
+        EXPECT_TRUE(ergebnis.weggeraeumt.empty());
+        EXPECT_EQ(ergebnis.verweigert, grund);
+        EXPECT_EQ(BeimStartMeldung(ergebnis), "Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + grund +
+                                                  "\n\nAutoBIN- und DIDADIT-Empfänge werden abgelehnt, bis das "
+                                                  "behoben ist.");
+
+        connection->prompts.clear();
+        connection->sent.clear();
+        connection->receive.PushString(Kopf("abc", "a.bin"));
+        auto autobin = TVerbindungAbstract::Erzeuge<OffenReceive>(nullptr, connection);
+        autobin->Release();
+        EXPECT_EQ(connection->sent, std::vector<std::string>{"#NO#\r"});
+        EXPECT_TRUE(Prompted(Utf8ToCp1252("3 ") + OrdnerMeldung("Autobin", grund)))
+            << ::testing::PrintToString(connection->prompts);
+
+        connection->prompts.clear();
+        Ausgang();
+        Beginne(peer.Info("b.bin"));
+        EXPECT_TRUE(Prompted(Utf8ToCp1252("3 ") + OrdnerMeldung("Didadit", grund)))
+            << ::testing::PrintToString(connection->prompts);
+        const std::vector<TDidaditBlock> antworten = Antworten();
+        ASSERT_FALSE(antworten.empty());
+        EXPECT_EQ(antworten.back().typ, static_cast<std::uint16_t>(TDidaditTyp::Err)) << "no resume from there";
+        EXPECT_EQ(antworten.back().digest, peer.digest) << "the peer learns which file was refused";
+
+        EXPECT_EQ(ReadFile(drin / "0123456789ABCDEF0123456789ABCDEF.qvf"), "seins");
+        EXPECT_EQ(ReadFile(drin / (digest + ".qvf")), peer.datei.substr(0, 1000));
+        EXPECT_EQ(ReadFile(drin / (digest + ".qvi")), "[Blocks]\r\n0000=0,999\r\n");
+        EXPECT_EQ(Dateien(drin).size(), 3U);
+        EXPECT_EQ(NeuImTrash(), 0U);
+        struct stat info {};
+        ASSERT_EQ(::stat(drin.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, fall.link ? 0755U : 0777U) << "refused, not changed";
+    }
+    receiver->Release();
+    receiver.reset();
     fs::remove_all(ordner);
-    fs::create_directories(ordner.parent_path());
-    fs::create_directory_symlink(fremd, ordner.parent_path() / ordner.filename());
-
-    UnfertigeDateienBeimStart();
-
-    EXPECT_EQ(ReadFile(seins), "seins");
-    EXPECT_EQ(NeuImTrash(), 0U);
-    struct stat info {};
-    ASSERT_EQ(::stat(fremd.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0755U);
-    fs::remove(ordner.parent_path() / ordner.filename());
     fs::remove_all(fremd);
 }
 
