@@ -46,7 +46,7 @@ void PumpFor(long long ms) {
 }
 
 // Runs the loop until `condition` holds, at most `limitMs`.
-bool PumpUntil(const std::function<bool()>& condition, long long limitMs = 5000) {
+bool PumpUntil(const std::function<bool()>& condition, long long limitMs = 30000) {
     const auto start = std::chrono::steady_clock::now();
     while (!condition()) {
         if (msSince(start) > limitMs) {

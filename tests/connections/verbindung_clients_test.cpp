@@ -108,6 +108,7 @@ TEST_F(VerbindungClientsTest, ReleaseEndsAWaitingClientWithAnError) {
     connection->AddApplication(client);
     auto waits = std::async(std::launch::async, [&] { connection->WaitForText("never", client); });
     auto reads = std::async(std::launch::async, [&] { return connection->ReceiveText(client); });
+    // Most likely blocked by now; a call that comes after the release fails with the same error.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     connection->Release();
     for (std::future_status status :

@@ -54,11 +54,8 @@ public:
         return false;
     }
 
-    void WaitEnded() {
-        const auto start = std::chrono::steady_clock::now();
-        while (HasThread() && msSince(start) < 5000) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+    bool WaitEnded() const {
+        return WaitFor([this] { return !HasThread(); });
     }
 
 private:
@@ -106,7 +103,7 @@ TEST(Geraet, ExceptionInTheThreadEndsItWithStatusFehler) {
     device->SetStatus(TGeraetStatus::Bereit);
     device->body = [](TestGeraet&) { throw std::runtime_error("kaputt"); };
     device->Init();
-    device->WaitEnded();
+    ASSERT_TRUE(device->WaitEnded());
     EXPECT_FALSE(device->HasThread());
     EXPECT_EQ(device->GetStatus(), TGeraetStatus::Fehler);
     device->DeInit();
@@ -114,14 +111,16 @@ TEST(Geraet, ExceptionInTheThreadEndsItWithStatusFehler) {
 
 TEST(Geraet, StopWakesEveryWaitAtOnce) {
     auto device = std::make_shared<TestGeraet>();
+    std::atomic<bool> waiting{false};
     std::atomic<bool> woke{false};
     device->body = [&](TestGeraet& self) {
+        waiting = true;
         while (self.Warte(60000)) {
         }
         woke = true;
     };
     device->Init();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WaitFor([&] { return waiting.load(); }));
     const auto start = std::chrono::steady_clock::now();
     device->DeInit();
     EXPECT_LT(msSince(start), 30000) << "the wait is for a minute";
@@ -137,10 +136,7 @@ TEST(Geraet, StopLeavesARunningDeviceInaktivAndAFailedOneAsItWas) {
         }
     };
     running->Init();
-    const auto start = std::chrono::steady_clock::now();
-    while (running->GetStatus() != TGeraetStatus::Bereit && msSince(start) < 5000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(WaitFor([&] { return running->GetStatus() == TGeraetStatus::Bereit; }));
     running->DeInit();
     EXPECT_EQ(running->GetStatus(), TGeraetStatus::Inaktiv);
     EXPECT_EQ(running->GetStatusText(), "Inaktiv");
@@ -148,7 +144,7 @@ TEST(Geraet, StopLeavesARunningDeviceInaktivAndAFailedOneAsItWas) {
     auto failed = std::make_shared<TestGeraet>();
     failed->body = [](TestGeraet& self) { self.SetStatus(TGeraetStatus::Fehler, "kaputt"); };
     failed->Init();
-    failed->WaitEnded();
+    ASSERT_TRUE(failed->WaitEnded());
     failed->DeInit(); // the reason stays until the device is started again
     EXPECT_EQ(failed->GetStatusText(), "Fehler - kaputt");
 }
@@ -178,10 +174,7 @@ TEST(Geraet, HungThreadIsAbandonedAtItsLimitAndKeepsItsDevice) {
     }
     EXPECT_FALSE(watch.expired()); // the abandoned thread holds it
     release = true;
-    const auto start = std::chrono::steady_clock::now();
-    while (!watch.expired() && msSince(start) < 30000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(WaitFor([&] { return watch.expired(); }));
     EXPECT_TRUE(finished);
     EXPECT_TRUE(watch.expired());
 }

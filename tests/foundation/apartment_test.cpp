@@ -27,7 +27,7 @@ private:
     std::atomic<std::thread::id>* releasedOn_;
 };
 
-bool WaitUntil(const std::function<bool()>& condition, milliseconds limit = milliseconds(5000)) {
+bool WaitUntil(const std::function<bool()>& condition, milliseconds limit = milliseconds(30000)) {
     const auto deadline = SteadyClock::now() + limit;
     while (!condition()) {
         if (SteadyClock::now() > deadline) {

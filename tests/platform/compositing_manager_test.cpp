@@ -1,5 +1,6 @@
 // Whether a compositing manager runs: asked of a real X server (Xvfb).
 #include "platform/CompositingManager.h"
+#include "support/Elapsed.h"
 
 #include <gtest/gtest.h>
 
@@ -116,14 +117,7 @@ TEST(CompositingManager, AnOwnerOfTheCompositorSelectionMeansBlending) {
         EXPECT_TRUE(CompositingSelectionOwned(asking.c));
     }
     // The selection goes with the compositor's connection, which the server closes in its own time.
-    bool owned = true;
-    for (int tries = 0; tries < 500 && owned; ++tries) {
-        owned = CompositingSelectionOwned(asking.c);
-        if (owned) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    EXPECT_FALSE(owned);
+    EXPECT_TRUE(test::WaitFor([&] { return !CompositingSelectionOwned(asking.c); }));
     EXPECT_FALSE(CompositingSelectionOwned(nullptr));
 }
 

@@ -81,8 +81,7 @@ TEST_F(SerialPortTest, ReadTimeouts) {
     for (const ReadTimeoutCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.sentBefore.empty()) {
-            pty.Send(c.sentBefore);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_TRUE(pty.SendAndWait(c.sentBefore));
         }
         port.SetTimeouts(c.timeouts);
         char buffer[16];
@@ -107,8 +106,7 @@ TEST_F(SerialPortTest, ReadSomeTakesWhatHasComeAfterWaitingForTheFirstByte) {
     EXPECT_GE(msSince(start), 240);
     EXPECT_LT(msSince(start), 2000) << "a read of 64 bytes would wait 3.4 s";
     // A whole reply waiting: taken in one piece, without waiting for the 64 bytes asked for.
-    pty.Send(std::string("\x01\x01hello\x00", 8));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(pty.SendAndWait(std::string("\x01\x01hello\x00", 8)));
     start = steady_clock::now();
     EXPECT_TRUE(port.ReadSome(buffer, sizeof buffer, read, {never}));
     EXPECT_LT(msSince(start), 2000);
@@ -152,8 +150,7 @@ TEST_F(SerialPortTest, WriteTimesOutWhenTheLineDoesNotDrain) {
 }
 
 TEST_F(SerialPortTest, PurgeDropsWhatIsWaiting) {
-    pty.Send("stale bytes");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(pty.SendAndWait("stale bytes"));
     port.Purge();
     port.SetTimeouts({0, 0, 50, 0, 0});
     char buffer[16];

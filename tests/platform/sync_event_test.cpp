@@ -146,9 +146,10 @@ TEST(EventTest, LosingWaiterWaitsOnlyForTheRestOfItsTimeOut) {
     std::array<long long, 2> elapsed{};
     std::array<bool, 2> result{};
     std::vector<std::thread> waiters;
-    const auto start = SteadyClock::now();
     for (int i = 0; i < 2; ++i) {
         waiters.emplace_back([&, i] {
+            // Timed from the thread's own start, which a busy machine may put off.
+            const auto start = SteadyClock::now();
             result[i] = event.Wait(kTimeOutMs);
             elapsed[i] = msSince(start);
         });

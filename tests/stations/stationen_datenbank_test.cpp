@@ -2,6 +2,7 @@
 
 #include "foundation/DebOutU.h"
 #include "platform/CompoundStorage.h"
+#include "support/Elapsed.h"
 #include "support/SmallFileSystem.h"
 
 #include <chrono>
@@ -215,9 +216,7 @@ TEST_F(DatabaseTest, ChangesOfAHeldEntryReachTheFileWhileItIsHeld) {
     const auto onDisk = [&](const char* stream) {
         return StreamOf(ReadCompoundImage(FileBytes(file))->OpenStorage("DL5HLD"), stream);
     };
-    for (int i = 0; i < 500 && (onDisk("T") == "<missing>" || onDisk("R") == "<missing>"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(test::WaitFor([&] { return onDisk("T") != "<missing>" && onDisk("R") != "<missing>"; }));
     EXPECT_EQ(onDisk("T"), std::string("\x02\x03", 2));
     EXPECT_EQ(onDisk("R"), "dir=1");
 
@@ -377,14 +376,10 @@ TEST_F(DatabaseTest, ChangesReachTheFileShortlyWithoutAnExplicitFlush) {
     Open();
     database->CreateEintrag("DL8BG")->SetName("background");
     std::shared_ptr<IStorage> onDisk;
-    for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(test::WaitFor([&] {
         onDisk = ReadCompoundImage(FileBytes(file))->OpenStorage("DL8BG");
-        if (onDisk && onDisk->OpenStream("N")) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(onDisk);
+        return onDisk && onDisk->OpenStream("N");
+    }));
     ASSERT_TRUE(onDisk->OpenStream("N"));
     EXPECT_EQ(onDisk->OpenStream("N")->Read(100), "background");
 }

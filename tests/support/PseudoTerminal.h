@@ -48,6 +48,17 @@ public:
     void Send(const std::string& bytes) const {
         ASSERT_EQ(::write(master_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
+    // Bytes the line holds for the port to read.
+    int Waiting() const {
+        int count = 0;
+        return ::ioctl(slave_.get(), FIONREAD, &count) == 0 ? count : -1;
+    }
+    // Sends and waits until the line holds the bytes (the pseudo-terminal hands them on in its own time).
+    bool SendAndWait(const std::string& bytes) const {
+        const int before = Waiting();
+        Send(bytes);
+        return WaitFor([&] { return Waiting() >= before + static_cast<int>(bytes.size()); });
+    }
     // Everything that arrives within the time limit, up to count bytes.
     std::string Receive(std::size_t count, int limitMs = 30000) const {
         std::string got;

@@ -7,6 +7,7 @@
 #include "devices/TraceLines.h"
 #include "platform/ThreadTimer.h"
 #include "platform/WaitForAny.h"
+#include "support/Elapsed.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -158,14 +159,11 @@ public:
     TickThread(const TickThread&) = delete;
     TickThread& operator=(const TickThread&) = delete;
 
-    // Wakes the thread and waits until it has dispatched everything due.
-    void Pump() {
+    // Wakes the thread and waits until it has dispatched everything due (false: it never did).
+    bool Pump() {
         const int before = rounds_;
         queue_->Post(ThreadMessage{});
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (rounds_ == before && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
-        }
+        return test::WaitFor([&] { return rounds_ != before; });
     }
 
 private:
@@ -183,14 +181,14 @@ TEST_F(DateiSendenRateTest, TickRunsOnTheStartingThreadAndStopsWhenEndedFromAnot
     remote->AddBytes(2000);
     Seconds(1);
     // This thread dispatches nothing: only the starting thread's wait can have run the tick.
-    thread.Pump();
+    ASSERT_TRUE(thread.Pump());
     EXPECT_EQ(Bitrate(), 1000 * 8);
 
     remote->Beenden();
     EXPECT_EQ(Bitrate(), 0);
     connection->GetStatus()->SetBitrate(777);
     Seconds(5);
-    thread.Pump();
+    ASSERT_TRUE(thread.Pump());
     EXPECT_EQ(Bitrate(), 777) << "no tick after Beenden";
     remote->Release();
 }

@@ -202,7 +202,7 @@ protected:
     // Runs the event loop, which ends at once after an end was asked for; the end reason.
     int Ende() {
         std::thread loop([this] { sender->EventLoop(); });
-        for (auto bis = std::chrono::steady_clock::now() + 5s;
+        for (auto bis = std::chrono::steady_clock::now() + 30s;
              sender->grund < 0 && std::chrono::steady_clock::now() < bis;) {
             std::this_thread::sleep_for(1ms);
         }
@@ -220,7 +220,7 @@ protected:
         loop_ = std::thread([this] { sender->EventLoop(); });
     }
     bool WarteBis(const std::function<bool()>& bedingung) {
-        for (auto bis = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < bis;) {
+        for (auto bis = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < bis;) {
             Neu();
             if (bedingung()) {
                 return true;

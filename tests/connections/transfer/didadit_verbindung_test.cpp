@@ -2,6 +2,7 @@
 // types both sides treat alike.
 #include "connections/FakeModulVerbindung.h"
 #include "connections/transfer/VerbindungDidaditU.h"
+#include "support/Elapsed.h"
 
 #include <chrono>
 #include <future>
@@ -95,10 +96,7 @@ struct Lauf {
     }
     // Waits until the channel shows `count` received texts.
     bool Zeigt(std::size_t count) {
-        for (int i = 0; i < 500 && connection->Shown().size() < count; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        return connection->Shown().size() >= count;
+        return test::WaitFor([&] { return connection->Shown().size() >= count; });
     }
 };
 
@@ -174,9 +172,7 @@ TEST(DidaditVerbindung, ChatOfferedSendsTypedTextAsChatBlocks) {
     seite->SetChat(true);
     connection->typed.PushString(std::string(600, 'a'));
     auto loop = std::async(std::launch::async, [&] { seite->EventLoop(); });
-    for (int i = 0; i < 500 && !connection->typed.IsEmpty(); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
+    ASSERT_TRUE(test::WaitFor([&] { return connection->typed.IsEmpty(); }));
     seite->Finish();
     loop.wait();
 

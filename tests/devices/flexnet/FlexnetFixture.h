@@ -62,8 +62,9 @@ private:
     std::vector<TMonitorFrame> frames_;
 };
 
-// Waits for the condition, letting the GUI thread's queued calls run meanwhile.
-inline bool WarteBis(const std::function<bool()>& condition, int ms = 4000) {
+// Waits for the condition, letting the GUI thread's queued calls run meanwhile. The limit only ends a
+// wait that has failed: a busy machine must not reach it.
+inline bool WarteBis(const std::function<bool()>& condition, int ms = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) {

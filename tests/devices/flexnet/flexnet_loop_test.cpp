@@ -42,13 +42,19 @@ TEST_F(FlexnetTest, ConnectRequestsFollowTheRuleForIncomingLinks) {
         state->qsos[7] = Qso(5, "DK0XX", "DL1ABC-5", {"DB0AAA"});
         const std::size_t before = Made().size();
         ASSERT_TRUE(Starten());
-        // Two rounds that look for requests (every 8th), so an ignored one is seen twice.
-        ASSERT_TRUE(WarteBis([&] { return Made().size() >= before + 2 || !state->Befehle().empty(); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto befehle = [this] {
+            std::vector<std::pair<int, FlexnetQso>> gegeben = state->Befehle();
+            std::erase_if(gegeben, [](const auto& b) { return b.first == 18; });
+            return gegeben;
+        };
+        // An ignored request is seen again by the next round that looks for requests (every 8th).
+        const std::size_t gesehen = row.befehle.empty() ? 2 : 1;
+        ASSERT_TRUE(WarteBis([&] {
+            return Made().size() >= before + gesehen && befehle().size() >= row.befehle.size() &&
+                   Made()[before]->Starts() == (row.kept ? 1 : 0);
+        })) << testing::PrintToString(befehle());
         Stoppen();
-        std::vector<std::pair<int, FlexnetQso>> befehle = state->Befehle();
-        std::erase_if(befehle, [](const auto& b) { return b.first == 18; });
-        EXPECT_EQ(befehle, row.befehle);
+        EXPECT_EQ(befehle(), row.befehle);
         const std::shared_ptr<FakeVerbindung> made = Made()[before];
         EXPECT_EQ(made->Get_MyCall(), "DL1ABC-5");
         EXPECT_EQ(made->Get_Call(), "DK0XX");

@@ -95,16 +95,17 @@ TEST_F(FlexnetTest, AShownFrameCarriesTheRecordAndMarksTheLastDigipeaterPassed) 
 
 TEST_F(FlexnetTest, TheKernelMonitorIsSwitchedAsTheSettingsChange) {
     ASSERT_TRUE(Starten(0));
+    // Not switched on while the flags ask for nothing: a short look suffices.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(state->Mit([](FakeFlexnetState& s) { return s.monitorAn_; }), 0);
     device->flags = 0x10;
     // Looked at every 16th round of 200 ms.
     ASSERT_TRUE(
-        WarteBis([this] { return state->Mit([](FakeFlexnetState& s) { return s.monitorAn; }); }, 6000));
+        WarteBis([this] { return state->Mit([](FakeFlexnetState& s) { return s.monitorAn; }); }));
     // A kernel that lost the monitor gets it back.
     state->Mit([](FakeFlexnetState& s) { return s.monitorAn = false; });
     ASSERT_TRUE(
-        WarteBis([this] { return state->Mit([](FakeFlexnetState& s) { return s.monitorAn; }); }, 6000));
+        WarteBis([this] { return state->Mit([](FakeFlexnetState& s) { return s.monitorAn; }); }));
     EXPECT_EQ(state->Mit([](FakeFlexnetState& s) { return s.monitorAn_; }), 2);
     Stoppen();
     EXPECT_FALSE(state->Mit([](FakeFlexnetState& s) { return s.monitorAn; }));

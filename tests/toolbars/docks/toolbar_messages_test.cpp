@@ -110,9 +110,8 @@ TEST(ToolbarMessages, ControlsHostedOnAToolbarAreLeftOutOfTheFormsTabOrder) {
     // Once it leaves the toolbar it is a control of its form like any other.
     hosted->setParent(&form);
     hosted->show();
-    QTest::qWait(0);
-    EXPECT_EQ(toolbar->Items()->Count(), 0);
-    EXPECT_EQ(hosted->focusPolicy(), Qt::StrongFocus);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return toolbar->Items()->Count() == 0 && hosted->focusPolicy() == Qt::StrongFocus; }, 30000));
 }
 
 } // namespace

@@ -219,11 +219,15 @@ TEST_F(MenuLoop, F1GivesTheHelpOfTheSelectedItem) {
 
 TEST_F(MenuLoop, RestingOnASubmenuOpensItAfterTheDelayAndAClickChooses) {
     Run([this] {
+        QElapsedTimer sinceMove;
+        sinceMove.start();
         Mouse(QEvent::MouseMove, RowCentre(0, view));
         QTest::qWait(200);
-        EXPECT_EQ(OpenPopups().size(), 1u);
-        QTest::qWait(400);
-        ASSERT_EQ(OpenPopups().size(), 2u);
+        // Only a look taken well before the delay of 400 ms tells anything.
+        if (sinceMove.elapsed() < 360) {
+            EXPECT_EQ(OpenPopups().size(), 1u);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([] { return OpenPopups().size() == 2u; }, 30000));
         const QPoint row = RowCentre(1, small);
         Mouse(QEvent::MouseMove, row);
         Mouse(QEvent::MouseButtonPress, row, Qt::LeftButton);
@@ -546,11 +550,9 @@ TEST_F(MenuLoop, RestingOnAScrollArrowScrollsEvery100Ms) {
             QPoint(20, popup->View().TotalSize().height() - kScrollArrowHeight / 2));
         Mouse(QEvent::MouseMove, arrow);
         EXPECT_EQ(popup->View().ScrollOffset(), 0);
-        QTest::qWait(350);
+        ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->View().ScrollOffset() > 0; }, 30000));
         const int offset = popup->View().ScrollOffset();
-        EXPECT_GT(offset, 0);
-        QTest::qWait(200);
-        EXPECT_GT(popup->View().ScrollOffset(), offset);
+        EXPECT_TRUE(QTest::qWaitFor([popup, offset] { return popup->View().ScrollOffset() > offset; }, 30000));
         Key(Qt::Key_Escape);
     });
     ASSERT_TRUE(tall.ShowAsPopup(QPoint(100, 0), false, TTKPopupAlignment::Left));

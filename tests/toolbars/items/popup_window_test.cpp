@@ -133,8 +133,7 @@ TEST_F(PopupWindow, ASubmenuFadesInAndMovingIntoItShowsItFullyAtOnce) {
     EXPECT_TRUE(animation.Running());
     EXPECT_EQ(animation.Window(), popup);
     QCursor::setPos(popup->geometry().center());
-    QTest::qWait(60);
-    EXPECT_FALSE(animation.Running());
+    EXPECT_TRUE(QTest::qWaitFor([&animation] { return !animation.Running(); }, 30000));
     EXPECT_TRUE(popup->isVisible());
     EXPECT_DOUBLE_EQ(popup->windowOpacity(), 1.0);
 

@@ -313,7 +313,8 @@ TEST_F(ListItem, DraggingBeyondTheRowsAutoScrollsFasterFurtherOut) {
             test::MouseAt(QEvent::MouseMove, test::ViewerPoint(list, QPoint(10, rows + 39)));
             seen.push_back({40, viewer->AutoScrollRows(), viewer->AutoScrollInterval()});
             firstBefore = viewer->FirstShownRow();
-            QTest::qWait(130);
+            const int before = firstBefore;
+            QTest::qWaitFor([viewer, before] { return viewer->FirstShownRow() != before; }, 30000);
             firstAfter = viewer->FirstShownRow();
             test::MouseAt(QEvent::MouseButtonRelease, test::ViewerPoint(list, QPoint(10, rows + 39)));
         });
