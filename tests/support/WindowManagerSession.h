@@ -96,6 +96,11 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display_));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QLatin1String(kWindowManagerChild), QStringLiteral("1"));
+        // Under the leak checker: what libdbus keeps on a real display is not the test's.
+        const QString lsan = environment.value(QStringLiteral("LSAN_OPTIONS"));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           (lsan.isEmpty() ? QString() : lsan + QLatin1Char(':')) +
+                               QStringLiteral("suppressions=" QUARN_SOURCE_DIR "/tests/support/x11_session_leaks.supp"));
         QProcess child;
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -226,6 +226,7 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
         ASSERT_FALSE(antworten.empty());
         EXPECT_EQ(antworten.back().typ, static_cast<std::uint16_t>(TDidaditTyp::Err)) << "no resume from there";
         EXPECT_EQ(antworten.back().digest, peer.digest) << "the peer learns which file was refused";
+        Ende();
 
         EXPECT_EQ(ReadFile(drin / "0123456789ABCDEF0123456789ABCDEF.qvf"), "seins");
         EXPECT_EQ(ReadFile(drin / (digest + ".qvf")), peer.datei.substr(0, 1000));
