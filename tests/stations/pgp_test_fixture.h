@@ -63,12 +63,13 @@ public:
         return Gpg(std::string("--with-colons ") + (secret ? "--list-secret-keys" : "--list-keys"));
     }
 
-    // Runs gpg on this home and returns its standard output; throws when it fails.
+    // Runs gpg on this home and returns its standard output; throws when it fails. The arguments are
+    // UTF-8 whatever the locale, so a user ID is stored the same under C and under a UTF-8 locale.
     std::string Gpg(const std::string& arguments) const {
         std::string output;
-        const int status =
-            Run("gpg --homedir " + Quote(path_.string()) + " --batch --quiet " + arguments + " 2>/dev/null",
-                &output);
+        const int status = Run("gpg --homedir " + Quote(path_.string()) + " --batch --quiet --utf8-strings " +
+                                   arguments + " 2>/dev/null",
+                               &output);
         if (status != 0) {
             throw std::runtime_error("gpg " + arguments + " failed");
         }
