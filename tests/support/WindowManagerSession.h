@@ -96,11 +96,16 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display_));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QLatin1String(kWindowManagerChild), QStringLiteral("1"));
-        // Under the leak checker: what libdbus keeps on a real display is not the test's.
-        const QString lsan = environment.value(QStringLiteral("LSAN_OPTIONS"));
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           (lsan.isEmpty() ? QString() : lsan + QLatin1Char(':')) +
-                               QStringLiteral("suppressions=" QUARN_SOURCE_DIR "/tests/support/x11_session_leaks.supp"));
+        // Under the sanitizers, what the display's own libraries do is not the test's: libdbus keeps a
+        // buffer for the life of the process, and libxkbcommon reads a keymap name with strndup past
+        // its reply by a byte.
+        const auto add = [&environment](const QString& name, const QString& option) {
+            const QString before = environment.value(name);
+            environment.insert(name, (before.isEmpty() ? QString() : before + QLatin1Char(':')) + option);
+        };
+        add(QStringLiteral("LSAN_OPTIONS"),
+            QStringLiteral("suppressions=" QUARN_SOURCE_DIR "/tests/support/x11_session_leaks.supp"));
+        add(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("intercept_strndup=0"));
         QProcess child;
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
