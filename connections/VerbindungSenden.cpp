@@ -6,9 +6,15 @@
 #include "foundation/VersionInfo.h"
 #include "platform/HexDigit.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace quarn {
+
+namespace {
+// The prompt kind of the program's own lines on a channel.
+constexpr int kPromptSystemZeile = 3;
+} // namespace
 
 std::string CaretEscapes(std::string_view text) {
     std::string result;
@@ -58,30 +64,53 @@ std::string SidZeile(std::string_view programVersion, bool knownStation) {
     return "{Quarn-" + std::string(version) + "-" + (knownStation ? "D" : "D?") + "}\r";
 }
 
-void TVerbindung::SendeText(std::string_view text, bool echo, bool escapes, bool wrap, bool typed) {
+ESendepufferVoll::ESendepufferVoll() : Exception("Sendepuffer voll") {}
+
+bool TVerbindung::SendeTextWennPlatz(std::string_view text, bool echo, bool escapes, bool wrap, bool typed) {
     std::string data = escapes ? CaretEscapes(text) : std::string(text);
     if (wrap) {
         data = WrapText(data, "\r", " \r\n", kWrapColumn);
     }
     const bool show = echo && GetLocalEcho();
     TStringQueue& queue = typed ? typed_ : transmit_;
-    for (const std::string& piece : SendePakete(data, kPieceBytes)) {
-        queue.PushString(piece);
-        if (show) {
+    {
+        // The queues only shrink meanwhile: what fits now still fits when it is queued.
+        const std::lock_guard lock(sendLock_);
+        if (data.size() > kSendLimitBytes - std::min(kSendLimitBytes, typed_.Bytes() + transmit_.Bytes())) {
+            return false;
+        }
+        for (const std::string& piece : SendePakete(data, kPieceBytes)) {
+            queue.PushString(piece);
+        }
+    }
+    if (show) {
+        for (const std::string& piece : SendePakete(data, kPieceBytes)) {
             ZeigeGesendet(piece);
         }
+    }
+    return true;
+}
+
+void TVerbindung::SendeText(std::string_view text, bool echo, bool escapes, bool wrap, bool typed) {
+    if (!SendeTextWennPlatz(text, echo, escapes, wrap, typed)) {
+        KanalNotify("Sendepuffer voll: " + std::to_string(text.size()) + " Zeichen nicht gesendet.",
+                    kPromptSystemZeile);
     }
 }
 
 void TVerbindung::SendText(std::string_view text) {
     // A client must learn that its text goes nowhere, as a read does.
     CheckNotReleased();
-    SendeText(text, true, false, false, true);
+    if (!SendeTextWennPlatz(text, true, false, false, true)) {
+        throw ESendepufferVoll();
+    }
 }
 
 void TVerbindung::SendTextLine(std::string_view text) {
     CheckNotReleased();
-    SendeText(std::string(text) + "\r", true, false, false, true);
+    if (!SendeTextWennPlatz(std::string(text) + "\r", true, false, false, true)) {
+        throw ESendepufferVoll();
+    }
 }
 
 void TVerbindung::SID() {

@@ -1,11 +1,12 @@
 #include "connections/VerbindungU.h"
 
 #include "connections/ConnectionsListU.h"
-#include "connections/send/DateiSendenQueueU.h"
-#include "connections/remote/RemoteCommandsU.h"
 #include "connections/StatusU.h"
 #include "connections/VerbindungThreadU.h"
+#include "connections/remote/RemoteCommandsU.h"
+#include "connections/send/DateiSendenQueueU.h"
 #include "devices/GeraetU.h"
+#include "devices/VerbindungFabrik.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/QuarnException.h"
@@ -494,7 +495,12 @@ void TVerbindung::Start(bool restored) {
     disconnect_.Reset();
     threadEnded_.Reset();
     handlesFilled_.store(true);
-    thread_ = std::make_unique<TVerbindungThread>(shared_from_this());
+    try {
+        thread_ = std::make_unique<TVerbindungThread>(shared_from_this());
+    } catch (const std::exception& error) {
+        handlesFilled_.store(false);
+        throw EVerbindungOhneMittel(error.what());
+    }
 }
 
 void TVerbindung::Release() {
@@ -530,6 +536,9 @@ void TVerbindung::Release() {
     }
     // Jobs still waiting hold the connection; they go with it.
     sendQueue_->Release();
+    // Text for a link that has ended goes nowhere any more.
+    typed_.Clear();
+    transmit_.Clear();
     const Locker locker(clientLock_);
     for (ClientSlot& slot : clients_) {
         slot = ClientSlot{};

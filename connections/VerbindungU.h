@@ -5,6 +5,7 @@
 #include "foundation/QueueU.h"
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"
+#include "platform/Exception.h"
 
 #include <QPointer>
 #include <array>
@@ -26,6 +27,14 @@ class RegistryStore;
 class TGeraet;
 class TVerbindungThread;
 
+// Text to send that does not fit beside what the link holds already ("Sendepuffer voll"); nothing of it was
+// queued, so the caller may wait and try again.
+class ESendepufferVoll : public Exception {
+public:
+    ESendepufferVoll();
+    std::string className() const override { return "ESendepufferVoll"; }
+};
+
 // One link of a device channel to a remote station. The device makes it (VerbindungErzeugen), attaches
 // the channel, sets call and direction and starts it; the connection then runs its handlers on a
 // thread of its own (TVerbindungThread) and exchanges text with the device thread through three
@@ -43,6 +52,8 @@ public:
     static constexpr std::uint32_t kEndWaitMs = 4000;
     static constexpr int kTimerMs = 500;
     static constexpr std::size_t kPieceBytes = 256;
+    // Text waiting to be sent on one link, typed and from handlers together; file sends feed as it drains.
+    static constexpr std::size_t kSendLimitBytes = 4 * 1024 * 1024;
     static constexpr int kWrapColumn = 78;
 
     // `store` is where links are saved (the program's store when null).
@@ -67,6 +78,7 @@ public:
     std::int32_t Get_Handle() const override;
     void Set_Handle(std::int32_t handle) override;
     void Disconnect() override;
+    // Both raise ESendepufferVoll when the text does not fit (nothing of it is queued then).
     void SendText(std::string_view text) override;
     void SendTextLine(std::string_view text) override;
     // For the automation client of the calling thread (CurrentAutomationClient).
@@ -108,6 +120,7 @@ public:
     std::shared_ptr<IDateiSendenQueue> GetDateiSendenQueue() const override;
     void SetDateiSenden(std::shared_ptr<IDateiSenden> job) override;
     std::shared_ptr<IDateiSenden> GetDateiSenden() const override;
+    // Text that does not fit is not queued; the channel says so.
     void SendeText(std::string_view text, bool echo, bool escapes, bool wrap, bool typed) override;
     TStringQueue& GetTransmitQueue() override { return transmit_; }
     bool GetFernsteuerung() const override;
@@ -195,6 +208,8 @@ private:
     // One wait of a client's call for its queue; raises at release, quit or when the client is gone.
     void WaitForClientText(const TStringQueue& queue, const Event* clientGone, const char* method);
     void CheckNotReleased() const;
+    // Queues the text unless it would take the link past kSendLimitBytes; false then.
+    bool SendeTextWennPlatz(std::string_view text, bool echo, bool escapes, bool wrap, bool typed);
     // Waits until `done` (checked after each wake) or `limitMs` of the Clock passed; false on time-out
     // or at quit. On the GUI thread the workers' Synchronize calls run meanwhile.
     template <typename Done> bool WaitUntil(const Event& wake, std::uint32_t limitMs, Done done);
@@ -221,6 +236,7 @@ private:
     mutable CriticalSection lock_;       // the fields below
     mutable CriticalSection threadLock_; // creating and ending the thread
     mutable CriticalSection clientLock_; // the client slots
+    std::mutex sendLock_;                // the room left for text to send, and filling it
 
     std::string call_;
     std::string digis_;

@@ -1,6 +1,7 @@
 #include "devices/GeraetU.h"
 
 #include "devices/GeraeteU.h"
+#include "devices/channel/KanaeleU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/GlobalU.h"
 #include "foundation/SynchronizeU.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace quarn {
 
@@ -28,6 +30,23 @@ constexpr std::uint64_t kWarteScheibeMs = 50;
 const Event& NeverSetEvent() {
     static const Event event(EventReset::Manual);
     return event;
+}
+
+// A notice for the operator on the monitor (channel 0), from any thread; the texts are UTF-8.
+void MonitorHinweis(const std::string& header, const std::string& text) {
+    if (TKanaele* channels = TKanaele::Instance()) {
+        channels->MonitorMeldung(Utf8ToCp1252(header), Utf8ToCp1252(text));
+    }
+}
+
+std::string AusnahmeText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return caught.what();
+    } catch (...) {
+    }
+    return "(unbekannter Fehler)";
 }
 
 } // namespace
@@ -161,6 +180,13 @@ void TGeraet::ThreadBody(const std::shared_ptr<Worker>& worker) {
             DebOutObj(kClass, "Execute", "FEHLER: Aufräumen nach Ausnahme fehlgeschlagen.");
         }
         SetStatus(TGeraetStatus::Fehler);
+        // The device does nothing more until it is started again: the operator must learn it even when
+        // nobody looks at the trace or the report cannot be shown.
+        const std::string header = "<Quarn>: Gerät " + TypName() + " angehalten (Fehler)";
+        const std::string text =
+            AusnahmeText(error) + " - neu starten mit \"Übernehmen\" in den Geräte-Einstellungen.";
+        std::fprintf(stderr, "Quarn: %s: %s\n", header.c_str(), text.c_str());
+        MonitorHinweis(header, text);
         ReportUnhandledException(error, "TGeraetThread", "Execute", "");
     }
     tCurrentWorker = nullptr;
@@ -168,6 +194,13 @@ void TGeraet::ThreadBody(const std::shared_ptr<Worker>& worker) {
 }
 
 void TGeraet::NachAusnahme() {}
+
+void TGeraet::VerbindungOhneMittelMelden(std::string_view call, const std::exception& error) const {
+    const std::string text =
+        "Verbindungswunsch von " + std::string(call) + " abgelehnt (" + std::string(error.what()) + ").";
+    DebOutObj(KlassenName(), "Verbunden", text);
+    MonitorHinweis("<Quarn>: " + TypName(), text);
+}
 
 void TGeraet::DeInit() {
     std::shared_ptr<Worker> worker;

@@ -123,6 +123,9 @@ protected:
     virtual void NachAusnahme();
     // True on a thread of this device that `DeInit` abandoned; it no longer speaks for the device.
     bool OnAbandonedThread() const;
+    // A station's link refused because the program could not take it on (EVerbindungOhneMittel): the trace
+    // and the monitor say why. The kind tells the station as for a full channel set.
+    void VerbindungOhneMittelMelden(std::string_view call, const std::exception& error) const;
 
 private:
     struct Worker;

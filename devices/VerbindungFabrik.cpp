@@ -25,6 +25,9 @@ TVerbindungFabrik& Fabrik() {
 
 } // namespace
 
+EVerbindungOhneMittel::EVerbindungOhneMittel(const std::string& what)
+    : Exception("Keine Mittel für eine weitere Verbindung: " + what) {}
+
 void SetVerbindungFabrik(TVerbindungFabrik factory) {
     const std::lock_guard lock(FabrikMutex());
     Fabrik() = std::move(factory);
@@ -39,7 +42,14 @@ std::shared_ptr<IVerbindung> VerbindungErzeugen(const std::shared_ptr<TGeraet>& 
     if (!factory) {
         throw QuarnException("VerbindungFabrik", "VerbindungErzeugen", "Keine Verbindungen verfügbar.");
     }
-    return factory(device);
+    try {
+        return factory(device);
+    } catch (const EVerbindungOhneMittel&) {
+        throw;
+    } catch (const std::exception& error) {
+        // Descriptors, threads or memory ran out (another program may hold them): this link only.
+        throw EVerbindungOhneMittel(error.what());
+    }
 }
 
 void GespeicherteVerbindungen(const std::shared_ptr<TGeraet>& device, std::string_view klasse,

@@ -26,12 +26,14 @@ void TStringQueue::PushString(std::string_view text) {
     }
     const Locker locker(lock_);
     items_.emplace_back(text);
+    bytes_ += text.size();
     CountChanged(items_.size());
 }
 
 void TStringQueue::PushFrontString(std::string_view text) {
     const Locker locker(lock_);
     items_.emplace_front(text);
+    bytes_ += text.size();
     CountChanged(items_.size());
 }
 
@@ -40,6 +42,7 @@ std::string TStringQueue::PopString() {
     QUARN_ASSERT(!items_.empty(), "QueueU");
     std::string text = std::move(items_.front());
     items_.pop_front();
+    bytes_ -= text.size();
     CountChanged(items_.size());
     return text;
 }
@@ -51,10 +54,12 @@ std::string TStringQueue::PopChars(std::size_t max) {
     if (head.size() > max) {
         std::string part = head.substr(0, max);
         head.erase(0, max);
+        bytes_ -= part.size();
         return part;
     }
     std::string text = std::move(head);
     items_.pop_front();
+    bytes_ -= text.size();
     CountChanged(items_.size());
     return text;
 }
@@ -67,12 +72,26 @@ std::string TStringQueue::PopLine() {
     if (cr != std::string::npos && cr + 1 < head.size()) {
         std::string line = head.substr(0, cr + 1);
         head.erase(0, cr + 1);
+        bytes_ -= line.size();
         return line;
     }
     std::string text = std::move(head);
     items_.pop_front();
+    bytes_ -= text.size();
     CountChanged(items_.size());
     return text;
+}
+
+std::size_t TStringQueue::Bytes() const {
+    const Locker locker(lock_);
+    return bytes_;
+}
+
+void TStringQueue::Clear() {
+    const Locker locker(lock_);
+    std::deque<std::string>().swap(items_);
+    bytes_ = 0;
+    CountChanged(0);
 }
 
 std::string TStringQueue::PeekString() const {

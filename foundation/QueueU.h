@@ -100,9 +100,14 @@ public:
     std::string PeekString() const;
     // A copy of what PopChars(max) would take now.
     std::string PeekChars(std::size_t max) const;
+    // The bytes of all strings held.
+    std::size_t Bytes() const;
+    // Drops everything held.
+    void Clear();
 
 private:
     std::deque<std::string> items_;
+    std::size_t bytes_ = 0;
 };
 
 } // namespace quarn

@@ -31,6 +31,12 @@ QString Text(std::string_view bytes) {
 template <class F> auto Guarded(QDBusContext& context, F function) -> decltype(function()) {
     try {
         return function();
+    } catch (const ESendepufferVoll& error) {
+        // The client may wait for the link to drain and try again.
+        if (context.calledFromDBus()) {
+            context.sendErrorReply(QString::fromLatin1(kAutomationLimitError),
+                                   QString::fromUtf8(error.what()));
+        }
     } catch (const std::exception& error) {
         if (context.calledFromDBus()) {
             context.sendErrorReply(QString::fromLatin1(kAutomationError),
@@ -193,10 +199,8 @@ TDBusFactory::TDBusFactory(TAutomationHub& hub) : hub_(hub) {}
 
 QDBusObjectPath TDBusFactory::CreateApplication() {
     const QString owner = calledFromDBus() ? message().service() : QString();
-    if (!owner.isEmpty() && hub_.ApplicationsOf(owner) >= kMaxApplicationsPerClient) {
-        sendErrorReply(QString::fromLatin1(kAutomationLimitError),
-                       QStringLiteral("Too many Application objects for one client (at most %1)")
-                           .arg(kMaxApplicationsPerClient));
+    if (const QString refusal = hub_.ApplicationRefusal(owner); !refusal.isEmpty()) {
+        sendErrorReply(QString::fromLatin1(kAutomationLimitError), refusal);
         return {};
     }
     return Guarded(*this, [&] { return hub_.CreateApplication(owner); });
@@ -277,7 +281,7 @@ QDBusObjectPath TDBusApplication::Connect(const QString& path) {
         return {};
     }
     setDelayedReply(true);
-    if (hub_.AdmitPending(message())) {
+    if (hub_.AdmitPending(message(), true)) {
         hub_.Connect(message(), id_, client_, Bytes(path));
     }
     return {};

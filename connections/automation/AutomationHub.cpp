@@ -15,7 +15,6 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 namespace quarn {
@@ -23,6 +22,8 @@ namespace {
 
 constexpr std::string_view kClass = "TAutomationHub";
 constexpr int kConnectWorkers = 4;
+// A device answers a connect within its own deadline; a worker past this is left to end by itself.
+constexpr std::uint32_t kWorkerJoinLimitMs = 15000;
 // Above the largest message a bus relays, so that no single call can stop the reading.
 constexpr long kReceivedSizeLimit = 8 * kBusMaxMessageBytes;
 // Adaptors: the objects answer property calls themselves (TDBusProperties).
@@ -36,19 +37,20 @@ QDBusMessage ErrorReply(const QDBusMessage& message, const std::string& text) {
 } // namespace
 
 TAutomationHub::TAutomationHub(QDBusConnection bus)
-    : bus_(std::move(bus)), workers_(std::make_shared<TAutomationWorkers>()) {
-    const std::lock_guard lock(workers_->mutex);
-    workers_->hub = this;
+    : bus_(std::move(bus)), hubRef_(std::make_shared<TAutomationHubRef>()),
+      workers_(std::make_unique<TAutomationWorkers>(kConnectWorkers)),
+      applicationsTotal_(AutomationApplicationsTotal()) {
+    const std::lock_guard lock(hubRef_->mutex);
+    hubRef_->hub = this;
 }
 
 TAutomationHub::~TAutomationHub() {
     {
-        const std::lock_guard lock(workers_->mutex);
-        workers_->hub = nullptr;
-        // Connects not yet asked are not asked any more.
-        workers_->running -= static_cast<int>(workers_->tasks.size());
-        workers_->tasks.clear();
+        const std::lock_guard lock(hubRef_->mutex);
+        hubRef_->hub = nullptr;
     }
+    // Connects not yet asked are not asked any more; those under way end with their device's answer.
+    StopWorkers(kWorkerJoinLimitMs);
     Close();
 }
 
@@ -156,6 +158,11 @@ void TAutomationHub::OwnerGone(const QString& owner) {
     DebOutObj(kClass, "OwnerGone", owner.toStdString());
     // Nobody is left to answer: its calls end here, and what they hold goes with them.
     waits_->DropOwner(owner);
+    if (const int dropped = workers_->Drop(owner); dropped > 0) {
+        if ((asking_[owner] -= dropped) <= 0) {
+            asking_.erase(owner);
+        }
+    }
     std::vector<int> ids;
     for (const auto& [id, entry] : applications_) {
         if (entry.owner == owner) {
@@ -183,44 +190,51 @@ QDBusObjectPath TAutomationHub::ConnectionPath(TDBusApplication& application,
     return QDBusObjectPath(path);
 }
 
-void TAutomationHub::StartWorker(std::function<void()> task) {
-    const std::lock_guard lock(workers_->mutex);
-    ++workers_->running;
-    workers_->tasks.push_back(std::move(task));
-    // A few devices answering slowly must not hold up the others, nor may many connects cost a thread each.
-    if (workers_->threads >= kConnectWorkers ||
-        workers_->threads >= static_cast<int>(workers_->tasks.size())) {
-        return;
-    }
-    ++workers_->threads;
-    std::thread([workers = workers_] {
-        std::unique_lock lock(workers->mutex);
-        while (!workers->tasks.empty()) {
-            std::function<void()> next = std::move(workers->tasks.front());
-            workers->tasks.pop_front();
-            lock.unlock();
-            next();
-            // What the task held goes before the hub learns it was done.
-            next = nullptr;
-            lock.lock();
-            --workers->running;
-            workers->ended.notify_all();
-        }
-        --workers->threads;
-        workers->ended.notify_all();
-    }).detach();
+void TAutomationHub::StopWorkers(std::uint32_t limitMs) {
+    workers_->Stop(limitMs);
 }
 
-bool TAutomationHub::AdmitPending(const QDBusMessage& message) {
+QString TAutomationHub::ApplicationRefusal(const QString& owner) const {
+    if (owner.isEmpty()) {
+        return {};
+    }
+    if (ApplicationsOf(owner) >= kMaxApplicationsPerClient) {
+        return QStringLiteral("Too many Application objects for one client (at most %1)")
+            .arg(kMaxApplicationsPerClient);
+    }
+    if (ApplicationCount() >= applicationsTotal_) {
+        return QStringLiteral("Too many Application objects of all clients (at most %1)")
+            .arg(applicationsTotal_);
+    }
+    return {};
+}
+
+int TAutomationHub::ConnectsUnderWay() const {
+    int asking = 0;
+    for (const auto& [owner, count] : asking_) {
+        asking += count;
+    }
+    return asking + (waits_ != nullptr ? waits_->ConnectCount() : 0);
+}
+
+bool TAutomationHub::AdmitPending(const QDBusMessage& message, bool connect) {
     const QString owner = message.service();
     const auto asking = asking_.find(owner);
     const int pending = waits_->PendingOf(owner) + (asking != asking_.end() ? asking->second : 0);
-    if (pending < kMaxPendingCallsPerClient) {
+    QString refusal;
+    if (pending >= kMaxPendingCallsPerClient) {
+        refusal = QStringLiteral("Too many calls waiting for one client (at most %1)")
+                      .arg(kMaxPendingCallsPerClient);
+    } else if (PendingCalls() >= kMaxPendingCallsTotal) {
+        refusal =
+            QStringLiteral("Too many calls waiting of all clients (at most %1)").arg(kMaxPendingCallsTotal);
+    } else if (connect && ConnectsUnderWay() >= kMaxConnectsTotal) {
+        refusal =
+            QStringLiteral("Too many connects under way of all clients (at most %1)").arg(kMaxConnectsTotal);
+    } else {
         return true;
     }
-    bus_.send(message.createErrorReply(
-        QString::fromLatin1(kAutomationLimitError),
-        QStringLiteral("Too many calls waiting for one client (at most %1)").arg(kMaxPendingCallsPerClient)));
+    bus_.send(message.createErrorReply(QString::fromLatin1(kAutomationLimitError), refusal));
     return false;
 }
 
@@ -263,8 +277,8 @@ void TAutomationHub::Connect(const QDBusMessage& message, int applicationId,
                              std::shared_ptr<TApplication> client, std::string path) {
     const QString owner = message.service();
     ++asking_[owner];
-    StartWorker([workers = workers_, message, owner, applicationId, client = std::move(client),
-                 path = std::move(path)]() mutable {
+    workers_->Add(owner, [ref = hubRef_, message, owner, applicationId, client = std::move(client),
+                          path = std::move(path)]() mutable {
         std::shared_ptr<IVerbindung> connection;
         std::string failure;
         try {
@@ -273,11 +287,11 @@ void TAutomationHub::Connect(const QDBusMessage& message, int applicationId,
             failure = AutomationErrorText(error);
         }
         // The link is watched, and objects registered, on the automation thread only.
-        const std::lock_guard lock(workers->mutex);
-        if (workers->hub == nullptr) {
+        const std::lock_guard lock(ref->mutex);
+        if (ref->hub == nullptr) {
             return; // the server is closing; nobody is left to answer
         }
-        auto* hub = static_cast<TAutomationHub*>(workers->hub);
+        auto* hub = static_cast<TAutomationHub*>(ref->hub);
         QMetaObject::invokeMethod(
             hub,
             [hub, message, owner, applicationId, client, connection, failure]() mutable {
@@ -320,9 +334,7 @@ void TAutomationHub::ConnectAsked(const QDBusMessage& message, const QString& ow
 }
 
 bool TAutomationHub::WaitForWorkers(int limitMs) {
-    std::unique_lock lock(workers_->mutex);
-    return workers_->ended.wait_for(lock, std::chrono::milliseconds(limitMs),
-                                    [this] { return workers_->running == 0 && workers_->threads == 0; });
+    return workers_->WaitIdle(static_cast<std::uint32_t>(limitMs));
 }
 
 } // namespace quarn

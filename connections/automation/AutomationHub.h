@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connections/automation/AutomationWaits.h"
+#include "connections/automation/AutomationWorkers.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -8,8 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,15 +28,10 @@ class TDBusFactory;
 inline constexpr const char* kAutomationRoot = "/org/quarn/Quarn";
 inline constexpr const char* kAutomationError = "org.quarn.Quarn.Error.Failed";
 
-// The workers that ask a device to connect (a device may take its time to answer) and what they share
-// with the hub: the connects not yet asked, and the way back to the hub while it exists. A worker ends
-// when nothing is left to ask; a worker still asking when the hub goes just drops its answer.
-struct TAutomationWorkers {
+// The way back from a connect worker to the hub while it exists; a worker still asking when the hub goes
+// just drops its answer.
+struct TAutomationHubRef {
     std::mutex mutex;
-    std::condition_variable ended; // a task was done
-    std::deque<std::function<void()>> tasks;
-    int running = 0; // tasks queued or under way
-    int threads = 0;
     QObject* hub = nullptr;
 };
 
@@ -60,12 +55,15 @@ public:
     void RemoveApplication(int id);
     int ApplicationCount() const { return static_cast<int>(applications_.size()); }
     int ApplicationsOf(const QString& owner) const;
+    // Why `owner` (empty: the program itself) may not have another Application now; empty when it may.
+    QString ApplicationRefusal(const QString& owner) const;
     // The path of the connection for that Application, registered on first use.
     QDBusObjectPath ConnectionPath(TDBusApplication& application,
                                    const std::shared_ptr<IVerbindung>& connection);
 
-    // False (the client told why) when the caller may not have another call waiting.
-    bool AdmitPending(const QDBusMessage& message);
+    // False (the client told why) when the caller may not have another call waiting; a connect counts
+    // against the connects of all clients too.
+    bool AdmitPending(const QDBusMessage& message, bool connect = false);
     // Answers `message` once the text call can be answered; the caller has answered nothing yet.
     void WaitForClientText(const QDBusMessage& message, std::shared_ptr<TApplication> client,
                            const std::shared_ptr<IVerbindung>& connection, TAutomationWaits::TKind kind,
@@ -76,15 +74,18 @@ public:
                  std::string path);
     int PendingCalls() const;
 
-    // Waits up to `limitMs` for the workers to end.
+    // Waits up to `limitMs` for the connects under way to be asked.
     bool WaitForWorkers(int limitMs);
+    // Ends the connect workers, joined; pumping when on the GUI thread.
+    void StopWorkers(std::uint32_t limitMs);
+    int WorkerThreads() const { return workers_->Threads(); }
     // Told with the count of Applications after one was removed.
     void SetRemovedHandler(std::function<void(int remaining)> handler) { onRemoved_ = std::move(handler); }
 
 private:
     void OwnerGone(const QString& owner);
-    // Runs `task` on a worker; it holds what it needs itself.
-    void StartWorker(std::function<void()> task);
+    // Connects asked of a device or waiting for their link, of every client.
+    int ConnectsUnderWay() const;
     void ConnectAsked(const QDBusMessage& message, const QString& owner, int applicationId,
                       std::shared_ptr<TApplication> client, std::shared_ptr<IVerbindung> connection);
     void NameLookedUp(const QString& owner, bool registered);
@@ -105,7 +106,9 @@ private:
     };
     std::map<const IVerbindung*, Serial> serials_;
     int nextSerial_ = 1;
-    const std::shared_ptr<TAutomationWorkers> workers_;
+    const std::shared_ptr<TAutomationHubRef> hubRef_;
+    const std::unique_ptr<TAutomationWorkers> workers_;
+    const int applicationsTotal_;
     std::function<void(int)> onRemoved_;
     TAutomationWaits* waits_ = nullptr;
     bool closed_ = false;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -120,6 +121,31 @@ int TAutomationServer::PendingCalls() {
         RunOnHub([&] { pending = hub_->PendingCalls(); });
     }
     return pending;
+}
+
+bool TAutomationServer::WaitForConnectWorkers(int limitMs) {
+    // The workers may need the GUI thread meanwhile: the wait pumps there.
+    QElapsedTimer timer;
+    timer.start();
+    while (hub_ != nullptr && !hub_->WaitForWorkers(0)) {
+        if (timer.elapsed() > limitMs) {
+            return false;
+        }
+        WaitPumping({}, 5);
+    }
+    return true;
+}
+
+int TAutomationServer::ApplicationCount() {
+    int count = 0;
+    if (hub_ != nullptr) {
+        RunOnHub([&] { count = hub_->ApplicationCount(); });
+    }
+    return count;
+}
+
+int TAutomationServer::ConnectWorkerThreads() {
+    return hub_ != nullptr ? hub_->WorkerThreads() : 0;
 }
 
 void TAutomationServer::SetRemovedHandler(std::function<void(int)> handler) {

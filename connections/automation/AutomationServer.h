@@ -27,6 +27,11 @@ public:
     bool IsRunning() const { return result_ == TResult::Started; }
     // Calls of clients not yet answered (waits, reads, connects).
     int PendingCalls();
+    // Waits up to `limitMs` until no connect is being asked of a device.
+    bool WaitForConnectWorkers(int limitMs);
+    // What the clients hold now: Applications, and threads asking devices to connect.
+    int ApplicationCount();
+    int ConnectWorkerThreads();
     // Told on the automation thread with the count of Applications left after one was removed.
     void SetRemovedHandler(std::function<void(int remaining)> handler);
 

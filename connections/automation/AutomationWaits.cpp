@@ -74,6 +74,11 @@ int TAutomationWaits::PendingOf(const QString& owner) const {
         std::count_if(waits_.begin(), waits_.end(), [&](const TWait& wait) { return wait.owner == owner; }));
 }
 
+int TAutomationWaits::ConnectCount() const {
+    return static_cast<int>(std::count_if(waits_.begin(), waits_.end(),
+                                          [](const TWait& wait) { return wait.kind == TKind::Connect; }));
+}
+
 void TAutomationWaits::DropOwner(const QString& owner) {
     std::list<TWait> gone;
     for (auto it = waits_.begin(); it != waits_.end();) {

@@ -52,6 +52,8 @@ public:
     void Add(TWait wait);
     int PendingOf(const QString& owner) const;
     int Count() const { return static_cast<int>(waits_.size()); }
+    // Connects waiting for their link.
+    int ConnectCount() const;
     // A client that left the bus: its calls go unanswered.
     void DropOwner(const QString& owner);
     // Every call still waiting is answered with the error `text`.

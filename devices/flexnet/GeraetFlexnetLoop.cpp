@@ -1,9 +1,9 @@
 // The FlexNet device thread: start-up of the kernel, the rounds over the links and the connect
 // requests, and the shut-down that leaves the kernel and the library in order on every path.
-#include "devices/flexnet/FlexnetMonitorThread.h"
 #include "devices/FunkKanalU.h"
-#include "devices/flexnet/GeraetFlexnetU.h"
 #include "devices/VerbindungFabrik.h"
+#include "devices/flexnet/FlexnetMonitorThread.h"
+#include "devices/flexnet/GeraetFlexnetU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/QueueU.h"
 #include "foundation/UnhandledExceptionU.h"
@@ -310,7 +310,17 @@ void TGeraetFlexnet::Verbindungswunsch(const std::string& myCall) {
         ziel = kern->strcall(record->ziel);
         digis = kern->strpath(*record);
     }
-    const std::shared_ptr<IVerbindung> connection = VerbindungErzeugen(shared_from_this());
+    std::shared_ptr<IVerbindung> connection;
+    try {
+        connection = VerbindungErzeugen(shared_from_this());
+    } catch (const EVerbindungOhneMittel& error) {
+        // This link only: refused as for a full channel set, and the device runs on.
+        VerbindungOhneMittelMelden(ziel, error);
+        if (const Kern kern(*this); kern) {
+            kern->l2_bef(kBefAblehnen, q);
+        }
+        return;
+    }
     connection->Set_MyCall(quelle);
     connection->Set_Call(ziel);
     connection->Set_Digis(digis);
@@ -336,7 +346,13 @@ void TGeraetFlexnet::Verbindungswunsch(const std::string& myCall) {
         connection->SetKanal(fuerVerbindung);
         connection->SetConnectText(true);
         connection->SetFernsteuerung(true);
-        connection->Start();
+        try {
+            connection->Start();
+        } catch (const EVerbindungOhneMittel& error) {
+            VerbindungOhneMittelMelden(call, error);
+            befehl = kBefAblehnen;
+            break;
+        }
         DebOutObj(kClass, "Run", FormatS("Verbindungswunsch von %s akzeptiert.", call));
         behalten = true;
         break;

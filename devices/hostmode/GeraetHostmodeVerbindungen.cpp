@@ -196,14 +196,27 @@ void TGeraetHostmode::Verbunden(int c, const std::string& path, bool sendConnect
         DebOutObjFmt(KlassenName(), "Verbunden", "Kanal %d: Verbindung ohne Pfad ignoriert.", c);
         return;
     }
-    const std::shared_ptr<IVerbindung> connection = VerbindungErzeugen(shared_from_this());
-    connection->Set_Path(path);
-    connection->Set_RealPath(path);
-    connection->Set_Handle(c);
-    connection->SetAusgehend(false);
-    connection->SetConnectText(sendConnectText);
-    connection->SetPactor(c == pactorKanal_);
-    EingehendeVerbindung(c, connection);
+    std::shared_ptr<IVerbindung> connection;
+    try {
+        connection = VerbindungErzeugen(shared_from_this());
+        connection->Set_Path(path);
+        connection->Set_RealPath(path);
+        connection->Set_Handle(c);
+        connection->SetAusgehend(false);
+        connection->SetConnectText(sendConnectText);
+        connection->SetPactor(c == pactorKanal_);
+        EingehendeVerbindung(c, connection);
+    } catch (const EVerbindungOhneMittel& error) {
+        // This link only: the device runs on, and the station hears what a full channel set says.
+        if (connection) {
+            if (GetKanalVerbindung(c) == connection) {
+                KanalFreigeben(c);
+            }
+            connection->Release();
+        }
+        VerbindungOhneMittelMelden(path, error);
+        VerbindungAbweisen(c);
+    }
 }
 
 void TGeraetHostmode::EingehendeVerbindung(int c, const std::shared_ptr<IVerbindung>& connection) {

@@ -82,9 +82,14 @@ public:
     void SetBinMode(std::uint8_t) override {}
     TIncomingConnects GetIncomingConnects() const override { return incoming_; }
     void Start() override {
+        if (startFails_) {
+            throw EVerbindungOhneMittel("thread: Resource temporarily unavailable");
+        }
         ++starts_;
         state_ = 3;
     }
+    // Start fails as when no thread can be made for the link.
+    void SetStartFails(bool fails) { startFails_ = fails; }
     void Getrennt(int reason) override {
         const std::lock_guard lock(mutex_);
         getrennt_.push_back(reason);
@@ -191,6 +196,7 @@ private:
     std::atomic<std::uint8_t> state_{2};
     std::atomic<bool> ausgehend_{false}, connectText_{false}, fernsteuerung_{false}, pactor_{false};
     std::atomic<bool> released_{false};
+    std::atomic<bool> startFails_{false};
     std::atomic<TIncomingConnects> incoming_{TIncomingConnects::Accept};
     std::atomic<std::uint8_t> discLevel_{0};
     std::atomic<int> starts_{0}, discDone_{0}, restores_{0};

@@ -80,8 +80,12 @@ class LoopTest : public ::testing::Test {
 public:
     LoopTest()
         : connections_([this](FakeVerbindung& connection) {
+              if (mittelFehlen_.load() == MittelFehlen::Beim_Erzeugen) {
+                  throw Exception("Event: eventfd failed: Too many open files");
+              }
               connection.SetStatus(std::make_shared<TStatus>());
               connection.SetIncoming(rule_.load());
+              connection.SetStartFails(mittelFehlen_.load() == MittelFehlen::Beim_Start);
           }) {
         SetFreierKanalQuelle([this]() -> std::shared_ptr<IKanal> {
             if (freeChannels_.fetch_sub(1) <= 0) {
@@ -134,6 +138,9 @@ public:
     }
 
     std::atomic<TIncomingConnects> rule_{TIncomingConnects::Accept};
+    // Where making a link runs out of descriptors, threads or memory.
+    enum class MittelFehlen { Nie, Beim_Erzeugen, Beim_Start };
+    std::atomic<MittelFehlen> mittelFehlen_{MittelFehlen::Nie};
     std::atomic<int> freeChannels_{10};
     std::atomic<int> channelNumber_{0};
     FakeVerbindungen connections_;

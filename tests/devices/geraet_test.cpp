@@ -98,14 +98,30 @@ TEST(Geraet, StatusTextWithAndWithoutDetail) {
     EXPECT_EQ(device->GetStatusText(), "Bereit");
 }
 
-TEST(Geraet, ExceptionInTheThreadEndsItWithStatusFehler) {
+TEST(Geraet, ExceptionInTheThreadEndsItWithStatusFehlerSaysSoAndTheDeviceStartsAgain) {
     auto device = std::make_shared<TestGeraet>();
     device->SetStatus(TGeraetStatus::Bereit);
-    device->body = [](TestGeraet&) { throw std::runtime_error("kaputt"); };
+    device->body = [](TestGeraet&) { throw std::runtime_error("eventfd failed: Too many open files"); };
+    testing::internal::CaptureStderr();
     device->Init();
     ASSERT_TRUE(device->WaitEnded());
+    const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(device->HasThread());
     EXPECT_EQ(device->GetStatus(), TGeraetStatus::Fehler);
+    EXPECT_NE(told.find("angehalten (Fehler)"), std::string::npos) << told;
+    EXPECT_NE(told.find("eventfd failed: Too many open files"), std::string::npos) << told;
+
+    // Started again (as applying the device page does for a device not ready), it runs.
+    std::atomic<bool> running{false};
+    device->body = [&](TestGeraet& self) {
+        running = true;
+        while (!self.IsTerminated()) {
+            self.Warte(10);
+        }
+    };
+    device->Init();
+    ASSERT_TRUE(WaitFor([&] { return running.load(); }));
+    EXPECT_TRUE(device->HasThread());
     device->DeInit();
 }
 

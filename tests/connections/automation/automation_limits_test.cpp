@@ -154,9 +154,13 @@ TEST_F(AutomationLimitsTest, AClientLeavingTakesItsObjectsWaitsThreadsAndDescrip
     leaving.reset();
     EXPECT_TRUE(PumpFor([&] { return server->PendingCalls() == 1 && TApplication::InstanceCount() == 1; }))
         << server->PendingCalls() << " calls, " << TApplication::InstanceCount() << " clients";
-    // The link the connect asked for is the device's, not the client's.
-    port->connection->Release();
-    port->connection.reset();
+    // A connect not yet asked when its client left is never asked; the link of one that was asked is the
+    // device's, not the client's.
+    ASSERT_TRUE(server->WaitForConnectWorkers(5000));
+    if (port->connection) {
+        port->connection->Release();
+        port->connection.reset();
+    }
     EXPECT_TRUE(PumpFor([&] { return OpenDescriptors() <= idleDescriptors && Threads() <= idleThreads; }))
         << OpenDescriptors() << " descriptors (" << idleDescriptors << " idle), " << Threads() << " threads ("
         << idleThreads << " idle)";

@@ -88,6 +88,43 @@ TEST_F(LoopTest, IncomingConnectsByRule) {
     }
 }
 
+TEST_F(LoopTest, ALinkTheProgramCannotTakeOnIsRefusedAndTheDeviceRunsOn) {
+    const struct {
+        const char* name;
+        MittelFehlen where;
+        std::size_t made;
+    } rows[] = {
+        {"no descriptor for the connection", MittelFehlen::Beim_Erzeugen, 0},
+        {"no thread for the link", MittelFehlen::Beim_Start, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        mittelFehlen_ = row.where;
+        TncSimCore core(LoopTnc());
+        TraceLines trace;
+        Run(core, [&](LoopDevice& d) {
+            ASSERT_TRUE(core.IncomingConnect(2, "DL2BBB"));
+            d.Zyklus();
+            EXPECT_EQ(d.GetKanalVerbindung(2), nullptr);
+            EXPECT_FALSE(d.IsTerminated());
+            // Once there is room again, the next station is taken.
+            mittelFehlen_ = MittelFehlen::Nie;
+            ASSERT_TRUE(core.IncomingConnect(3, "DL3CCC"));
+            d.Zyklus();
+            ASSERT_NE(d.GetKanalVerbindung(3), nullptr);
+            EXPECT_EQ(Fake(d.GetKanalVerbindung(3))->Starts(), 1);
+        });
+        const auto made = NewlyMade();
+        ASSERT_EQ(made.size(), row.made + 1);
+        if (row.made > 0) {
+            EXPECT_TRUE(made[0]->Released());
+        }
+        EXPECT_EQ(CountInformation(core, 2, kBelegt), 1) << "told as for a full channel set";
+        EXPECT_EQ(core.CountCommand("D", 2), 1);
+        EXPECT_TRUE(trace.Contains("Verbindungswunsch von DL2BBB abgelehnt (Keine Mittel"));
+    }
+}
+
 // One report on the device: what set it off, and what the connection of the channel shows after.
 struct ReportRow {
     const char* name;
