@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <list>
@@ -28,6 +29,8 @@ struct TAutomationWorkers::State {
     std::map<QString, TTasks> queues;
     // Clients with tasks, in the order of their turns.
     std::deque<QString> turns;
+    // How many of each client's tasks run now.
+    std::map<QString, int> underWay;
     int queued = 0;
     int unfinished = 0; // queued or under way
     int running = 0;    // threads in their loop
@@ -45,6 +48,23 @@ struct TAutomationWorkers::State {
         }
         done.notify_all();
     }
+    // The client whose turn it is: of those waiting, the first with the fewest tasks under way, so a client
+    // whose connects hold the threads waits while another has none under way. Under mutex, turns not empty.
+    QString NextTurn() {
+        auto next = turns.begin();
+        int fewest = INT_MAX;
+        for (auto it = turns.begin(); it != turns.end() && fewest > 0; ++it) {
+            const auto busy = underWay.find(*it);
+            const int count = busy != underWay.end() ? busy->second : 0;
+            if (count < fewest) {
+                fewest = count;
+                next = it;
+            }
+        }
+        QString owner = *next;
+        turns.erase(next);
+        return owner;
+    }
     // Joins the threads that have left their loop; under mutex.
     void Collect() {
         for (auto it = threads.begin(); it != threads.end();) {
@@ -61,8 +81,7 @@ struct TAutomationWorkers::State {
     static void Loop(const std::shared_ptr<State>& state) {
         std::unique_lock lock(state->mutex);
         while (!state->turns.empty()) {
-            const QString owner = state->turns.front();
-            state->turns.pop_front();
+            const QString owner = state->NextTurn();
             const auto found = state->queues.find(owner);
             std::function<void()> task = std::move(found->second.front());
             found->second.pop_front();
@@ -72,11 +91,15 @@ struct TAutomationWorkers::State {
             } else {
                 state->turns.push_back(owner); // the other clients go first
             }
+            ++state->underWay[owner];
             lock.unlock();
             task();
             // What the task held goes before anyone learns it was done.
             task = nullptr;
             lock.lock();
+            if (--state->underWay[owner] == 0) {
+                state->underWay.erase(owner);
+            }
             state->Finished(1);
         }
         --state->running;

@@ -8,8 +8,9 @@
 namespace quarn {
 
 // The few threads that ask a device to connect (a device may take its time to answer). Each client has a
-// queue of its own and the clients take turns, so one client's slow connects hold up only its own. A
-// thread ends when nothing is left to do; every thread is joined, at the latest by Stop.
+// queue of its own and the clients take turns, the one with the fewest connects under way first, so one
+// client's slow connects hold up only its own. A thread ends when nothing is left to do; every thread is
+// joined, at the latest by Stop.
 class TAutomationWorkers {
 public:
     explicit TAutomationWorkers(int threads);

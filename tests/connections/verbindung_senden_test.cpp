@@ -132,5 +132,38 @@ TEST_F(VerbindungSendenTest, SidOfAnUnknownStationIsEchoedUnlessHidden) {
               1);
 }
 
+TEST_F(VerbindungSendenTest, TextForASilentLinkIsBoundedEveryWayItComesAndFreedWhenTheLinkEnds) {
+    const auto connection = Make();
+    const auto channel = std::make_shared<RecordingKanal>();
+    connection->SetKanal(channel);
+    connection->SetLocalEcho(false);
+    const std::string mebibyte(1024 * 1024, 'x');
+    // Automation and handlers fill the link up to its bound, nothing beyond.
+    for (int i = 0; i < 3; ++i) {
+        connection->SendText(mebibyte);
+    }
+    connection->SendeText(std::string(mebibyte.size() - 1, 'y'), true, false, false, false);
+    connection->SendText("z"); // the last byte that fits
+    EXPECT_THROW(connection->SendTextLine(""), ESendepufferVoll);
+    EXPECT_THROW(connection->SendText("z"), ESendepufferVoll);
+    EXPECT_EQ(connection->GetTypedTextQueue().Bytes() + connection->GetTransmitQueue().Bytes(),
+              TVerbindung::kSendLimitBytes);
+
+    // A typed line that does not fit is not lost silently: the channel says so.
+    connection->SendeText("dir", true, true, false, true);
+    EXPECT_TRUE(channel->Has("Notify 3 Sendepuffer voll: 3 Zeichen nicht gesendet."));
+    EXPECT_EQ(connection->GetTypedTextQueue().Bytes() + connection->GetTransmitQueue().Bytes(),
+              TVerbindung::kSendLimitBytes);
+
+    // As the link drains there is room again.
+    connection->GetTypedTextQueue().PopString();
+    EXPECT_NO_THROW(connection->SendText("again"));
+
+    connection->Release();
+    EXPECT_EQ(connection->GetTypedTextQueue().Bytes(), 0u);
+    EXPECT_EQ(connection->GetTransmitQueue().Bytes(), 0u);
+    EXPECT_TRUE(connection->GetTypedTextQueue().IsEmpty());
+}
+
 } // namespace
 } // namespace quarn::test

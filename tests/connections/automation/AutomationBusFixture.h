@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <condition_variable>
+#include <mutex>
 
 namespace quarn::test {
 
@@ -169,6 +171,17 @@ public:
     }
     TConnectResult Verbinde(std::string& path, std::string& myCall, std::shared_ptr<IVerbindung>& connection,
                             std::shared_ptr<IKanal>&) override {
+        {
+            const std::lock_guard lock(askedMutex_);
+            asked_.push_back(path);
+        }
+        if (path == slowPath) {
+            // A device that answers only when the test lets it, and then with "no channel".
+            std::unique_lock lock(askedMutex_);
+            passed_.wait(lock, [this] { return permits_ > 0; });
+            --permits_;
+            return TConnectResult::NoFreeChannel;
+        }
         lastPath = path;
         lastMyCall = myCall;
         if (result != TConnectResult::Connected) {
@@ -198,8 +211,21 @@ public:
     void SetName(std::string_view) override {}
     bool SendUI(std::string_view, std::string_view, std::string_view) override { return false; }
 
+    // The paths asked, in order.
+    std::vector<std::string> Asked() const {
+        const std::lock_guard lock(askedMutex_);
+        return asked_;
+    }
+    // Lets `count` connects to slowPath be answered.
+    void Pass(int count) {
+        const std::lock_guard lock(askedMutex_);
+        permits_ += count;
+        passed_.notify_all();
+    }
+
     TConnectResult result = TConnectResult::Connected;
     Outcome outcome = Outcome::Up;
+    std::string slowPath = "DB0SLW";
     std::string lastPath;
     std::string lastMyCall;
     std::shared_ptr<TVerbindung> connection;
@@ -207,6 +233,10 @@ public:
 private:
     std::shared_ptr<FakeGeraet> device_;
     RegistryStore& store_;
+    mutable std::mutex askedMutex_;
+    std::condition_variable passed_;
+    std::vector<std::string> asked_;
+    int permits_ = 0;
 };
 
 class AutomationBusFixture : public VerbindungFixture {

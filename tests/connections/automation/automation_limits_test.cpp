@@ -2,9 +2,12 @@
 // itself while another client is answered, each client's objects and waiting calls are limited, and a
 // client that leaves takes its objects, waits, threads and descriptors with it.
 #include "AutomationBusFixture.h"
+#include "connections/automation/AutomationLimits.h"
 
 #include <QDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace quarn::test {
 namespace {
@@ -167,6 +170,135 @@ TEST_F(AutomationLimitsTest, AClientLeavingTakesItsObjectsWaitsThreadsAndDescrip
     // The client that stayed is served as before.
     link->EmpfangeText("da");
     EXPECT_EQ(BusClient::Finish(staysRead).arguments().value(0).toString(), "da");
+}
+
+TEST_F(AutomationLimitsTest, WaitsAndConnectsOfAllClientsTogetherAreLimited) {
+    OpenLink("DB0ABC");
+    // Each client stays within its own limit; together they pass the program's.
+    const int clients = kMaxPendingCallsTotal / kMaxPendingCallsPerClient + 1;
+    std::vector<std::unique_ptr<BusClient>> flood;
+    std::vector<QDBusPendingCall> calls;
+    for (int c = 0; c < clients; ++c) {
+        flood.push_back(std::make_unique<BusClient>(bus.address(), QStringLiteral("flood%1").arg(c)));
+        const QString conn = BusClient::Path(flood.back()->Call(
+            flood.back()->CreateApplication(), kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
+        ASSERT_FALSE(conn.isEmpty());
+        for (int i = 0; i < kMaxPendingCallsPerClient; ++i) {
+            calls.push_back(
+                flood.back()->Start(conn, kConnInterface, "WaitForText", {QStringLiteral("never")}));
+        }
+    }
+    const int refused = clients * kMaxPendingCallsPerClient - kMaxPendingCallsTotal;
+    const auto finished = [&] {
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.isFinished(); }));
+    };
+    ASSERT_TRUE(PumpFor([&] {
+        return finished() == refused && server->PendingCalls() == kMaxPendingCallsTotal;
+    })) << finished()
+        << " answered, " << server->PendingCalls() << " waiting";
+    for (const QDBusPendingCall& call : calls) {
+        if (call.isFinished()) {
+            EXPECT_EQ(BusClient::Error(call.reply()),
+                      kLimits + "Too many calls waiting of all clients (at most 4096)");
+        }
+    }
+    BusClient fresh(bus.address(), "fresh");
+    const QString app = fresh.CreateApplication();
+    ASSERT_FALSE(app.isEmpty());
+    EXPECT_EQ(BusClient::Error(fresh.Call(app, kAppInterface, "Connect", {QStringLiteral("DB0XYZ")})),
+              kLimits + "Too many calls waiting of all clients (at most 4096)");
+    EXPECT_TRUE(port->Asked().empty());
+
+    // Once the waits are gone, connects are limited together: each holds a link.
+    flood.clear();
+    calls.clear();
+    ASSERT_TRUE(PumpFor([&] { return server->PendingCalls() == 0; }));
+    port->outcome = ScriptedPort::Outcome::Stays;
+    BusClient second(bus.address(), "second");
+    const QString secondApp = second.CreateApplication();
+    std::vector<QDBusPendingCall> connects;
+    for (int i = 0; i < kMaxConnectsTotal; ++i) {
+        auto& client = i % 2 ? fresh : second;
+        connects.push_back(
+            client.Start(i % 2 ? app : secondApp, kAppInterface, "Connect", {QStringLiteral("DB0XYZ")}));
+    }
+    ASSERT_TRUE(PumpFor([&] { return server->PendingCalls() == kMaxConnectsTotal; }));
+    EXPECT_EQ(BusClient::Error(fresh.Call(app, kAppInterface, "Connect", {QStringLiteral("DB0XYZ")})),
+              kLimits + "Too many connects under way of all clients (at most 32)");
+    EXPECT_EQ(BusClient::Error(fresh.Call(app, kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")})),
+              "")
+        << "other calls are still answered";
+    ASSERT_TRUE(server->WaitForConnectWorkers(15000));
+    EXPECT_EQ(port->Asked().size(), static_cast<std::size_t>(kMaxConnectsTotal));
+}
+
+TEST_F(AutomationLimitsTest, OneClientsSlowConnectsHoldUpOnlyItsOwnAndTheWorkersAreJoinedAtTheEnd) {
+    const int idleThreads = Threads();
+    // Whatever fails, the device answers every connect in the end.
+    const std::shared_ptr<void> answerAll(nullptr, [this](void*) { port->Pass(1000); });
+    BusClient greedy(bus.address(), "greedy");
+    BusClient other(bus.address(), "other");
+    const QString greedyApp = greedy.CreateApplication();
+    const QString otherApp = other.CreateApplication();
+    std::vector<QDBusPendingCall> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(greedy.Start(greedyApp, kAppInterface, "Connect", {QStringLiteral("DB0SLW")}));
+    }
+    // Every worker is held by the greedy client's device answers.
+    ASSERT_TRUE(PumpFor([&] { return port->Asked().size() == 4; }));
+    QDBusPendingCall mine = other.Start(otherApp, kAppInterface, "Connect", {QStringLiteral("DB0XYZ")});
+    ASSERT_TRUE(PumpFor([&] { return server->PendingCalls() == 9; }));
+    port->Pass(1);
+    // The first worker free takes the other client's connect, not the greedy client's fifth.
+    ASSERT_TRUE(PumpFor([&] { return port->Asked().size() >= 5; }));
+    EXPECT_EQ(port->Asked()[4], "DB0XYZ");
+    EXPECT_TRUE(BusClient::Path(BusClient::Finish(mine)).startsWith(otherApp + "/Conn/"));
+    EXPECT_LE(Threads(), idleThreads + 4) << "four workers at most";
+
+    port->Pass(7);
+    for (const QDBusPendingCall& call : slow) {
+        EXPECT_EQ(BusClient::Error(BusClient::Finish(call)), BusClient::Failed("No channel available"));
+    }
+    EXPECT_TRUE(PumpFor([&] { return server->ConnectWorkerThreads() == 0; }));
+    // A connect still being asked when the program ends is waited for, and its worker joined.
+    slow.clear();
+    slow.push_back(greedy.Start(greedyApp, kAppInterface, "Connect", {QStringLiteral("DB0SLW")}));
+    ASSERT_TRUE(PumpFor([&] { return server->ConnectWorkerThreads() == 1; }));
+    std::thread late([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        port->Pass(1);
+    });
+    server.reset();
+    late.join();
+    EXPECT_LE(Threads(), idleThreads);
+}
+
+TEST_F(AutomationLimitsTest, ASilentLinkFedPastItsBoundAnswersLimitsExceededAndTakesTextAgainAsItDrains) {
+    const auto link = OpenLink("DB0ABC");
+    link->SetLocalEcho(false);
+    BusClient client(bus.address(), "client");
+    const QString conn = BusClient::Path(
+        client.Call(client.CreateApplication(), kAppInterface, "FindConnection", {QStringLiteral("DB0ABC")}));
+    const QString mebibyte(1024 * 1024, QLatin1Char('x'));
+    const std::size_t fitting = TVerbindung::kSendLimitBytes / (1024 * 1024);
+    for (std::size_t i = 0; i < fitting; ++i) {
+        ASSERT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "SendText", {mebibyte})), "") << i;
+    }
+    for (const char* method : {"SendText", "SendTextLine"}) {
+        EXPECT_EQ(BusClient::Error(client.Call(conn, kConnInterface, method, {QStringLiteral("x")})),
+                  kLimits + "Sendepuffer voll")
+            << method;
+    }
+    EXPECT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "SendBytes", {QByteArray("x")})),
+              kLimits + "Sendepuffer voll");
+    EXPECT_EQ(link->GetTypedTextQueue().Bytes(), TVerbindung::kSendLimitBytes);
+    link->GetTypedTextQueue().PopString();
+    EXPECT_EQ(BusClient::Error(client.Call(conn, kConnInterface, "SendTextLine", {QStringLiteral("retry")})),
+              "");
+    // What the link held goes when it ends.
+    link->Release();
+    EXPECT_EQ(link->GetTypedTextQueue().Bytes(), 0u);
 }
 
 } // namespace
