@@ -8,12 +8,14 @@
 #include "foundation/DebOutU.h"
 #include "foundation/InterfacesU.h"
 #include "platform/DBusConnectionLimits.h"
+#include "platform/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 #include <chrono>
 #include <vector>
 
@@ -24,6 +26,7 @@ constexpr std::string_view kClass = "TAutomationHub";
 constexpr int kConnectWorkers = 4;
 // A device answers a connect within its own deadline; a worker past this is left to end by itself.
 constexpr std::uint32_t kWorkerJoinLimitMs = 15000;
+constexpr int kTrimDelayMs = 250;
 // Above the largest message a bus relays, so that no single call can stop the reading.
 constexpr long kReceivedSizeLimit = 8 * kBusMaxMessageBytes;
 // Adaptors: the objects answer property calls themselves (TDBusProperties).
@@ -71,6 +74,10 @@ bool TAutomationHub::Open() {
     watcher_->setConnection(bus_);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &TAutomationHub::OwnerGone);
+    trim_ = new QTimer(this);
+    trim_->setSingleShot(true);
+    trim_->setInterval(kTrimDelayMs);
+    connect(trim_, &QTimer::timeout, this, [] { ReturnFreedMemory(); });
     return true;
 }
 
@@ -171,6 +178,10 @@ void TAutomationHub::OwnerGone(const QString& owner) {
     }
     for (const int id : ids) {
         RemoveApplication(id);
+    }
+    // Many clients leave together: once, after the last.
+    if (trim_ != nullptr) {
+        trim_->start();
     }
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 class QDBusServiceWatcher;
+class QTimer;
 
 namespace quarn {
 
@@ -114,6 +115,8 @@ private:
     bool closed_ = false;
     // Connects being asked of a device, by client.
     std::map<QString, int> asking_;
+    // Once clients have left and a moment passed, what their calls took goes back to the system.
+    QTimer* trim_ = nullptr;
 };
 
 } // namespace quarn
