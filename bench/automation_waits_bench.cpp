@@ -69,6 +69,16 @@ template <typename Done> qint64 PumpUntil(Done done, qint64 limitMs = 10000) {
     return timer.elapsed();
 }
 
+// A running link to DB0ABC that shows nothing of what is sent on it.
+std::shared_ptr<TVerbindung> QuietLink(TConnectionsList& connections) {
+    auto link = TVerbindung::Create(nullptr);
+    link->Set_Path("DB0ABC");
+    link->SetState(3);
+    link->SetLocalEcho(false);
+    connections.Add(link);
+    return link;
+}
+
 class PrivateDaemon {
 public:
     PrivateDaemon() {
@@ -88,10 +98,18 @@ private:
     QString address_;
 };
 
-void BM_ManyWaitsThenAllClientsLeave(benchmark::State& state) {
-    const PrivateDaemon daemon;
+// False, the run marked, when the bus did not start.
+bool BusStarted(const PrivateDaemon& daemon, benchmark::State& state) {
     if (daemon.address().isEmpty()) {
         state.SkipWithError("dbus-daemon could not be started");
+        return false;
+    }
+    return true;
+}
+
+void BM_ManyWaitsThenAllClientsLeave(benchmark::State& state) {
+    const PrivateDaemon daemon;
+    if (!BusStarted(daemon, state)) {
         return;
     }
     TConnectionsList connections;
@@ -150,16 +168,11 @@ BENCHMARK(BM_ManyWaitsThenAllClientsLeave)->Iterations(3)->UseRealTime()->Unit(b
 
 void BM_OversizedCallThenServerEnds(benchmark::State& state) {
     const PrivateDaemon daemon;
-    if (daemon.address().isEmpty()) {
-        state.SkipWithError("dbus-daemon could not be started");
+    if (!BusStarted(daemon, state)) {
         return;
     }
     TConnectionsList connections;
-    const auto link = TVerbindung::Create(nullptr);
-    link->Set_Path("DB0ABC");
-    link->SetState(3);
-    link->SetLocalEcho(false);
-    connections.Add(link);
+    const auto link = QuietLink(connections);
     const QString huge(100 * 1000 * 1000, QLatin1Char('x'));
     for (auto _ : state) {
         auto server = std::make_unique<TAutomationServer>(daemon.address());
@@ -278,16 +291,11 @@ int Flood(int argc, char** argv, const QString& address, int clients) {
 
 void BM_ThreeHundredClientsAtTheirLimitsThenTheyLeave(benchmark::State& state) {
     const PrivateDaemon daemon;
-    if (daemon.address().isEmpty()) {
-        state.SkipWithError("dbus-daemon could not be started");
+    if (!BusStarted(daemon, state)) {
         return;
     }
     TConnectionsList connections;
-    const auto link = TVerbindung::Create(nullptr);
-    link->Set_Path("DB0ABC");
-    link->SetState(3);
-    link->SetLocalEcho(false);
-    connections.Add(link);
+    const auto link = QuietLink(connections);
     TAutomationServer server(daemon.address());
     for (auto _ : state) {
         const int idleThreads = Entries("/proc/self/task");

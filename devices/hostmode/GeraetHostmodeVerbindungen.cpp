@@ -152,7 +152,14 @@ void TGeraetHostmode::LinkResetBehandeln(int c, const std::string& path) {
     old->Getrennt(0);
     old->Release();
 
-    const std::shared_ptr<IVerbindung> connection = VerbindungErzeugen(shared_from_this());
+    std::shared_ptr<IVerbindung> connection;
+    try {
+        connection = VerbindungErzeugen(shared_from_this());
+    } catch (const EVerbindungOhneMittel& error) {
+        VerbindungOhneMittelMelden(path.empty() ? oldPath : path, error);
+        VerbindungAbweisen(c);
+        return;
+    }
     connection->Set_Path(path.empty() ? oldPath : path);
     connection->Set_RealPath(path.empty() ? oldPath : path);
     connection->Set_MyCall(myCall);

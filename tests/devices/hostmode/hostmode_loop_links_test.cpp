@@ -111,8 +111,17 @@ TEST_F(LoopTest, ALinkTheProgramCannotTakeOnIsRefusedAndTheDeviceRunsOn) {
             mittelFehlen_ = MittelFehlen::Nie;
             ASSERT_TRUE(core.IncomingConnect(3, "DL3CCC"));
             d.Zyklus();
-            ASSERT_NE(d.GetKanalVerbindung(3), nullptr);
-            EXPECT_EQ(Fake(d.GetKanalVerbindung(3))->Starts(), 1);
+            const auto accepted = Fake(d.GetKanalVerbindung(3));
+            ASSERT_NE(accepted, nullptr);
+            EXPECT_EQ(accepted->Starts(), 1);
+            // The link, reset by the TNC while the shortage is back, is given up the same way.
+            mittelFehlen_ = MittelFehlen::Beim_Erzeugen;
+            ASSERT_TRUE(core.LinkReset(3, true));
+            d.Zyklus();
+            EXPECT_TRUE(accepted->Released());
+            EXPECT_EQ(d.GetKanalVerbindung(3), nullptr);
+            EXPECT_EQ(core.CountCommand("D", 3), 1);
+            EXPECT_FALSE(d.IsTerminated());
         });
         const auto made = NewlyMade();
         ASSERT_EQ(made.size(), row.made + 1);
