@@ -24,7 +24,8 @@ namespace quarn {
 namespace {
 
 constexpr std::string_view kClass = "TAutomationServer";
-// Workers still waiting when the server closes get this long; the rest end with their connection.
+// Workers still asking when the server closes get this long to answer on the automation thread; the hub
+// joins them when it goes.
 constexpr int kWorkerLimitMs = 2000;
 
 std::unique_ptr<TAutomationServer> programServer;

@@ -11,8 +11,8 @@ class TAutomationHub;
 
 // The automation objects on a bus: owns the well-known name org.quarn.Quarn and serves the objects on
 // a thread of its own, so neither a waiting call nor a busy GUI holds up the bus. Made and destroyed on
-// the GUI thread (or any one thread); destruction releases every client and waits a little for the
-// workers of calls still waiting.
+// the GUI thread (or any one thread); destruction releases every client and joins the workers still asking
+// a device to connect (each device answers within its own deadline).
 class TAutomationServer {
 public:
     enum class TResult { Started, NoBus, NameTaken, Failed };
