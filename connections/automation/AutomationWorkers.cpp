@@ -34,6 +34,7 @@ struct TAutomationWorkers::State {
     int queued = 0;
     int unfinished = 0; // queued or under way
     int running = 0;    // threads in their loop
+    int executing = 0;  // of those, the ones running a task
     std::list<std::thread> threads;
     std::list<std::thread::id> ended;
     bool stopped = false;
@@ -92,11 +93,13 @@ struct TAutomationWorkers::State {
                 state->turns.push_back(owner); // the other clients go first
             }
             ++state->underWay[owner];
+            ++state->executing;
             lock.unlock();
             task();
             // What the task held goes before anyone learns it was done.
             task = nullptr;
             lock.lock();
+            --state->executing;
             if (--state->underWay[owner] == 0) {
                 state->underWay.erase(owner);
             }
@@ -129,7 +132,8 @@ void TAutomationWorkers::Add(const QString& owner, std::function<void()> task) {
     if (state_->unfinished++ == 0) {
         state_->idle.Reset();
     }
-    if (state_->running >= state_->maxThreads || state_->running >= state_->queued) {
+    // A thread between two tasks takes this one; threads busy with a device's answer do not.
+    if (state_->running >= state_->maxThreads || state_->running - state_->executing >= state_->queued) {
         return;
     }
     ++state_->running;

@@ -242,18 +242,26 @@ TEST_F(AutomationLimitsTest, OneClientsSlowConnectsHoldUpOnlyItsOwnAndTheWorkers
     const QString greedyApp = greedy.CreateApplication();
     const QString otherApp = other.CreateApplication();
     std::vector<QDBusPendingCall> slow;
-    for (int i = 0; i < 8; ++i) {
+    slow.push_back(greedy.Start(greedyApp, kAppInterface, "Connect", {QStringLiteral("DB0SLW")}));
+    ASSERT_TRUE(PumpFor([&] { return port->Asked().size() == 1; }));
+    // While one device answer holds a worker, another worker takes the other client's connect.
+    const QDBusMessage first =
+        BusClient::Finish(other.Start(otherApp, kAppInterface, "Connect", {QStringLiteral("DB0XYZ")}));
+    EXPECT_TRUE(BusClient::Path(first).startsWith(otherApp + "/Conn/"))
+        << BusClient::Error(first).toStdString();
+
+    for (int i = 1; i < 8; ++i) {
         slow.push_back(greedy.Start(greedyApp, kAppInterface, "Connect", {QStringLiteral("DB0SLW")}));
     }
     // Every worker is held by the greedy client's device answers.
-    ASSERT_TRUE(PumpFor([&] { return port->Asked().size() == 4; }));
-    QDBusPendingCall mine = other.Start(otherApp, kAppInterface, "Connect", {QStringLiteral("DB0XYZ")});
+    ASSERT_TRUE(PumpFor([&] { return port->Asked().size() == 5; }));
+    QDBusPendingCall second = other.Start(otherApp, kAppInterface, "Connect", {QStringLiteral("DB0XYZ")});
     ASSERT_TRUE(PumpFor([&] { return server->PendingCalls() == 9; }));
     port->Pass(1);
-    // The first worker free takes the other client's connect, not the greedy client's fifth.
-    ASSERT_TRUE(PumpFor([&] { return port->Asked().size() >= 5; }));
-    EXPECT_EQ(port->Asked()[4], "DB0XYZ");
-    EXPECT_TRUE(BusClient::Path(BusClient::Finish(mine)).startsWith(otherApp + "/Conn/"));
+    // The first worker free takes the other client's connect, not the greedy client's next.
+    ASSERT_TRUE(PumpFor([&] { return port->Asked().size() >= 6; }));
+    EXPECT_EQ(port->Asked()[5], "DB0XYZ");
+    EXPECT_TRUE(BusClient::Path(BusClient::Finish(second)).startsWith(otherApp + "/Conn/"));
     EXPECT_LE(Threads(), idleThreads + 4) << "four workers at most";
 
     port->Pass(7);
