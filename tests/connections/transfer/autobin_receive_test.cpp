@@ -185,8 +185,8 @@ TEST_F(AutobinEmpfang, LengthThatCannotBeStoredIsRefusedWithTheReasonAndTakesNot
         ASSERT_EQ(connection->sent, std::vector<std::string>{"#NO#\r"}) << fall.kopf;
         connection->receive.PushString("Hallo\r");
         receiver->EventLoop();
-        EXPECT_TRUE(Prompted(fall.zeile)) << fall.kopf;
-        EXPECT_TRUE(Prompted("3 Autobin-Empfang abgebrochen.")) << fall.kopf;
+        // The refusal with its reason is the one result line.
+        EXPECT_EQ(connection->prompts, std::vector<std::string>{fall.zeile}) << fall.kopf;
         // What follows is the conversation again, for the standard handler.
         ASSERT_FALSE(connection->receive.IsEmpty()) << fall.kopf;
         EXPECT_EQ(connection->receive.PopString(), "Hallo\r") << fall.kopf;
@@ -213,9 +213,12 @@ TEST_F(AutobinEmpfang, UnusableLengthIsRefusedAndLeavesNoFileAnywhere) {
 TEST_F(AutobinEmpfang, IncompleteFileThatCannotBeCreatedIsRefusedWithoutRaising) {
     fs::create_directories(IncompleteFilesFolder().parent_path());
     WriteFile(IncompleteFilesFolder(), "kein Ordner");
+    connection->typ = st_terminal;
     EXPECT_NO_THROW(Empfange("#BIN#3#|1#x\r", {"abc"}));
-    EXPECT_EQ(connection->sent.front(), "#NO#\r");
-    EXPECT_TRUE(Prompted("3 Autobin-Empfang abgebrochen."));
+    // "#NO#" is all the station hears; the operator reads the one line with the reason.
+    EXPECT_EQ(connection->sent, std::vector<std::string>{"#NO#\r"});
+    ASSERT_EQ(connection->prompts.size(), 1U);
+    EXPECT_TRUE(connection->prompts[0].starts_with("3 Autobin-Empfang abgelehnt, der Ordner"));
     EXPECT_TRUE(Dateien(empfang.path()).empty());
     fs::remove(IncompleteFilesFolder());
 }

@@ -366,7 +366,8 @@ TEST_F(DidaditEmpfang, SizeBeyondWhatCanBeHeldIsRefusedNamingTheSize) {
         Beginne(peer.Frame(TDidaditTyp::Info, "FILENAME=a.bin\rSIZE=" + size + "\r" + md5));
         const auto antworten = Antworten();
         ASSERT_EQ(antworten.size(), 1U) << size;
-        EXPECT_EQ(ErrText(antworten[0]), "203 Empty file or missing size info in INFO block") << size;
+        // Not 203: the size is there and the file is not empty; no file of that size can be made.
+        EXPECT_EQ(ErrText(antworten[0]), "300 Could not create file") << size;
         Ende();
         EXPECT_TRUE(Prompted("3 Didadit-Empfang abgelehnt: " + size +
                              " Bytes sind zu gro\xdf (h\xf6"
