@@ -31,13 +31,16 @@ TDidaditVerwerfen::TAnfang TDidaditVerwerfen::Anfang(std::string_view bytes) {
         return TAnfang::Offen;
     }
     const auto typ = static_cast<unsigned char>(bytes[0]);
-    if (typ < static_cast<unsigned char>(TDidaditTyp::Info) || typ > static_cast<unsigned char>(TDidaditTyp::Chat)) {
-        return TAnfang::Text;
+    const bool typAnfang =
+        typ >= static_cast<unsigned char>(TDidaditTyp::Info) && typ <= static_cast<unsigned char>(TDidaditTyp::Chat);
+    if (typAnfang && bytes.size() >= 2 && bytes[1] == '\0') {
+        return TAnfang::Block;
     }
-    if (bytes.size() < 2) {
-        return TAnfang::Offen;
+    // Bytes between two frames are the link's noise, not the sender's talk.
+    if (bytes.find(kDidaditFend) != std::string_view::npos) {
+        return TAnfang::Block;
     }
-    return bytes[1] == '\0' ? TAnfang::Block : TAnfang::Text;
+    return typAnfang && bytes.size() < 2 ? TAnfang::Offen : TAnfang::Text;
 }
 
 bool TDidaditVerwerfen::Anfang() {

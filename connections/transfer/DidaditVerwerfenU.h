@@ -22,9 +22,10 @@ public:
                       std::string rest, std::uint64_t letztesStueckMs);
     std::string GetClassName() const override;
 
-    // What bytes after a frame are, without a 0xC0 of their own: a block that shares its opening 0xC0 with
-    // the closing one of the block before begins with its type (1 to 12, its high byte 0); text never
-    // holds a 0 byte. Undecided while only a type's first byte is there.
+    // What the bytes at hand after a frame are, without a 0xC0 of their own: a block that shares its
+    // opening 0xC0 with the closing one of the block before begins with its type (1 to 12, its high byte
+    // 0), and text never holds a 0 byte; what a 0xC0 follows lies between two frames. Undecided while
+    // only a type's first byte is there.
     enum class TAnfang { Block, Text, Offen };
     static TAnfang Anfang(std::string_view bytes);
 

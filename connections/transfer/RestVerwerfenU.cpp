@@ -43,8 +43,9 @@ void TRestVerwerfen::Init() {
 void TRestVerwerfen::ReceiveData() {
     TStringQueue& received = Verbindung()->GetReceiveQueue();
     while (!ende_ && !received.IsEmpty()) {
-        const std::string piece = received.PopString();
+        // Taken before the piece leaves the queue: a queue seen empty has its time.
         letztesStueckMs_ = Clock().NowMs();
+        const std::string piece = received.PopString();
         if (Stueck(piece)) {
             ende_ = true;
             Finish();
