@@ -44,7 +44,8 @@ bool TAutobinVerwerfen::Stueck(std::string_view piece) {
         }
         return false;
     }
-    const std::size_t datei = static_cast<std::size_t>(std::min<std::int64_t>(rest_, static_cast<std::int64_t>(piece.size())));
+    const std::size_t datei =
+        static_cast<std::size_t>(std::min<std::int64_t>(rest_, static_cast<std::int64_t>(piece.size())));
     Verworfen(datei);
     rest_ -= static_cast<std::int64_t>(datei);
     if (rest_ > 0) {

@@ -17,8 +17,9 @@ namespace quarn {
 class TAutobinVerwerfen final : public TRestVerwerfen {
 public:
     // `rest`: the bytes of the file still to come.
-    TAutobinVerwerfen(std::shared_ptr<TVerbindungAbstract> owner, std::shared_ptr<IVerbindungFuerModul> connection,
-                      std::int64_t rest, std::uint64_t letztesStueckMs);
+    TAutobinVerwerfen(std::shared_ptr<TVerbindungAbstract> owner,
+                      std::shared_ptr<IVerbindungFuerModul> connection, std::int64_t rest,
+                      std::uint64_t letztesStueckMs);
     std::string GetClassName() const override;
 
     // A piece in "SP\-" ... CR: chat, even in the middle of binary data.

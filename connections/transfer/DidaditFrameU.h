@@ -19,8 +19,8 @@ namespace quarn {
 //
 // A block is type (2 bytes), the file's MD5 digest (16 bytes, types 3 to 7 and ABORT), the data and a
 // CRC-16 (start value 0) over all of that; every number is little-endian. ABORT carries the digest as the
-// mailboxes read it: one that finds none there stays in the protocol and the link is dead. On the link a block travels as 0xC0,
-// the block with 0xC0 sent as 0xDB 0xDC and 0xDB as 0xDB 0xDD, and 0xC0 again.
+// mailboxes read it: one that finds none there stays in the protocol and the link is dead. On the link a
+// block travels as 0xC0, the block with 0xC0 sent as 0xDB 0xDC and 0xDB as 0xDB 0xDD, and 0xC0 again.
 
 enum class TDidaditTyp : std::uint16_t {
     Info = 1,

@@ -31,8 +31,8 @@ TDidaditVerwerfen::TAnfang TDidaditVerwerfen::Anfang(std::string_view bytes) {
         return TAnfang::Offen;
     }
     const auto typ = static_cast<unsigned char>(bytes[0]);
-    const bool typAnfang =
-        typ >= static_cast<unsigned char>(TDidaditTyp::Info) && typ <= static_cast<unsigned char>(TDidaditTyp::Chat);
+    const bool typAnfang = typ >= static_cast<unsigned char>(TDidaditTyp::Info) &&
+                           typ <= static_cast<unsigned char>(TDidaditTyp::Chat);
     if (typAnfang && bytes.size() >= 2 && bytes[1] == '\0') {
         return TAnfang::Block;
     }

@@ -18,8 +18,9 @@ namespace quarn {
 class TDidaditVerwerfen final : public TRestVerwerfen {
 public:
     // `rest`: what the receiver held after the last 0xC0 it handled.
-    TDidaditVerwerfen(std::shared_ptr<TVerbindungAbstract> owner, std::shared_ptr<IVerbindungFuerModul> connection,
-                      std::string rest, std::uint64_t letztesStueckMs);
+    TDidaditVerwerfen(std::shared_ptr<TVerbindungAbstract> owner,
+                      std::shared_ptr<IVerbindungFuerModul> connection, std::string rest,
+                      std::uint64_t letztesStueckMs);
     std::string GetClassName() const override;
 
     // What the bytes at hand after a frame are, without a 0xC0 of their own: a block that shares its

@@ -21,7 +21,8 @@ TRestVerwerfen::TRestVerwerfen(std::shared_ptr<TVerbindungAbstract> owner,
       letztesStueckMs_(letztesStueckMs) {}
 
 std::string TRestVerwerfen::Meldung(std::string_view art, std::int64_t bytes) {
-    return std::string(art) + "-Empfang: " + std::to_string(bytes) + " Bytes der abgebrochenen Datei verworfen.";
+    return std::string(art) + "-Empfang: " + std::to_string(bytes) +
+           " Bytes der abgebrochenen Datei verworfen.";
 }
 
 void TRestVerwerfen::Init() {

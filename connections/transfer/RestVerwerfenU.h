@@ -22,8 +22,9 @@ public:
 
     // `art`: the protocol's name in the channel line; `letztesStueckMs`: when the reception took its
     // last bytes (Clock()), so a sender that fell silent before is not waited for once more.
-    TRestVerwerfen(std::shared_ptr<TVerbindungAbstract> owner, std::shared_ptr<IVerbindungFuerModul> connection,
-                   std::string art, std::uint64_t letztesStueckMs);
+    TRestVerwerfen(std::shared_ptr<TVerbindungAbstract> owner,
+                   std::shared_ptr<IVerbindungFuerModul> connection, std::string art,
+                   std::uint64_t letztesStueckMs);
     // Runs Init for a handler made by hand (RunGeschuetzt takes it made).
     void Starte() { Init(); }
 

@@ -270,13 +270,13 @@ void TVerbindungAutobinReceive::RestVerwerfen() {
     DebOutObjFmt(kKlasse, "RestVerwerfen", "%lld Bytes", static_cast<long long>(rest_));
     const std::int64_t rest = rest_;
     const std::uint64_t letztes = letztesStueckMs_;
-    RunGeschuetzt(
-        [rest, letztes](std::shared_ptr<TVerbindungAbstract> owner, std::shared_ptr<IVerbindungFuerModul> connection) {
-            auto handler =
-                std::make_shared<TAutobinVerwerfen>(std::move(owner), std::move(connection), rest, letztes);
-            handler->Starte();
-            return std::static_pointer_cast<TVerbindungAbstract>(handler);
-        });
+    RunGeschuetzt([rest, letztes](std::shared_ptr<TVerbindungAbstract> owner,
+                                  std::shared_ptr<IVerbindungFuerModul> connection) {
+        auto handler =
+            std::make_shared<TAutobinVerwerfen>(std::move(owner), std::move(connection), rest, letztes);
+        handler->Starte();
+        return std::static_pointer_cast<TVerbindungAbstract>(handler);
+    });
 }
 
 void TVerbindungAutobinReceive::DateiAufraeumen(bool behalten,

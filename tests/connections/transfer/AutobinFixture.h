@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <future>
-#include <thread>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quarn::test {
@@ -66,8 +66,8 @@ inline std::filesystem::path TrashFolder() {
 // Runs `handler`'s loop on a thread of its own. With a clock: once everything received was taken, the
 // clock moves on by `pauseMs`. True when the loop ended by itself; when it has not after 20 s the link is
 // cut to end it, and false comes back.
-inline bool LaufeBewacht(TVerbindungAbstract& handler, StandardVerbindung& connection, ManualClock* uhr = nullptr,
-                         std::uint64_t pauseMs = 0) {
+inline bool LaufeBewacht(TVerbindungAbstract& handler, StandardVerbindung& connection,
+                         ManualClock* uhr = nullptr, std::uint64_t pauseMs = 0) {
     using namespace std::chrono_literals;
     std::future<void> lauf = std::async(std::launch::async, [&handler] { handler.EventLoop(); });
     bool vonSelbst = true;

@@ -1,9 +1,9 @@
 // Receiving AutoBIN: the header, the answers, the checks at the end, chat and the recorded sessions.
 #include "AutobinFixture.h"
 #include "connections/transfer/AutobinKopfU.h"
-#include "connections/transfer/RestVerwerfenU.h"
 #include "connections/transfer/DosDatumU.h"
 #include "connections/transfer/EmpfangsGroesseU.h"
+#include "connections/transfer/RestVerwerfenU.h"
 #include "connections/transfer/VerbindungAutobinReceiveU.h"
 #include "foundation/CrcU.h"
 #include "foundation/ProgramGlobals.h"

@@ -1,10 +1,10 @@
 // Receiving DIDADIT: the recorded mailbox sessions, a lossy link, resume, and a scripted peer's faults.
 #include "DidaditReceiveFixture.h"
+#include "connections/transfer/RestVerwerfenU.h"
+#include "connections/transfer/UnfertigeDateienU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/ProgramGlobals.h"
 #include "platform/Codepage.h"
-#include "connections/transfer/RestVerwerfenU.h"
-#include "connections/transfer/UnfertigeDateienU.h"
 #include "support/KillWhileWriting.h"
 #include "support/ManualClock.h"
 #include "support/SmallFileSystem.h"
@@ -578,8 +578,9 @@ TEST_F(DidaditEmpfang, FramesStillComingAfterAFailedWriteAreDroppedUntilTheSende
             // The file takes no more from its 1000th byte on; the sender's frames on their way, cut
             // anywhere, still come.
             const FileSizeLimit limit(1000);
-            SendeZerstueckelt(peer.Data(1000, 1000) + peer.Data(2000, 1000) + peer.Frame(TDidaditTyp::Chat, "Hallo") +
-                                  peer.Data(3000, 1000) + fall.ende + fall.text,
+            SendeZerstueckelt(peer.Data(1000, 1000) + peer.Data(2000, 1000) +
+                                  peer.Frame(TDidaditTyp::Chat, "Hallo") + peer.Data(3000, 1000) + fall.ende +
+                                  fall.text,
                               seed++);
         }
         Ende();
@@ -595,7 +596,8 @@ TEST_F(DidaditEmpfang, FramesStillComingAfterAFailedWriteAreDroppedUntilTheSende
         EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(gezeigt), shown.end()),
                   std::vector<std::string>{"Hallo"})
             << fall.name;
-        EXPECT_EQ(ReadFile(Resume(MD5DigestToHex(peer.digest), ".qvi")), "[Blocks]\r\n0000=0,999\r\n") << fall.name;
+        EXPECT_EQ(ReadFile(Resume(MD5DigestToHex(peer.digest), ".qvi")), "[Blocks]\r\n0000=0,999\r\n")
+            << fall.name;
     }
 }
 
@@ -613,8 +615,8 @@ TEST_F(DidaditEmpfang, StopSendsAbortWithTheFilesDigestAndTheMailboxIsHeardAgain
     EXPECT_EQ(antworten[0].typ, static_cast<std::uint16_t>(TDidaditTyp::Abort));
     EXPECT_EQ(antworten[0].digest, peer.digest);
     EXPECT_TRUE(connection->Shown().empty());
-    EXPECT_TRUE(Prompted("3 " + TRestVerwerfen::Meldung("Didadit", static_cast<std::int64_t>(
-                                                                       peer.Data(1750, 1750).size() - 2))));
+    EXPECT_TRUE(Prompted("3 " + TRestVerwerfen::Meldung(
+                                    "Didadit", static_cast<std::int64_t>(peer.Data(1750, 1750).size() - 2))));
 }
 
 TEST_F(DidaditEmpfang, FramesBehindTheSendersFinAreDroppedAfterAnErrFromUs) {
@@ -664,7 +666,8 @@ TEST_F(DidaditEmpfang, AStopInAFrameWithoutA0xC0OfItsOwnDropsTheRestOfTheFile) {
         const char* name;
         std::string zwischen;
     };
-    const Fall faelle[] = {{"one 0xC0 shared by two frames", "\xC0"}, {"bytes between two frames", "\xC0\r\n\xC0"}};
+    const Fall faelle[] = {{"one 0xC0 shared by two frames", "\xC0"},
+                           {"bytes between two frames", "\xC0\r\n\xC0"}};
     for (const Fall& fall : faelle) {
         std::string strom(1, kDidaditFend);
         for (const std::string& inhalt : inhalte) {

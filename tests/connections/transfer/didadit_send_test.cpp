@@ -332,7 +332,8 @@ TEST_F(DidaditSenden, APeerRepeatingTheSameRequestIsGivenUpAfterTheThirdRepeat) 
     VergleicheMitBeschaedigtem(alles_, aufgenommen, 1);
     // ABORT names the file by its digest, as the mailbox reads it.
     const std::string datei = ReadFile(Testdaten("didadit_ul_clean.bin"));
-    EXPECT_TRUE(alles_.ends_with(Frame(TDidaditTyp::Abort, {}, MD5HexToDigest(MD5Buffer(datei.data(), datei.size())))));
+    EXPECT_TRUE(alles_.ends_with(
+        Frame(TDidaditTyp::Abort, {}, MD5HexToDigest(MD5Buffer(datei.data(), datei.size())))));
     EXPECT_EQ(Anzahl(alles_, TDidaditTyp::Fin), 4);
     EXPECT_EQ(connection->prompts, std::vector<std::string>{kAbgebrochen});
 }
@@ -547,7 +548,8 @@ TEST_F(DidaditSenden, StopSendsAbortAndThePeersAbortEndsWithoutOne) {
     };
     // The peer's ABORT without a digest ends it as well; ours carries the file's.
     const std::string datei(5000, 'x');
-    const std::string unserAbort = Frame(TDidaditTyp::Abort, {}, MD5HexToDigest(MD5Buffer(datei.data(), datei.size())));
+    const std::string unserAbort =
+        Frame(TDidaditTyp::Abort, {}, MD5HexToDigest(MD5Buffer(datei.data(), datei.size())));
     const std::string abortFrame("\xC0\x0B\x00\x00\x0B\xC0", 6);
     const Fall faelle[] = {
         {"Stop before the answer", false, "", true, TVerbindungAbstract::kGestoppt},
