@@ -14,6 +14,21 @@ constexpr std::string_view kKlasse = "TDidaditVerwerfen";
 // frame any more but a sender that broke its frame off and talks.
 constexpr std::size_t kGroessterFrame = 2 * (static_cast<std::size_t>(kDidaditGroessteBlockgroesse) + 64);
 
+// What a sender said after it broke its frame off: the lines at the end of `frame`, from the first CR of
+// its last stretch of plain text on. Binary data seldom holds a CR among a few printable bytes.
+std::string_view GespraechAmEnde(std::string_view frame) {
+    std::size_t anfang = frame.size();
+    while (anfang > 0) {
+        const auto byte = static_cast<unsigned char>(frame[anfang - 1]);
+        if ((byte < 0x20 || byte > 0x7E) && byte != '\r' && byte != '\n' && byte != '\t') {
+            break;
+        }
+        --anfang;
+    }
+    const std::size_t zeile = frame.find('\r', anfang);
+    return zeile == std::string_view::npos ? std::string_view() : frame.substr(zeile);
+}
+
 } // namespace
 
 TDidaditVerwerfen::TDidaditVerwerfen(std::shared_ptr<TVerbindungAbstract> owner,
@@ -52,10 +67,17 @@ bool TDidaditVerwerfen::Stueck(std::string_view piece) {
 }
 
 void TDidaditVerwerfen::Pause() {
-    // A frame the sender broke off is dropped; a byte that could not yet tell is the conversation's.
-    Verworfen(frame_.size());
-    frame_.clear();
+    // A frame the sender broke off is dropped, but not what it said after it; a byte that could not yet
+    // tell is the conversation's.
     Zurueck(std::exchange(offen_, {}));
+    Abgebrochen();
+}
+
+void TDidaditVerwerfen::Abgebrochen() {
+    const std::string_view gespraech = GespraechAmEnde(frame_);
+    Verworfen(frame_.size() - gespraech.size());
+    Zurueck(gespraech);
+    frame_.clear();
 }
 
 bool TDidaditVerwerfen::Verwerfe(std::string_view piece) {
@@ -88,9 +110,8 @@ bool TDidaditVerwerfen::Verwerfe(std::string_view piece) {
             frame_ += byte;
             if (frame_.size() > kGroessterFrame) {
                 DebOutObj(kKlasse, "Verwerfe", "Kein Frame mehr");
-                Verworfen(frame_.size());
-                frame_.clear();
                 Zurueck(piece.substr(i + 1));
+                Abgebrochen();
                 return true;
             }
             continue;

@@ -40,6 +40,8 @@ private:
     bool Verwerfe(std::string_view bytes);
     // A whole frame, still escaped.
     void Frame(std::string_view frame);
+    // The sender broke the frame it is in off: it is dropped, what the sender said after it goes back.
+    void Abgebrochen();
 
     std::string rest_;
     std::string frame_;

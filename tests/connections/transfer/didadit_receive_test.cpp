@@ -706,6 +706,12 @@ TEST_F(DidaditEmpfang, ASenderThatBreaksItsFrameOffAndTalksIsHeardAgain) {
         connection->receive.PushString(abgebrochen);
         connection->receive.PushString("\rAbgebrochen.\r");
         EXPECT_TRUE(LaufeBewacht(*receiver, *connection, &uhr, TRestVerwerfen::kPauseMs));
+        // What it said after the broken frame is the conversation's.
+        ASSERT_FALSE(connection->receive.IsEmpty());
+        EXPECT_EQ(connection->receive.PopString(), "\rAbgebrochen.\r");
+        EXPECT_TRUE(Prompted(
+            "3 " + TRestVerwerfen::Meldung("Didadit", static_cast<std::int64_t>(abgebrochen.size() - 1))));
+        EXPECT_TRUE(connection->Shown().empty());
     }
     {
         SCOPED_TRACE("it talks on, longer than any frame");
