@@ -41,21 +41,21 @@ std::string TDidaditVerwerfen::GetClassName() const {
     return std::string(kKlasse);
 }
 
-TDidaditVerwerfen::TAnfang TDidaditVerwerfen::Anfang(std::string_view bytes) {
+TDidaditVerwerfen::TFolge TDidaditVerwerfen::WasFolgt(std::string_view bytes) {
     if (bytes.empty()) {
-        return TAnfang::Offen;
+        return TFolge::Offen;
     }
     const auto typ = static_cast<unsigned char>(bytes[0]);
     const bool typAnfang = typ >= static_cast<unsigned char>(TDidaditTyp::Info) &&
                            typ <= static_cast<unsigned char>(TDidaditTyp::Chat);
     if (typAnfang && bytes.size() >= 2 && bytes[1] == '\0') {
-        return TAnfang::Block;
+        return TFolge::Block;
     }
     // Bytes between two frames are the link's noise, not the sender's talk.
     if (bytes.find(kDidaditFend) != std::string_view::npos) {
-        return TAnfang::Block;
+        return TFolge::Block;
     }
-    return typAnfang && bytes.size() < 2 ? TAnfang::Offen : TAnfang::Text;
+    return typAnfang && bytes.size() < 2 ? TFolge::Offen : TFolge::Text;
 }
 
 bool TDidaditVerwerfen::Anfang() {
@@ -93,14 +93,14 @@ bool TDidaditVerwerfen::Verwerfe(std::string_view piece) {
                 imFrame_ = true;
                 continue;
             }
-            switch (Anfang(piece.substr(i))) {
-            case TAnfang::Block:
+            switch (WasFolgt(piece.substr(i))) {
+            case TFolge::Block:
                 imFrame_ = true;
                 break;
-            case TAnfang::Offen:
+            case TFolge::Offen:
                 offen_ = piece.substr(i);
                 return false;
-            case TAnfang::Text:
+            case TFolge::Text:
                 DebOutObj(kKlasse, "Verwerfe", "Text folgt");
                 Zurueck(piece.substr(i));
                 return true;

@@ -27,8 +27,8 @@ public:
     // opening 0xC0 with the closing one of the block before begins with its type (1 to 12, its high byte
     // 0), and text never holds a 0 byte; what a 0xC0 follows lies between two frames. Undecided while
     // only a type's first byte is there.
-    enum class TAnfang { Block, Text, Offen };
-    static TAnfang Anfang(std::string_view bytes);
+    enum class TFolge { Block, Text, Offen };
+    static TFolge WasFolgt(std::string_view bytes);
 
 protected:
     bool Anfang() override;
