@@ -121,8 +121,9 @@ constexpr std::array kFehler{
 } // namespace
 
 bool DidaditMitDigest(std::uint16_t typ) {
-    return typ >= static_cast<std::uint16_t>(TDidaditTyp::Err) &&
-           typ <= static_cast<std::uint16_t>(TDidaditTyp::FinAck);
+    return (typ >= static_cast<std::uint16_t>(TDidaditTyp::Err) &&
+            typ <= static_cast<std::uint16_t>(TDidaditTyp::FinAck)) ||
+           typ == static_cast<std::uint16_t>(TDidaditTyp::Abort);
 }
 
 std::string DidaditEncodeFrame(std::uint16_t typ, const MD5Digest& digest, std::string_view data) {
@@ -185,6 +186,10 @@ std::optional<TDidaditBlock> DidaditDecodeFrame(std::string_view escaped) {
     TDidaditBlock result;
     result.typ = static_cast<std::uint16_t>(GetLe(block, 2));
     std::size_t dataStart = 2;
+    if (result.typ == static_cast<std::uint16_t>(TDidaditTyp::Abort) && body == 2) {
+        // A peer that leaves the digest out of its ABORT still means it.
+        return result;
+    }
     if (DidaditMitDigest(result.typ)) {
         // Without a whole digest the block cannot be read: treated like a corrupt one.
         if (body < 2 + kDigestLaenge) {
@@ -205,7 +210,6 @@ void TDidaditFrameSplitter::Add(std::string_view piece) {
             return;
         }
         inFrames_ = true;
-        inFrame_ = true;
         piece.remove_prefix(fend + 1);
     }
     // Drop what was consumed before the buffer grows again, so long transfers stay linear.
@@ -224,8 +228,6 @@ std::optional<std::string> TDidaditFrameSplitter::Next() {
         }
         const std::size_t begin = start_;
         start_ = fend + 1;
-        // A frame's 0xC0 closes it; one right after another opens the next.
-        inFrame_ = fend == begin;
         if (fend > begin) {
             return buffer_.substr(begin, fend - begin);
         }
@@ -241,7 +243,6 @@ std::string TDidaditFrameSplitter::TakeRest() {
     rest.append(buffer_, start_);
     buffer_.clear();
     start_ = 0;
-    inFrame_ = false;
     return rest;
 }
 

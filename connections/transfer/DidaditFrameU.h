@@ -17,9 +17,10 @@ namespace quarn {
 // The DIDADIT wire format without any connection: blocks, their framing on the link and the contents of
 // the block types. All of it is pure, so the handlers and the tests share one reading of the bytes.
 //
-// A block is type (2 bytes), the file's MD5 digest (16 bytes, types 3 to 7 only), the data and a CRC-16
-// (start value 0) over all of that; every number is little-endian. On the link a block travels as 0xC0,
-// the block with 0xC0 sent as 0xDB 0xDC and 0xDB as 0xDB 0xDD, and 0xC0 again.
+// A block is type (2 bytes), the file's MD5 digest (16 bytes, types 3 to 7 and ABORT), the data and a
+// CRC-16 (start value 0) over all of that; every number is little-endian. ABORT carries the digest as the
+// mailboxes read it: one that finds none there stays in the protocol and the link is dead. On the link a
+// block travels as 0xC0, the block with 0xC0 sent as 0xDB 0xDC and 0xDB as 0xDB 0xDD, and 0xC0 again.
 
 enum class TDidaditTyp : std::uint16_t {
     Info = 1,
@@ -40,8 +41,10 @@ inline constexpr char kDidaditFend = '\xC0';
 inline constexpr std::int64_t kDidaditMaxGroesse = 0x7FFFFFFF;
 // The block size both sides use unless the other asks for less.
 inline constexpr std::int64_t kDidaditBlockgroesse = 1750;
+// The largest block size a receiver here accepts.
+inline constexpr std::int64_t kDidaditGroessteBlockgroesse = 16384;
 
-// True for the types that carry the file's digest (3 to 7).
+// True for the types that carry the file's digest (3 to 7 and 11).
 bool DidaditMitDigest(std::uint16_t typ);
 
 // One decoded block. The type stays a number: unknown types reach the handler, which answers ERR 150.
@@ -51,15 +54,15 @@ struct TDidaditBlock {
     std::string data;
 };
 
-// The whole frame for the link, with both 0xC0. The digest goes in only for types 3 to 7.
+// The whole frame for the link, with both 0xC0. The digest goes in only for types 3 to 7 and 11.
 std::string DidaditEncodeFrame(std::uint16_t typ, const MD5Digest& digest, std::string_view data);
 inline std::string DidaditEncodeFrame(TDidaditTyp typ, const MD5Digest& digest, std::string_view data) {
     return DidaditEncodeFrame(static_cast<std::uint16_t>(typ), digest, data);
 }
 
 // Decodes what stood between two 0xC0. Empty when the escaping is broken (0xDB at the end or followed by
-// anything but 0xDC or 0xDD), the block is shorter than 4 bytes, the CRC does not match, or a type 3 to 7
-// block has no whole digest.
+// anything but 0xDC or 0xDD), the block is shorter than 4 bytes, the CRC does not match, or a block of a
+// type with digest has no whole digest. An ABORT of type and CRC alone is taken as one without digest.
 std::optional<TDidaditBlock> DidaditDecodeFrame(std::string_view escaped);
 
 // Cuts the received byte stream into frame contents. Bytes before the first 0xC0 ever seen are text (a
@@ -76,16 +79,12 @@ public:
     // Whatever is held (text, and the start of an unfinished frame), emptying the splitter.
     std::string TakeRest();
     bool InFrames() const { return inFrames_; }
-    // Whether the bytes after the last 0xC0 handed out belong to a frame it opened (each frame has a
-    // 0xC0 at both ends, so one closes it and the next opens another), not to text after a frame.
-    bool InFrame() const { return inFrame_; }
 
 private:
     std::string text_;
     std::string buffer_;
     std::size_t start_ = 0;
     bool inFrames_ = false;
-    bool inFrame_ = false;
 };
 
 // ---- Errors ----

@@ -1,6 +1,7 @@
 #include "connections/transfer/VerbindungAutobinReceiveU.h"
 
 #include "connections/send/DateiSendenU.h"
+#include "connections/transfer/AutobinVerwerfenU.h"
 #include "connections/transfer/DateiEmpfangenPostprozessorU.h"
 #include "connections/transfer/DosDatumU.h"
 #include "connections/transfer/EmpfangsGroesseU.h"
@@ -12,6 +13,7 @@
 #include "foundation/ProgramGlobals.h"
 #include "foundation/QueueU.h"
 #include "foundation/SharedEnums.h"
+#include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "stations/KlaengeU.h"
 
@@ -24,47 +26,6 @@ namespace quarn {
 namespace {
 
 constexpr std::string_view kKlasse = "TVerbindungAutobinReceive";
-
-// Takes what the remote station still sends of a file whose reception this side broke off (the operator
-// stopped it, the disk took no more), up to its announced length, so none of it reaches the standard
-// handler as lines: a sender may not read its input while it sends. Typed text goes out meanwhile. The
-// link going down, quitting and a second Stop end it early.
-class TAutobinVerwerfen final : public TVerbindungAbstract {
-public:
-    TAutobinVerwerfen(std::shared_ptr<TVerbindungAbstract> owner,
-                      std::shared_ptr<IVerbindungFuerModul> connection, std::int64_t rest)
-        : TVerbindungAbstract(std::move(owner), std::move(connection)), rest_(rest) {}
-    std::string GetClassName() const override { return "TAutobinVerwerfen"; }
-    void Starte() { Init(); }
-
-protected:
-    void Init() override {
-        SetUseEvent(5, true);
-        SetUseEvent(6, true);
-        SetActive(true);
-        if (rest_ <= 0) {
-            Finish();
-        }
-    }
-    void ReceiveData() override {
-        TStringQueue& received = Verbindung()->GetReceiveQueue();
-        while (rest_ > 0 && !received.IsEmpty()) {
-            rest_ -= static_cast<std::int64_t>(received.PopChars(static_cast<std::size_t>(rest_)).size());
-        }
-        if (rest_ <= 0) {
-            Finish();
-        }
-    }
-    void SendData() override {
-        TStringQueue& typed = Verbindung()->GetTypedTextQueue();
-        if (!typed.IsEmpty()) {
-            Verbindung()->GetTransmitQueue().PushString(typed.PopLine());
-        }
-    }
-
-private:
-    std::int64_t rest_;
-};
 
 } // namespace
 
@@ -85,6 +46,7 @@ void TVerbindungAutobinReceive::Init() {
     SetUseEvent(5, true);
     SetUseEvent(6, true);
     SetActive(true);
+    letztesStueckMs_ = Clock().NowMs();
 
     TStringQueue& received = connection->GetReceiveQueue();
     std::string header = received.IsEmpty() ? std::string() : received.PopLine();
@@ -141,7 +103,9 @@ void TVerbindungAutobinReceive::Init() {
         Klang(kKlangFehler);
         connection->SendeText("#NO#\r", true, false, false, true);
         if (!abgelehnt.empty()) {
+            // The refusal with its reason is the result: no second line says the reception broke off.
             connection->KanalPrompt(abgelehnt, kPromptSystem);
+            begruendetAbgelehnt_ = true;
         }
         AbortTransfer();
         ende_ = true;
@@ -165,13 +129,14 @@ void TVerbindungAutobinReceive::ReceiveData() {
         if (piece.empty()) {
             continue;
         }
+        letztesStueckMs_ = Clock().NowMs();
         // The protocol's convention, kept on purpose because peers rely on it: a piece that is exactly
         // "#ABORT#" CR is the remote station's abort, and one in "SP\-" ... CR is chat, even in the middle
         // of binary data.
         if (piece == "#ABORT#\r") {
             fehler_ = true;
             abbruchDerGegenseite_ = true;
-        } else if (piece.ends_with('\r') && piece.starts_with("SP\\-")) {
+        } else if (TAutobinVerwerfen::IstChat(piece)) {
             if (connection->GetKanal()) {
                 connection->ZeigeEmpfangen(std::string_view(piece).substr(4));
             }
@@ -265,7 +230,7 @@ void TVerbindungAutobinReceive::Terminated(int reason) {
                     Antwort("\r<Quarn>: " + std::string(kAbbruchMeldung) + "\r", true);
                 }
             }
-        } else if (reason >= kGestoppt && reason <= kAbgebrochen) {
+        } else if (reason >= kGestoppt && reason <= kAbgebrochen && !begruendetAbgelehnt_) {
             Antwort("\r<Quarn>: " + std::string(kAbbruchMeldung) + "\r", true);
             if (schreibFehler_ != 0 && datei_ != nullptr) {
                 connection->KanalPrompt(
@@ -304,12 +269,14 @@ void TVerbindungAutobinReceive::Terminated(int reason) {
 void TVerbindungAutobinReceive::RestVerwerfen() {
     DebOutObjFmt(kKlasse, "RestVerwerfen", "%lld Bytes", static_cast<long long>(rest_));
     const std::int64_t rest = rest_;
-    RunGeschuetzt(
-        [rest](std::shared_ptr<TVerbindungAbstract> owner, std::shared_ptr<IVerbindungFuerModul> connection) {
-            auto handler = std::make_shared<TAutobinVerwerfen>(std::move(owner), std::move(connection), rest);
-            handler->Starte();
-            return std::static_pointer_cast<TVerbindungAbstract>(handler);
-        });
+    const std::uint64_t letztes = letztesStueckMs_;
+    RunGeschuetzt([rest, letztes](std::shared_ptr<TVerbindungAbstract> owner,
+                                  std::shared_ptr<IVerbindungFuerModul> connection) {
+        auto handler =
+            std::make_shared<TAutobinVerwerfen>(std::move(owner), std::move(connection), rest, letztes);
+        handler->Starte();
+        return std::static_pointer_cast<TVerbindungAbstract>(handler);
+    });
 }
 
 void TVerbindungAutobinReceive::DateiAufraeumen(bool behalten,

@@ -48,6 +48,10 @@ private:
     bool angenommen_ = false;
     // The remote station's "#ABORT#" ended it: nothing more of the file comes.
     bool abbruchDerGegenseite_ = false;
+    // The refusal was shown with its reason.
+    bool begruendetAbgelehnt_ = false;
+    // When the last bytes came (Clock()).
+    std::uint64_t letztesStueckMs_ = 0;
     // The system's error number when the incomplete file took no more.
     int schreibFehler_ = 0;
     std::uint16_t crc_ = 0;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::string_view kKlasse = "TVerbindungDidaditReceive";
 constexpr std::int64_t kKleinsteBlockgroesse = 256;
-constexpr std::int64_t kGroessteBlockgroesse = 16384;
 // The index follows the blocks at most this often: two syncs per write are cheap at this pace, even on
 // a fast link.
 constexpr std::uint64_t kIndexAbstandMs = 1000;
@@ -54,6 +53,7 @@ void TVerbindungDidaditReceive::Init() {
 
     SetUseEvent(5, true);
     SetUseEvent(6, false);
+    letztesStueckMs_ = Clock().NowMs();
     item_ = std::make_shared<TDateiSenden>(connection);
     // Onto the transmit queue, ahead of START: typed text waits for the transfer's end, and the sender
     // waits for this answer.
@@ -71,6 +71,7 @@ void TVerbindungDidaditReceive::ReceiveData() {
     TStringQueue& received = connection->GetReceiveQueue();
     while (!received.IsEmpty()) {
         EmpfangeBytes(received.PopString());
+        letztesStueckMs_ = Clock().NowMs();
     }
     while (!ende_) {
         const std::optional<TDidaditBlock> block = NaechsterBlock();
@@ -141,7 +142,7 @@ void TVerbindungDidaditReceive::InfoBlock(std::string_view data) {
     SetChat(info.chat);
 
     const bool blockgroesseAbgelehnt =
-        info.blockgroesse < kKleinsteBlockgroesse || info.blockgroesse > kGroessteBlockgroesse;
+        info.blockgroesse < kKleinsteBlockgroesse || info.blockgroesse > kDidaditGroessteBlockgroesse;
     blockgroesse_ = blockgroesseAbgelehnt ? kDidaditBlockgroesse : info.blockgroesse;
 
     if (GroesseAbgelehnt(info)) {
@@ -252,9 +253,8 @@ bool TVerbindungDidaditReceive::GroesseAbgelehnt(const TDidaditInfo& info) {
     const std::string meldung = GroessenMeldung("Didadit", pruefung, groesse, frei, ordner);
     DebOutObj(kKlasse, "InfoBlock", meldung);
     Verbindung()->KanalPrompt(meldung, kPromptSystem);
-    // The protocol's own error for the size: "Could not create file" would send the peer's operator
-    // looking for a fault that is not there.
-    Fehler(203);
+    // 203 would call the file empty or its size missing; the size is there, but no file of it can be made.
+    Fehler(300);
     return true;
 }
 
@@ -322,7 +322,6 @@ void TVerbindungDidaditReceive::FinBlock() {
         Fehler(100, {"FIN"});
         return;
     }
-    senderFertig_ = true;
     const auto kapazitaet = static_cast<std::size_t>(std::max<std::int64_t>(blockgroesse_ / 8 - 1, 1));
     const std::vector<TDidaditRequest> requests = liste_.GetRequests(kapazitaet);
     if (requests.empty()) {
@@ -349,7 +348,6 @@ void TVerbindungDidaditReceive::FinBlock() {
         DebOutObjFmt(kKlasse, "FinBlock", "Sende REQ Offset %d, Länge %d", request.offset, request.length);
     }
     SendBlock(TDidaditTyp::Req, BuildDidaditReq(requests));
-    senderFertig_ = false;
 }
 
 bool TVerbindungDidaditReceive::Speichern() {
@@ -395,7 +393,6 @@ void TVerbindungDidaditReceive::Terminated(int reason) {
     const auto& connection = Verbindung();
     bool verwerfen = false;
     std::string verworfenerRest;
-    bool verworfenImFrame = false;
     if (connection) {
         if (reason == kGestoppt) {
             SendBlock(TDidaditTyp::Abort, {});
@@ -419,16 +416,14 @@ void TVerbindungDidaditReceive::Terminated(int reason) {
         if (const std::string text = Splitter().TakeText(); !text.empty()) {
             connection->ZeigeEmpfangen(text);
         }
-        const bool imFrame = Splitter().InFrame();
         const std::string rest = TakeRest();
-        // Broken off on this side while the sender sends, its frames already on their way still come:
-        // they are dropped, not shown. Before START and after its FIN it sends none, and after its own
+        // Broken off on this side, the sender's frames already on their way still come, and it answers
+        // our ERR or ABORT with frames, also after its FIN: they are dropped, not shown. After its own
         // end what is left is text.
         const bool vonHier = reason == kGestoppt || (reason == kAbgebrochen && !abbruchDerGegenseite_);
-        if (vonHier && zustand_ == Zustand::Empfang && !senderFertig_) {
+        if (vonHier && zustand_ != Zustand::Leer) {
             verwerfen = true;
             verworfenerRest = rest;
-            verworfenImFrame = imFrame;
         } else if (!rest.empty()) {
             connection->ZeigeEmpfangen(rest);
         }
@@ -449,17 +444,18 @@ void TVerbindungDidaditReceive::Terminated(int reason) {
     }
     datei_ = nullptr;
     if (verwerfen) {
-        RestVerwerfen(std::move(verworfenerRest), verworfenImFrame);
+        RestVerwerfen(std::move(verworfenerRest));
     }
     TVerbindungDidadit::Terminated(reason);
 }
 
-void TVerbindungDidaditReceive::RestVerwerfen(std::string rest, bool imFrame) {
+void TVerbindungDidaditReceive::RestVerwerfen(std::string rest) {
     DebOutObj(kKlasse, "RestVerwerfen", "");
-    RunGeschuetzt([&rest, imFrame](std::shared_ptr<TVerbindungAbstract> owner,
+    const std::uint64_t letztes = letztesStueckMs_;
+    RunGeschuetzt([&rest, letztes](std::shared_ptr<TVerbindungAbstract> owner,
                                    std::shared_ptr<IVerbindungFuerModul> connection) {
         auto handler = std::make_shared<TDidaditVerwerfen>(std::move(owner), std::move(connection),
-                                                           std::move(rest), imFrame);
+                                                           std::move(rest), letztes);
         handler->Starte();
         return std::static_pointer_cast<TVerbindungAbstract>(handler);
     });

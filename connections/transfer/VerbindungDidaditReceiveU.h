@@ -52,7 +52,7 @@ private:
     void Antwort(std::string_view text);
     void DateienAufraeumen(bool behalten, const std::shared_ptr<IVerbindungFuerModul>& connection);
     // Drops the sender's frames still on their way after this side broke the reception off.
-    void RestVerwerfen(std::string rest, bool imFrame);
+    void RestVerwerfen(std::string rest);
     // Keeps the index as current as the bytes durably held, so a crash loses no more than the last
     // moment's blocks.
     void IndexNachfuehren();
@@ -62,8 +62,8 @@ private:
     bool md5Fehler_ = false;
     // The sender's ABORT or fatal ERR ended it: nothing more of the file comes.
     bool abbruchDerGegenseite_ = false;
-    // The sender's FIN came and no REQ went out since: it sends nothing more.
-    bool senderFertig_ = false;
+    // When the last bytes came (Clock()).
+    std::uint64_t letztesStueckMs_ = 0;
     // When the index was last written; unset before the first block.
     std::optional<std::uint64_t> indexGeschrieben_;
     // FINACK went out: the file is whole, checked and stored.

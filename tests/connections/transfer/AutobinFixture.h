@@ -7,14 +7,18 @@
 #include "foundation/FileUtilsU.h"
 #include "foundation/OrdnerU.h"
 #include "support/FileContents.h"
+#include "support/ManualClock.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quarn::test {
@@ -57,6 +61,31 @@ inline std::vector<std::filesystem::path> Dateien(const std::filesystem::path& f
 
 inline std::filesystem::path TrashFolder() {
     return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+}
+
+// Runs `handler`'s loop on a thread of its own. With a clock: once everything received was taken, the
+// clock moves on by `pauseMs`. True when the loop ended by itself; when it has not after 20 s the link is
+// cut to end it, and false comes back.
+inline bool LaufeBewacht(TVerbindungAbstract& handler, StandardVerbindung& connection,
+                         ManualClock* uhr = nullptr, std::uint64_t pauseMs = 0) {
+    using namespace std::chrono_literals;
+    std::future<void> lauf = std::async(std::launch::async, [&handler] { handler.EventLoop(); });
+    bool vonSelbst = true;
+    if (uhr != nullptr) {
+        const auto bis = std::chrono::steady_clock::now() + 20s;
+        while (!connection.receive.IsEmpty() && std::chrono::steady_clock::now() < bis) {
+            std::this_thread::sleep_for(1ms);
+        }
+        vonSelbst = connection.receive.IsEmpty();
+        uhr->Advance(pauseMs);
+    }
+    if (!vonSelbst || lauf.wait_for(20s) != std::future_status::ready) {
+        vonSelbst = false;
+        connection.disconnect.Set();
+    }
+    lauf.get();
+    connection.disconnect.Reset();
+    return vonSelbst;
 }
 
 class AutobinFixture : public StandardFixture {

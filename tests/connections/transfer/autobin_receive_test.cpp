@@ -3,6 +3,7 @@
 #include "connections/transfer/AutobinKopfU.h"
 #include "connections/transfer/DosDatumU.h"
 #include "connections/transfer/EmpfangsGroesseU.h"
+#include "connections/transfer/RestVerwerfenU.h"
 #include "connections/transfer/VerbindungAutobinReceiveU.h"
 #include "foundation/CrcU.h"
 #include "foundation/ProgramGlobals.h"
@@ -185,8 +186,8 @@ TEST_F(AutobinEmpfang, LengthThatCannotBeStoredIsRefusedWithTheReasonAndTakesNot
         ASSERT_EQ(connection->sent, std::vector<std::string>{"#NO#\r"}) << fall.kopf;
         connection->receive.PushString("Hallo\r");
         receiver->EventLoop();
-        EXPECT_TRUE(Prompted(fall.zeile)) << fall.kopf;
-        EXPECT_TRUE(Prompted("3 Autobin-Empfang abgebrochen.")) << fall.kopf;
+        // The refusal with its reason is the one result line.
+        EXPECT_EQ(connection->prompts, std::vector<std::string>{fall.zeile}) << fall.kopf;
         // What follows is the conversation again, for the standard handler.
         ASSERT_FALSE(connection->receive.IsEmpty()) << fall.kopf;
         EXPECT_EQ(connection->receive.PopString(), "Hallo\r") << fall.kopf;
@@ -213,9 +214,12 @@ TEST_F(AutobinEmpfang, UnusableLengthIsRefusedAndLeavesNoFileAnywhere) {
 TEST_F(AutobinEmpfang, IncompleteFileThatCannotBeCreatedIsRefusedWithoutRaising) {
     fs::create_directories(IncompleteFilesFolder().parent_path());
     WriteFile(IncompleteFilesFolder(), "kein Ordner");
+    connection->typ = st_terminal;
     EXPECT_NO_THROW(Empfange("#BIN#3#|1#x\r", {"abc"}));
-    EXPECT_EQ(connection->sent.front(), "#NO#\r");
-    EXPECT_TRUE(Prompted("3 Autobin-Empfang abgebrochen."));
+    // "#NO#" is all the station hears; the operator reads the one line with the reason.
+    EXPECT_EQ(connection->sent, std::vector<std::string>{"#NO#\r"});
+    ASSERT_EQ(connection->prompts.size(), 1U);
+    EXPECT_TRUE(connection->prompts[0].starts_with("3 Autobin-Empfang abgelehnt, der Ordner"));
     EXPECT_TRUE(Dateien(empfang.path()).empty());
     fs::remove(IncompleteFilesFolder());
 }
@@ -385,8 +389,62 @@ TEST_F(AutobinEmpfang, LocalStopDropsWhatTheRemoteStationStillSends) {
     EXPECT_EQ(connection->transmit.PopString(), "#ABORT#\r");
     ASSERT_FALSE(connection->receive.IsEmpty());
     EXPECT_EQ(connection->receive.PopString(), peer.substr(daten + 5000));
+    EXPECT_TRUE(Prompted("3 " + TRestVerwerfen::Meldung("Autobin", 4000)));
     EXPECT_TRUE(Dateien(empfang.path()).empty());
     EXPECT_TRUE(Unfertig().empty());
+}
+
+class AutobinGestoppt : public AutobinEmpfang {
+protected:
+    // A reception of `daten` stopped here after its first `bis` bytes; then the sender's `pieces` come.
+    void Gestoppt(const std::string& daten, std::size_t bis, const std::vector<std::string>& pieces) {
+        connection->receive.PushString(Kopf(daten, "#x.bin"));
+        receiver = TVerbindungAbstract::Erzeuge<OffenReceive>(nullptr, connection);
+        connection->receive.PushString(daten.substr(0, bis));
+        receiver->ReceiveData();
+        receiver->Stop();
+        for (const std::string& piece : pieces) {
+            connection->receive.PushString(piece);
+        }
+    }
+    std::vector<std::string> Uebrig() {
+        std::vector<std::string> pieces;
+        while (!connection->receive.IsEmpty()) {
+            pieces.push_back(connection->receive.PopString());
+        }
+        return pieces;
+    }
+};
+
+TEST_F(AutobinGestoppt, ASenderThatObeysTheAbortIsHeardAgainFromItsAbortLineOn) {
+    // It stops at once: what it still had on the way is dropped, its answer and its talk are lines again.
+    const std::string daten(60000, 'f');
+    const std::vector<std::string> antwort = {"#ABORT#\r", "Datei abgebrochen. Was nun?\r"};
+    Gestoppt(daten, 1000, {daten.substr(1000, 256), antwort[0], antwort[1]});
+    ASSERT_TRUE(LaufeBewacht(*receiver, *connection));
+    EXPECT_EQ(connection->transmit.PopString(), "#ABORT#\r");
+    EXPECT_EQ(Uebrig(), antwort);
+    EXPECT_TRUE(Prompted("3 " + TRestVerwerfen::Meldung("Autobin", 256)));
+    EXPECT_TRUE(connection->Shown().empty());
+}
+
+TEST_F(AutobinGestoppt, ChatWhileDroppingIsShownAndIsNotTheFilesBytes) {
+    const std::string daten = std::string(500, 'a') + std::string(500, 'z');
+    Gestoppt(daten, 500, {"SP\\-Hallo du\r", daten.substr(500), "Prompt>\r"});
+    ASSERT_TRUE(LaufeBewacht(*receiver, *connection));
+    EXPECT_EQ(connection->Shown(), std::vector<std::string>{"Hallo du\r"});
+    EXPECT_EQ(Uebrig(), std::vector<std::string>{"Prompt>\r"});
+    EXPECT_TRUE(Prompted("3 " + TRestVerwerfen::Meldung("Autobin", 500)));
+}
+
+TEST_F(AutobinGestoppt, APauseEndsTheDroppingOfASenderThatStoppedWithoutAWord) {
+    ManualClock uhr;
+    const ScopedClock scoped(uhr);
+    const std::string daten(60000, 'f');
+    Gestoppt(daten, 1000, {daten.substr(1000, 1000), daten.substr(2000, 1000)});
+    ASSERT_TRUE(LaufeBewacht(*receiver, *connection, &uhr, TRestVerwerfen::kPauseMs));
+    EXPECT_TRUE(Prompted("3 " + TRestVerwerfen::Meldung("Autobin", 2000)));
+    EXPECT_TRUE(connection->Shown().empty());
 }
 
 TEST_F(AutobinEmpfang, SecondStopOrLostLinkEndsTheDropping) {

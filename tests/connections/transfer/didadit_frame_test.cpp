@@ -26,7 +26,9 @@ std::string Inhalt(const std::string& frame) {
 }
 
 TEST(DidaditFrame, EncodesTheIndependentlyReadFramesByteForByte) {
-    EXPECT_EQ(DidaditEncodeFrame(TDidaditTyp::Abort, kNull, ""), Bytes({0xC0, 0x0B, 0x00, 0x00, 0x0B, 0xC0}));
+    // ABORT carries the digest like FIN: a mailbox reads one there.
+    EXPECT_EQ(DidaditEncodeFrame(TDidaditTyp::Abort, kNull, ""),
+              Bytes({0xC0, 0x0B, 0x00}) + std::string(16, '\0') + Bytes({0xC8, 0xF9, 0xC0}));
 
     std::string fin = Bytes({0xC0, 0x05, 0x00}) + std::string(16, '\0') + Bytes({0xF6, 0x28, 0xC0});
     EXPECT_EQ(DidaditEncodeFrame(TDidaditTyp::Fin, kNull, ""), fin);
@@ -92,6 +94,26 @@ TEST(DidaditFrame, RefusesBrokenFrames) {
     }
     // The shortest valid block: a type and its CRC.
     EXPECT_TRUE(DidaditDecodeFrame(Bytes({0x0B, 0x00, 0x00, 0x0B})));
+}
+
+TEST(DidaditFrame, AbortIsReadWithTheDigestAndWithoutOne) {
+    MD5Digest digest{};
+    digest[0] = 0x23;
+    digest[15] = 0xC2;
+    const auto mit = DidaditDecodeFrame(Inhalt(DidaditEncodeFrame(TDidaditTyp::Abort, digest, "")));
+    ASSERT_TRUE(mit);
+    EXPECT_EQ(mit->typ, static_cast<std::uint16_t>(TDidaditTyp::Abort));
+    EXPECT_EQ(mit->digest, digest);
+    EXPECT_EQ(mit->data, "");
+    // A peer that leaves the digest out still ends the transfer.
+    const auto ohne = DidaditDecodeFrame(Bytes({0x0B, 0x00, 0x00, 0x0B}));
+    ASSERT_TRUE(ohne);
+    EXPECT_EQ(ohne->typ, static_cast<std::uint16_t>(TDidaditTyp::Abort));
+    EXPECT_EQ(ohne->data, "");
+    // A part of a digest is neither.
+    std::string kurz = Bytes({0x0B, 0x00, 0x01, 0x02, 0x03});
+    const std::uint16_t crc = Crc16Buf(kurz.data(), kurz.size(), 0);
+    EXPECT_FALSE(DidaditDecodeFrame(kurz + Bytes({crc & 0xFF, crc >> 8})));
 }
 
 TEST(DidaditFrameSplitter, JoinsSplitFramesAndSeparatesJoinedOnes) {

@@ -1,9 +1,10 @@
 // Receiving DIDADIT: the recorded mailbox sessions, a lossy link, resume, and a scripted peer's faults.
 #include "DidaditReceiveFixture.h"
+#include "connections/transfer/RestVerwerfenU.h"
+#include "connections/transfer/UnfertigeDateienU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/ProgramGlobals.h"
 #include "platform/Codepage.h"
-#include "connections/transfer/UnfertigeDateienU.h"
 #include "support/KillWhileWriting.h"
 #include "support/ManualClock.h"
 #include "support/SmallFileSystem.h"
@@ -248,7 +249,7 @@ TEST_F(DidaditEmpfang, AFileBeingReceivedIsNotOpenedByASecondReception) {
     const auto antworten = Antworten();
     ASSERT_EQ(antworten.size(), 1U);
     EXPECT_EQ(ErrText(antworten[0]), "300 Could not create file");
-    Ende();
+    EXPECT_EQ(EndeBisText(), "Prompt>\r");
 
     // The first reception's files are untouched and it completes.
     receiver = erster;
@@ -302,7 +303,7 @@ TEST_F(DidaditEmpfang, DataOrFinBeforeInfoIsAnUnexpectedBlock) {
         const auto antworten = Antworten();
         ASSERT_EQ(antworten.size(), 1U);
         EXPECT_EQ(ErrText(antworten[0]), text);
-        Ende();
+        EXPECT_EQ(EndeBisText(), "Prompt>\r");
         EXPECT_TRUE(Unfertig().empty());
     }
 }
@@ -352,7 +353,7 @@ TEST_F(DidaditEmpfang, SizeMissingIsRefusedWithoutAFile) {
         const auto antworten = Antworten();
         ASSERT_EQ(antworten.size(), 1U) << info;
         EXPECT_EQ(ErrText(antworten[0]), "300 Could not create file") << info;
-        Ende();
+        EXPECT_EQ(EndeBisText(), "Prompt>\r");
         EXPECT_TRUE(Unfertig().empty()) << info;
     }
     EXPECT_TRUE(Dateien(empfang.path()).empty());
@@ -366,8 +367,9 @@ TEST_F(DidaditEmpfang, SizeBeyondWhatCanBeHeldIsRefusedNamingTheSize) {
         Beginne(peer.Frame(TDidaditTyp::Info, "FILENAME=a.bin\rSIZE=" + size + "\r" + md5));
         const auto antworten = Antworten();
         ASSERT_EQ(antworten.size(), 1U) << size;
-        EXPECT_EQ(ErrText(antworten[0]), "203 Empty file or missing size info in INFO block") << size;
-        Ende();
+        // Not 203: the size is there and the file is not empty; no file of that size can be made.
+        EXPECT_EQ(ErrText(antworten[0]), "300 Could not create file") << size;
+        EXPECT_EQ(EndeBisText(), "Prompt>\r");
         EXPECT_TRUE(Prompted("3 Didadit-Empfang abgelehnt: " + size +
                              " Bytes sind zu gro\xdf (h\xf6"
                              "chstens 2147483647 Bytes)."))
@@ -473,7 +475,7 @@ TEST_F(DidaditEmpfang, StoreThatFailsIsAnErrorToThePeerAndTheNextOfferTriesAgain
     const auto antworten = Antworten();
     ASSERT_EQ(antworten.size(), 1U);
     ASSERT_EQ(ErrText(antworten[0]), "300 Could not create file");
-    Ende();
+    EXPECT_EQ(EndeBisText(), "Prompt>\r");
     EXPECT_EQ(connection->sent.back(), "\r<Quarn>: Didadit-Empfang abgebrochen.\r");
     const std::string liegt = "Die Daten liegen weiterhin in:\r" + Resume(digest, ".qvf").string();
     EXPECT_TRUE(std::any_of(connection->prompts.begin(), connection->prompts.end(),
@@ -506,7 +508,7 @@ TEST_F(DidaditEmpfang, DigestMismatchIsReportedAndLeavesNothingBehind) {
     const auto antworten = Antworten();
     ASSERT_EQ(antworten.size(), 2U);
     EXPECT_EQ(ErrText(antworten[1]), "102 MD5 validation error");
-    Ende();
+    EXPECT_EQ(EndeBisText(), "Prompt>\r");
     EXPECT_TRUE(Prompted("3 Didadit-Empfang MD5-Fehler."));
     EXPECT_TRUE(Dateien(empfang.path()).empty());
     EXPECT_TRUE(Unfertig().empty());
@@ -576,8 +578,9 @@ TEST_F(DidaditEmpfang, FramesStillComingAfterAFailedWriteAreDroppedUntilTheSende
             // The file takes no more from its 1000th byte on; the sender's frames on their way, cut
             // anywhere, still come.
             const FileSizeLimit limit(1000);
-            SendeZerstueckelt(peer.Data(1000, 1000) + peer.Data(2000, 1000) + peer.Frame(TDidaditTyp::Chat, "Hallo") +
-                                  peer.Data(3000, 1000) + fall.ende + fall.text,
+            SendeZerstueckelt(peer.Data(1000, 1000) + peer.Data(2000, 1000) +
+                                  peer.Frame(TDidaditTyp::Chat, "Hallo") + peer.Data(3000, 1000) + fall.ende +
+                                  fall.text,
                               seed++);
         }
         Ende();
@@ -593,7 +596,137 @@ TEST_F(DidaditEmpfang, FramesStillComingAfterAFailedWriteAreDroppedUntilTheSende
         EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(gezeigt), shown.end()),
                   std::vector<std::string>{"Hallo"})
             << fall.name;
-        EXPECT_EQ(ReadFile(Resume(MD5DigestToHex(peer.digest), ".qvi")), "[Blocks]\r\n0000=0,999\r\n") << fall.name;
+        EXPECT_EQ(ReadFile(Resume(MD5DigestToHex(peer.digest), ".qvi")), "[Blocks]\r\n0000=0,999\r\n")
+            << fall.name;
+    }
+}
+
+TEST_F(DidaditEmpfang, StopSendsAbortWithTheFilesDigestAndTheMailboxIsHeardAgain) {
+    // A mailbox reads a digest in ABORT; without one it stays in the protocol and answers nothing.
+    const DidaditPeer peer{ZufallsDatei(5000, 81)};
+    Beginne(peer.Info("x.bin"));
+    Antworten();
+    Sende({peer.Data(0, 1750)});
+    receiver->Stop();
+    connection->receive.PushString(peer.Data(1750, 1750));
+    EXPECT_EQ(EndeBisText("\rFileSurf:fs/files/> "), "\rFileSurf:fs/files/> ");
+    const auto antworten = Antworten();
+    ASSERT_EQ(antworten.size(), 1U);
+    EXPECT_EQ(antworten[0].typ, static_cast<std::uint16_t>(TDidaditTyp::Abort));
+    EXPECT_EQ(antworten[0].digest, peer.digest);
+    EXPECT_TRUE(connection->Shown().empty());
+    EXPECT_TRUE(Prompted("3 " + TRestVerwerfen::Meldung(
+                                    "Didadit", static_cast<std::int64_t>(peer.Data(1750, 1750).size() - 2))));
+}
+
+TEST_F(DidaditEmpfang, FramesBehindTheSendersFinAreDroppedAfterAnErrFromUs) {
+    // The mailbox answers our ERR with a frame of its own (its digest, a file-info text) behind its FIN.
+    const std::string text = "\rFileSurf:fs/files/> ";
+    const auto antwortVon = [](const DidaditPeer& peer) {
+        return peer.Frame(TDidaditTyp::Err, "102 x.bin: MD5 validation error");
+    };
+    {
+        SCOPED_TRACE("a write that fails mid-file");
+        const DidaditPeer peer{ZufallsDatei(3000, 83)};
+        Beginne(peer.Info("x.bin"));
+        Antworten();
+        Sende({peer.Data(0, 1000)});
+        {
+            const FileSizeLimit limit(1000);
+            Sende({peer.Data(1000, 1000)});
+        }
+        EXPECT_EQ(ErrText(Antworten().at(0)), "300 Could not create file");
+        connection->receive.PushString(peer.Data(2000, 1000) + peer.Fin());
+        connection->receive.PushString(antwortVon(peer));
+        EXPECT_EQ(EndeBisText(text), text);
+        EXPECT_TRUE(connection->Shown().empty());
+    }
+    {
+        SCOPED_TRACE("a digest that does not match, after the FIN");
+        DidaditPeer peer{ZufallsDatei(3000, 85)};
+        peer.digest = DigestVon("etwas anderes");
+        Beginne(peer.Info("y.bin"));
+        Antworten();
+        Sende({peer.Data(0, 3000), peer.Fin()});
+        EXPECT_EQ(ErrText(Antworten().at(0)), "102 MD5 validation error");
+        connection->receive.PushString(antwortVon(peer));
+        EXPECT_EQ(EndeBisText(text), text);
+        EXPECT_TRUE(connection->Shown().empty());
+    }
+}
+
+TEST_F(DidaditEmpfang, AStopInAFrameWithoutA0xC0OfItsOwnDropsTheRestOfTheFile) {
+    const DidaditPeer peer{ZufallsDatei(5000, 87)};
+    std::vector<std::string> inhalte;
+    for (std::int64_t offset = 0; offset < 5000; offset += 1000) {
+        const std::string frame = peer.Data(offset, 1000);
+        inhalte.push_back(frame.substr(1, frame.size() - 2));
+    }
+    struct Fall {
+        const char* name;
+        std::string zwischen;
+    };
+    const Fall faelle[] = {{"one 0xC0 shared by two frames", "\xC0"},
+                           {"bytes between two frames", "\xC0\r\n\xC0"}};
+    for (const Fall& fall : faelle) {
+        std::string strom(1, kDidaditFend);
+        for (const std::string& inhalt : inhalte) {
+            strom += inhalt + fall.zwischen;
+        }
+        strom += peer.Fin();
+        // Into the second frame by a type's first byte, a type and part of the digest, and more.
+        for (const std::size_t hinein : {1, 4, 13}) {
+            SCOPED_TRACE(std::string(fall.name) + ", " + std::to_string(hinein) + " bytes in");
+            fs::remove_all(IncompleteFilesFolder());
+            const std::size_t gezeigt = connection->Shown().size();
+            Beginne(peer.Info("x.bin"));
+            Antworten();
+            const std::size_t zweiter = strom.find(inhalte[1]) + hinein;
+            Sende({strom.substr(0, zweiter)});
+            receiver->Stop();
+            connection->receive.PushString(strom.substr(zweiter));
+            EXPECT_EQ(EndeBisText(), "Prompt>\r");
+            EXPECT_EQ(connection->Shown().size(), gezeigt);
+            EXPECT_EQ(ReadFile(Resume(MD5DigestToHex(peer.digest), ".qvi")), "[Blocks]\r\n0000=0,999\r\n");
+        }
+    }
+}
+
+TEST_F(DidaditEmpfang, ASenderThatBreaksItsFrameOffAndTalksIsHeardAgain) {
+    const DidaditPeer peer{ZufallsDatei(5000, 89)};
+    const std::string abgebrochen = peer.Data(1750, 1750).substr(0, 700);
+    {
+        SCOPED_TRACE("it falls silent");
+        ManualClock uhr;
+        const ScopedClock scoped(uhr);
+        Beginne(peer.Info("x.bin"));
+        Antworten();
+        Sende({peer.Data(0, 1750)});
+        receiver->Stop();
+        connection->receive.PushString(abgebrochen);
+        connection->receive.PushString("\rAbgebrochen.\r");
+        EXPECT_TRUE(LaufeBewacht(*receiver, *connection, &uhr, TRestVerwerfen::kPauseMs));
+        // What it said after the broken frame is the conversation's.
+        ASSERT_FALSE(connection->receive.IsEmpty());
+        EXPECT_EQ(connection->receive.PopString(), "\rAbgebrochen.\r");
+        EXPECT_TRUE(Prompted(
+            "3 " + TRestVerwerfen::Meldung("Didadit", static_cast<std::int64_t>(abgebrochen.size() - 1))));
+        EXPECT_TRUE(connection->Shown().empty());
+    }
+    {
+        SCOPED_TRACE("it talks on, longer than any frame");
+        Beginne(peer.Info("x.bin"));
+        Antworten();
+        receiver->Stop();
+        connection->receive.PushString(abgebrochen);
+        connection->receive.PushString(std::string(40000, 't'));
+        connection->receive.PushString("Prompt>\r");
+        EXPECT_TRUE(LaufeBewacht(*receiver, *connection));
+        std::string uebrig;
+        while (!connection->receive.IsEmpty()) {
+            uebrig += connection->receive.PopString();
+        }
+        EXPECT_TRUE(uebrig.ends_with(std::string(1000, 't') + "Prompt>\r"));
     }
 }
 

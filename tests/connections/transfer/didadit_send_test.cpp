@@ -330,7 +330,10 @@ TEST_F(DidaditSenden, APeerRepeatingTheSameRequestIsGivenUpAfterTheThirdRepeat) 
     EXPECT_EQ(Beendet(), TVerbindungAbstract::kAbgebrochen);
     // Three rounds answered as recorded, then ABORT instead of a fourth.
     VergleicheMitBeschaedigtem(alles_, aufgenommen, 1);
-    EXPECT_TRUE(alles_.ends_with(std::string("\xC0\x0B\x00\x00\x0B\xC0", 6)));
+    // ABORT names the file by its digest, as the mailbox reads it.
+    const std::string datei = ReadFile(Testdaten("didadit_ul_clean.bin"));
+    EXPECT_TRUE(alles_.ends_with(
+        Frame(TDidaditTyp::Abort, {}, MD5HexToDigest(MD5Buffer(datei.data(), datei.size())))));
     EXPECT_EQ(Anzahl(alles_, TDidaditTyp::Fin), 4);
     EXPECT_EQ(connection->prompts, std::vector<std::string>{kAbgebrochen});
 }
@@ -543,6 +546,10 @@ TEST_F(DidaditSenden, StopSendsAbortAndThePeersAbortEndsWithoutOne) {
         bool abortBlock;
         int grund;
     };
+    // The peer's ABORT without a digest ends it as well; ours carries the file's.
+    const std::string datei(5000, 'x');
+    const std::string unserAbort =
+        Frame(TDidaditTyp::Abort, {}, MD5HexToDigest(MD5Buffer(datei.data(), datei.size())));
     const std::string abortFrame("\xC0\x0B\x00\x00\x0B\xC0", 6);
     const Fall faelle[] = {
         {"Stop before the answer", false, "", true, TVerbindungAbstract::kGestoppt},
@@ -553,7 +560,7 @@ TEST_F(DidaditSenden, StopSendsAbortAndThePeersAbortEndsWithoutOne) {
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         connection->prompts.clear();
-        Beginne(std::string(5000, 'x'));
+        Beginne(datei);
         Neu();
         if (fall.gestartet) {
             Start("OFFSET=0\r");
@@ -566,7 +573,7 @@ TEST_F(DidaditSenden, StopSendsAbortAndThePeersAbortEndsWithoutOne) {
             Empfange(fall.peer);
         }
         EXPECT_EQ(Ende(), fall.grund);
-        EXPECT_EQ(alles_.ends_with(abortFrame), fall.abortBlock);
+        EXPECT_EQ(alles_.ends_with(unserAbort), fall.abortBlock);
         EXPECT_EQ(connection->prompts, std::vector<std::string>{kAbgebrochen});
         sender->Release();
         alles_.clear();
