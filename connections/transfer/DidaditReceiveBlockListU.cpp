@@ -5,7 +5,7 @@
 #include "foundation/ProgramGlobals.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
-#include "platform/NewFile.h"
+#include "platform/OwnFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -164,7 +164,12 @@ bool TDidaditReceiveBlockList::WriteIndexFile(std::string_view digestText) const
     // Like the incomplete file it describes, the index is its owner's alone. Replaced in one step and
     // synced: after a crash it is the old index or the new one, never a part.
     const std::filesystem::path target = IndexFile(digestText);
-    if (const int error = WriteFileReplacing(target, text, 0600); error != 0) {
+    const OwnFolder folder = OwnFolder::Open(target.parent_path(), false);
+    if (!folder.Usable()) {
+        DebOutObj(kKlasse, "WriteIndexFile", "Nicht geschrieben: " + folder.Refusal().value_or(target.string()));
+        return false;
+    }
+    if (const int error = folder.ReplaceFile(target.filename().string(), text, 0600); error != 0) {
         DebOutObj(kKlasse, "WriteIndexFile", "Fehler beim Schreiben (" + SysErrorText(error) + "): " + target.string());
         return false;
     }

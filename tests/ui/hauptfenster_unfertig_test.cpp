@@ -51,7 +51,7 @@ TEST(HauptfensterUnfertig, StartTellsThatTheFolderIsRefusedAndWhy) {
     const std::string gesagt = ::testing::internal::GetCapturedStderr();
 
     EXPECT_NE(gesagt.find("Quarn: Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + ordner.string() +
-                          ": others may write in it (mode 0777)"),
+                          ": andere Benutzer dürfen darin schreiben (Rechte 0777)"),
               std::string::npos)
         << gesagt;
     EXPECT_EQ(test::ReadFile(ordner / "13572468135724681357246813572468.qvf"), "halb empfangen");

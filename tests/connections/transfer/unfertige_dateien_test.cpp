@@ -181,8 +181,8 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
         bool link;
         std::string why;
     } faelle[] = {
-        {"link", true, "it is a symbolic link"},
-        {"open to others", false, "others may write in it (mode 0777)"},
+        {"link", true, "ist eine symbolische Verknüpfung"},
+        {"open to others", false, "andere Benutzer dürfen darin schreiben (Rechte 0777)"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
