@@ -100,7 +100,7 @@ std::string RefusalMessage(const std::vector<OwnRefusal>& refusals) {
             message += "\n  chmod 700 " + ShellQuoted(refusal.path);
         } else {
             message += "\n  " + ShellQuoted(refusal.path) +
-                       " entfernen oder umbenennen; Quarn legt den Ordner beim nächsten Start selbst an.";
+                       " entfernen oder umbenennen; Quarn legt den Ordner dann selbst neu an.";
         }
     }
     return message;

@@ -9,6 +9,7 @@
 #include "platform/Codepage.h"
 #include "platform/XdgPaths.h"
 
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 
 namespace quarn::test {
@@ -241,6 +242,35 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
     receiver.reset();
     fs::remove_all(ordner);
     fs::remove_all(fremd);
+}
+
+// A trash that is no folder of the operator's own takes nothing: the leftover stays where it is, and the
+// start says so, naming the refused trash folder. The cleanup runs off the GUI thread.
+TEST_F(UnfertigeDateien, ATrashLinkedAwayTakesNothingAndTheStartSaysSo) {
+    const fs::path ordner = IncompleteFilesFolder();
+    fs::create_directories(ordner);
+    const fs::path rest = ordner / "0123456789ABCDEF0123456789ABCDEF.qvf";
+    WriteFile(rest, "die erste Hälfte");
+    const fs::path trash = XdgDataHome() / "Trash";
+    const fs::path fremd = XdgDataHome() / "fremder Papierkorb";
+    fs::remove_all(trash);
+    fs::create_directory(fremd);
+    ::chmod(fremd.c_str(), 0777);
+    fs::create_directory_symlink(fremd, trash);
+
+    const TUnfertigeBeimStart ergebnis = UnfertigeDateienBeimStartImHintergrund();
+
+    EXPECT_TRUE(ergebnis.weggeraeumt.empty());
+    EXPECT_EQ(ergebnis.geblieben, std::vector<fs::path>{rest});
+    EXPECT_EQ(ReadFile(rest), "die erste Hälfte");
+    EXPECT_TRUE(fs::is_empty(fremd));
+    const std::string meldung = BeimStartMeldung(ergebnis);
+    EXPECT_THAT(meldung, testing::HasSubstr("bleiben, wo sie sind"));
+    EXPECT_THAT(meldung, testing::HasSubstr("\n" + rest.string()));
+    EXPECT_THAT(meldung, testing::HasSubstr(trash.string() + ": ist eine symbolische Verknüpfung"));
+    fs::remove(trash);
+    fs::remove_all(fremd);
+    fs::remove_all(ordner);
 }
 
 } // namespace
