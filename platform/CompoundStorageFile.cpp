@@ -3,8 +3,8 @@
 // place, so at every moment the name holds either the old or the new complete file.
 
 #include "platform/CompoundStorageTree.h"
-#include "platform/NewFile.h"
 #include "platform/FileSystem.h"
+#include "platform/NewFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -71,8 +71,8 @@ void NewFile::Create(mode_t mode) {
     // File systems without unnamed files (FAT, some network ones) get a hidden name.
     for (int tries = 0; tries < kMaxNameTries && !file_; ++tries) {
         const std::string name = HiddenName();
-        file_.reset(
-            ::openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        file_.reset(::openat(folder_.get(), name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file_) {
             temporary_ = name;
         } else if (errno != EEXIST) {

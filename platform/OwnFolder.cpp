@@ -48,7 +48,8 @@ fs::path TrustedRoot(const fs::path& folder) {
         if (normal == normal.root_path() || !(normal == folder || Below(folder, normal))) {
             continue;
         }
-        if (root.empty() || std::distance(normal.begin(), normal.end()) < std::distance(root.begin(), root.end())) {
+        if (root.empty() ||
+            std::distance(normal.begin(), normal.end()) < std::distance(root.begin(), root.end())) {
             root = normal;
         }
     }
@@ -322,7 +323,9 @@ int OwnFolder::MoveNoReplace(const std::string& name, const OwnFolder& target,
         ::unlinkat(fd_.get(), name.c_str(), 0);
     }
     target.Sync();
-    Sync();
+    if (&target != this) {
+        Sync();
+    }
     return 0;
 }
 

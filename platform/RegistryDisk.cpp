@@ -63,7 +63,8 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content
         if (!folder.Refusals().empty()) {
             return refuse(*folder.Refusal());
         }
-        return folder.Error() == ENOENT || folder.Error() == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+        return folder.Error() == ENOENT || folder.Error() == ENOTDIR ? ReadResult::Missing
+                                                                     : ReadResult::Failed;
     }
     // O_NONBLOCK: a fifo in the hive's place must not hang the reader before it is refused.
     const std::string name = file.filename().string();

@@ -24,8 +24,8 @@ bool PrepareFolder(const std::filesystem::path& folder);
 
 // Replaces `file` by `content` so that a crash leaves the old or the new file, never a mixture
 // (OwnFolder::ReplaceFile: an unnamed file, fsync, rename over the old one, fsync of the folder). The
-// folder is created when missing and must be one of the program's own. False when the new content did not reach
-// its place; `error` then receives the reason (an errno value, ENOSPC for a full disk).
+// folder is created when missing and must be one of the program's own. False when the new content did not
+// reach its place; `error` then receives the reason (an errno value, ENOSPC for a full disk).
 bool WriteFileDurably(const std::filesystem::path& file, const std::string& content, int* error = nullptr);
 
 // For tests: while one lives, every WriteFileDurably of this process fails with `error` while it writes

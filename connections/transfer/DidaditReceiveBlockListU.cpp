@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <sstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <system_error>
 
 namespace quarn {
@@ -166,11 +166,13 @@ bool TDidaditReceiveBlockList::WriteIndexFile(std::string_view digestText) const
     const std::filesystem::path target = IndexFile(digestText);
     const OwnFolder folder = OwnFolder::Open(target.parent_path(), false);
     if (!folder.Usable()) {
-        DebOutObj(kKlasse, "WriteIndexFile", "Nicht geschrieben: " + folder.Refusal().value_or(target.string()));
+        DebOutObj(kKlasse, "WriteIndexFile",
+                  "Nicht geschrieben: " + folder.Refusal().value_or(target.string()));
         return false;
     }
     if (const int error = folder.ReplaceFile(target.filename().string(), text, 0600); error != 0) {
-        DebOutObj(kKlasse, "WriteIndexFile", "Fehler beim Schreiben (" + SysErrorText(error) + "): " + target.string());
+        DebOutObj(kKlasse, "WriteIndexFile",
+                  "Fehler beim Schreiben (" + SysErrorText(error) + "): " + target.string());
         return false;
     }
     return true;
@@ -186,7 +188,8 @@ std::int64_t TDidaditReceiveBlockList::ReadIndexFile(std::string_view digestText
     if (const int error = ReadOwnFile(name, text, &refusal); error != 0) {
         if (error != ENOENT) {
             DebOutObj(kKlasse, "ReadIndexFile",
-                      "Nicht gelesen: " + (refusal.empty() ? name.string() + ": " + SysErrorText(error) : refusal));
+                      "Nicht gelesen: " +
+                          (refusal.empty() ? name.string() + ": " + SysErrorText(error) : refusal));
         }
         return 0;
     }

@@ -4,17 +4,16 @@
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/FileUtilsU.h"
-#include "platform/FileSystem.h"
 #include "foundation/GlobalU.h"
-#include "platform/NewFile.h"
+#include "platform/FileSystem.h"
 #include "platform/OwnFolder.h"
 #include "platform/Trash.h"
 
 #include <algorithm>
 #include <exception>
 #include <optional>
-#include <thread>
 #include <system_error>
+#include <thread>
 
 namespace quarn {
 namespace {
@@ -186,11 +185,13 @@ std::filesystem::path UnfertigeDateiBehalten(const std::filesystem::path& datei)
         return datei;
     }
     const std::filesystem::path behalten = std::filesystem::path(datei).replace_extension(".qvk");
-    if (const int fehler = MoveNoReplace(datei, behalten); fehler != 0) {
+    const OwnFolder ordner = OwnFolder::Open(datei.parent_path(), false);
+    if (const int fehler =
+            ordner.MoveNoReplace(datei.filename().string(), ordner, behalten.filename().string());
+        fehler != 0) {
         DebOutObj(kUnit, "Behalten", "Nicht umbenannt (" + std::to_string(fehler) + "): " + datei.string());
         return datei;
     }
-    SyncFolder(behalten.parent_path());
     DebOutObj(kUnit, "Behalten", datei.string() + " -> " + behalten.string());
     return behalten;
 }

@@ -352,7 +352,8 @@ TEST_F(ConsoleFile, AFolderOthersMayWriteInIsRefused) {
         ADD_FAILURE() << "opened in a folder everybody may write in";
     } catch (const EStreamError& error) {
         EXPECT_THAT(std::string(error.what()),
-                    testing::HasSubstr(dir.path().string() + ": andere Benutzer dürfen darin schreiben (Rechte 0777)"));
+                    testing::HasSubstr(dir.path().string() +
+                                       ": andere Benutzer dürfen darin schreiben (Rechte 0777)"));
     }
     EXPECT_FALSE(std::filesystem::exists(name));
 }

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <sys/stat.h>
 
 namespace quarn::test {
 namespace {

@@ -308,7 +308,8 @@ TEST(OwnFolderRefusal, RefusesAFolderOfAnotherUser) {
     fs::create_directory(temp / "fremd");
     ::chmod((temp / "fremd").c_str(), 0700);
     ASSERT_EQ(::chown((temp / "fremd").c_str(), 65534, 65534), 0);
-    EXPECT_EQ(OwnFolderRefusal(temp / "fremd"), (temp / "fremd").string() + ": gehört einem anderen Benutzer (uid 65534)");
+    EXPECT_EQ(OwnFolderRefusal(temp / "fremd"),
+              (temp / "fremd").string() + ": gehört einem anderen Benutzer (uid 65534)");
 }
 
 TEST(OwnFileRefusal, RefusesAFileWithASecondNameAndNarrowsAnOwnOne) {
@@ -354,8 +355,10 @@ TEST(ReadOwnFile, ReadsAnOwnFileAndRefusesWhatAnotherUserCouldHavePlaced) {
         {"eigen/fehlt", ENOENT, ""},
         {"eigen/link", ELOOP, ""},
         {"eigen/fifo", EPERM, (temp / "eigen" / "fifo").string() + ": ist keine gewöhnliche Datei"},
-        {"eigen/doppelt", EPERM, (temp / "eigen" / "doppelt").string() + ": hat weitere Namen (harte Verknüpfungen)"},
-        {"offen/index", EPERM, (temp / "offen").string() + ": andere Benutzer dürfen darin schreiben (Rechte 0777)"},
+        {"eigen/doppelt", EPERM,
+         (temp / "eigen" / "doppelt").string() + ": hat weitere Namen (harte Verknüpfungen)"},
+        {"offen/index", EPERM,
+         (temp / "offen").string() + ": andere Benutzer dürfen darin schreiben (Rechte 0777)"},
     };
     for (const auto& refused : cases) {
         content = "alt";

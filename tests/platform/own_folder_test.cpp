@@ -107,9 +107,12 @@ const std::vector<Plant>& Plants() {
 // it, names it, and makes nothing below it nor behind a link.
 TEST_F(OwnFolderTest, APlantedParentOfAnyOwnFolderIsRefusedAndNamed) {
     const std::vector<fs::path> ownFolders = {
-        ".local/share/Velmoor/Quarn/Text Buffers", ".local/share/Velmoor/Quarn/Database",
-        ".local/share/Velmoor/Quarn/Incomplete Files", ".config/Velmoor/Quarn",
-        ".local/share/Trash/files", ".local/share/dbus-1/services",
+        ".local/share/Velmoor/Quarn/Text Buffers",
+        ".local/share/Velmoor/Quarn/Database",
+        ".local/share/Velmoor/Quarn/Incomplete Files",
+        ".config/Velmoor/Quarn",
+        ".local/share/Trash/files",
+        ".local/share/dbus-1/services",
     };
     for (const fs::path& own : ownFolders) {
         fs::path parent;
@@ -200,7 +203,8 @@ TEST_F(OwnFolderTest, AnOwnFileWithASecondNameOrALinkInItsPlaceIsRefused) {
         OpenExclusive(own / "Kanal01.qvn", false);
         ADD_FAILURE() << "a file with a second name was opened";
     } catch (const EMappedFileError& error) {
-        EXPECT_EQ(error.reason(), (own / "Kanal01.qvn").string() + ": hat weitere Namen (harte Verknüpfungen)");
+        EXPECT_EQ(error.reason(),
+                  (own / "Kanal01.qvn").string() + ": hat weitere Namen (harte Verknüpfungen)");
     }
     try {
         OpenExclusive(own / "Kanal02.qvn", true);

@@ -69,9 +69,10 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
     EXPECT_EQ(ReadFile(weg[0].nach), "die erste Hälfte");
     EXPECT_EQ(ReadFile(weg[1].nach), "ohne Index");
     // The operator is told what went where.
-    EXPECT_EQ(WeggeraeumtMeldung(weg), "Reste abgebrochener Empfänge wurden in den Papierkorb verschoben:\n\n" +
-                                           rest.string() + "\n  -> " + weg[0].nach.string() + "\n" +
-                                           ohneIndex.string() + "\n  -> " + weg[1].nach.string());
+    EXPECT_EQ(WeggeraeumtMeldung(weg),
+              "Reste abgebrochener Empfänge wurden in den Papierkorb verschoben:\n\n" + rest.string() +
+                  "\n  -> " + weg[0].nach.string() + "\n" + ohneIndex.string() + "\n  -> " +
+                  weg[1].nach.string());
     EXPECT_EQ(WeggeraeumtMeldung({}), "");
     struct stat info {};
     ASSERT_EQ(::stat(ordner.c_str(), &info), 0);
@@ -84,8 +85,8 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
 }
 
 std::string Kopf(const std::string& daten, const std::string& name) {
-    return "#BIN#" + std::to_string(daten.size()) + "#|" + std::to_string(Crc16Buf(daten.data(), daten.size(), 0)) +
-           "#" + name + "\r";
+    return "#BIN#" + std::to_string(daten.size()) + "#|" +
+           std::to_string(Crc16Buf(daten.data(), daten.size(), 0)) + "#" + name + "\r";
 }
 
 // The path in the last system line that says where the data still is.
@@ -205,9 +206,10 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
         const std::string grund = ordner.string() + ": " + fall.why;
         EXPECT_TRUE(ergebnis.weggeraeumt.empty());
         EXPECT_EQ(ergebnis.verweigert, grund);
-        EXPECT_EQ(BeimStartMeldung(ergebnis), "Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + grund +
-                                                  "\n\nAutoBIN- und DIDADIT-Empfänge werden abgelehnt, bis das "
-                                                  "behoben ist.");
+        EXPECT_EQ(BeimStartMeldung(ergebnis),
+                  "Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + grund +
+                      "\n\nAutoBIN- und DIDADIT-Empfänge werden abgelehnt, bis das "
+                      "behoben ist.");
 
         connection->prompts.clear();
         connection->sent.clear();
@@ -225,7 +227,8 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
             << ::testing::PrintToString(connection->prompts);
         const std::vector<TDidaditBlock> antworten = Antworten();
         ASSERT_FALSE(antworten.empty());
-        EXPECT_EQ(antworten.back().typ, static_cast<std::uint16_t>(TDidaditTyp::Err)) << "no resume from there";
+        EXPECT_EQ(antworten.back().typ, static_cast<std::uint16_t>(TDidaditTyp::Err))
+            << "no resume from there";
         EXPECT_EQ(antworten.back().digest, peer.digest) << "the peer learns which file was refused";
         Ende();
 
