@@ -125,7 +125,7 @@ OwnFolder OwnFolder::Open(const fs::path& folder, bool create) {
         }
         return OpenBelow(std::move(parentFd), parent, target.lexically_relative(parent), create);
     }
-    if (create && root != target) {
+    if (create) {
         // The root is trusted by its name; only what lies below it must be reached through descriptors.
         CreateFolders(root);
     }
