@@ -3,6 +3,7 @@
 #include "platform/Codepage.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
+#include "platform/OwnFolder.h"
 #include "platform/XdgPaths.h"
 
 #include <QTemporaryDir>
@@ -23,7 +24,10 @@ std::optional<std::filesystem::path> TTextScrap::File() const {
     // The runtime folder is the user's alone and is emptied when the session ends, so not even a
     // crash leaves the text lying about; each scrap gets a folder of its own (mode 0700).
     const auto base = QuarnFolderBelow(XdgRuntimeDir());
-    CreateFolders(base);
+    // Below a checked folder of the user's alone nobody else can swap a name on the way.
+    if (!OwnFolder::Open(base, true).Usable()) {
+        return std::nullopt;
+    }
     auto folder =
         std::make_unique<QTemporaryDir>(QString::fromStdString((base / "Text Scrap-XXXXXX").string()));
     if (!folder->isValid()) {

@@ -2,8 +2,7 @@
 
 #include "foundation/DebOutU.h"
 #include "foundation/QuarnException.h"
-#include "platform/FileSystem.h"
-#include "platform/NewFile.h"
+#include "platform/OwnFolder.h"
 #include "platform/XdgPaths.h"
 
 #include <QCoreApplication>
@@ -79,11 +78,20 @@ std::string AutomationServiceText(const std::filesystem::path& program) {
 
 void RegisterAutomationServer(const std::filesystem::path& program) {
     const std::filesystem::path file = AutomationServiceFile();
-    CreateFolders(file.parent_path());
-    // The bus runs what the file names: nobody else may change it, nor plant a link in its place.
-    if (const int error = WriteFileReplacing(file, AutomationServiceText(program), 0600); error != 0) {
+    // The bus runs what the file names as this user: nobody else may change it, nor its folder, nor plant
+    // a link in its place.
+    const OwnFolder folder = OwnFolder::Open(file.parent_path(), true);
+    if (!folder.Usable()) {
+        const std::string why =
+            folder.Refusals().empty() ? *folder.Refusal() : RefusalMessage(folder.Refusals());
         throw QuarnException(kClass, "RegisterAutomationServer",
-                             "Cannot write " + file.string() + ": " + std::strerror(error));
+                             "Die Aktivierungsdatei " + file.string() + " wird nicht geschrieben.\n" + why);
+    }
+    if (const int error = folder.ReplaceFile(file.filename().string(), AutomationServiceText(program), 0600);
+        error != 0) {
+        throw QuarnException(kClass, "RegisterAutomationServer",
+                             "Die Aktivierungsdatei " + file.string() +
+                                 " kann nicht geschrieben werden: " + std::strerror(error));
     }
     DebOutObj(kClass, "RegisterAutomationServer", file.string());
 }

@@ -6,6 +6,7 @@
 #include "platform/Codepage.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
+#include "platform/OwnFolder.h"
 
 #include <QByteArray>
 #include <QUuid>
@@ -174,12 +175,12 @@ std::filesystem::path CreateIncompleteFile(std::string_view name) {
         const std::filesystem::path folder = IncompleteFilesFolder();
         const std::filesystem::path path = folder / fileName;
         DebOut("CreateIncompleteFile: " + Text(path));
-        // Nothing goes into a folder another user could have put there or may write in.
-        if (!PrepareIncompleteFilesFolder()) {
-            DebOut("CreateIncompleteFile: FEHLER: " + OwnFolderRefusal(folder).value_or(Text(folder)));
-        } else if (FileDescriptor file(
-                       ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-                   file) {
+        // Nothing goes into a folder another user could have put there or may write in; the file is made
+        // in the folder that was checked.
+        const OwnFolder own = OwnFolder::Open(folder, true);
+        if (!own.Usable()) {
+            DebOut("CreateIncompleteFile: FEHLER: " + own.Refusal().value_or(Text(folder)));
+        } else if (FileDescriptor file = own.OpenFile(fileName, O_RDWR | O_CREAT | O_EXCL, 0600); file) {
             MakeFilePrivate(file.get());
             created = path;
         }

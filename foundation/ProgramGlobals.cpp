@@ -3,7 +3,7 @@
 #include "foundation/DebOutU.h"
 #include "foundation/QuarnException.h"
 #include "platform/Codepage.h"
-#include "platform/FileSystem.h"
+#include "platform/OwnFolder.h"
 #include "platform/XdgPaths.h"
 
 #include <QGuiApplication>
@@ -93,8 +93,9 @@ std::filesystem::path AppDataFolder() {
 std::filesystem::path CreateAppDataFolder() {
     const std::filesystem::path folder = AppDataFolderFromEnvironment();
     // Another user who may write in it could plant links where the program writes its files.
-    if (const auto refusal = PrepareOwnFolder(folder)) {
-        throw QuarnException("GlobalU", "CreateAppDataFolder", *refusal);
+    if (const OwnFolder own = OwnFolder::Open(folder, true); !own.Usable()) {
+        throw QuarnException("GlobalU", "CreateAppDataFolder",
+                             own.Refusals().empty() ? *own.Refusal() : RefusalMessage(own.Refusals()));
     }
     std::lock_guard lock(FolderMutex());
     FixedAppDataFolder() = folder;

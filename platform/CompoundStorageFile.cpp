@@ -4,6 +4,7 @@
 
 #include "platform/CompoundStorageTree.h"
 #include "platform/FileSystem.h"
+#include "platform/NewFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,12 +66,8 @@ std::string ReadAll(int fd, const std::filesystem::path& fileName) {
     return bytes;
 }
 
-void SyncFolder(const std::filesystem::path& fileName) {
-    const std::filesystem::path folder = fileName.has_parent_path() ? fileName.parent_path() : ".";
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) {
-        ::fsync(fd.get());
-    }
+void SyncFolderOfFile(const std::filesystem::path& fileName) {
+    SyncFolder(fileName.has_parent_path() ? fileName.parent_path() : ".");
 }
 
 bool SameFile(int fd, const std::filesystem::path& fileName) {
@@ -212,7 +209,7 @@ std::unique_ptr<CompoundFile> CompoundFile::Create(const std::filesystem::path& 
         ::unlink(temp.name.c_str());
         ThrowErrno(error, fileName);
     }
-    SyncFolder(fileName);
+    SyncFolderOfFile(fileName);
     RemoveStaleTemps(fileName);
     return std::unique_ptr<CompoundFile>(new CompoundFile(fileName, std::move(temp.fd), std::move(root), 0));
 }
@@ -258,7 +255,7 @@ void CompoundFile::Commit() {
         ::unlink(temp.name.c_str());
         ThrowErrno(error, fileName_);
     }
-    SyncFolder(fileName_);
+    SyncFolderOfFile(fileName_);
     fd_ = std::move(temp.fd); // the old file's lock goes with its descriptor
     std::lock_guard treeLock(tree_->mutex);
     tree_->committed = generation;

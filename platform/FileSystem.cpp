@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/NewFile.h"
+#include "platform/OwnFolder.h"
 #include "platform/XdgPaths.h"
 
 #include <algorithm>
@@ -49,14 +50,6 @@ int CopyToNewFile(int sourceFd, const struct stat& sourceInfo, const std::filesy
     return copy.Commit(target);
 }
 
-void SyncFolderOf(const std::filesystem::path& name) {
-    const std::filesystem::path folder = name.has_parent_path() ? name.parent_path() : ".";
-    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd) {
-        ::fsync(folderFd.get());
-    }
-}
-
 // The move between file systems: only a regular file can be carried over. The source goes only after
 // the copy is safely on disk; when it cannot be deleted the copy is taken back, so exactly one of them
 // remains.
@@ -76,7 +69,7 @@ int CopyThenDelete(const std::filesystem::path& source, const std::filesystem::p
     if (const int error = CopyToNewFile(sourceFd.get(), sourceInfo, target); error != 0) {
         return error;
     }
-    SyncFolderOf(target);
+    SyncFolder(target.has_parent_path() ? target.parent_path() : ".");
     if (::unlink(source.c_str()) != 0) {
         const int error = errno;
         ::unlink(target.c_str());
@@ -162,16 +155,6 @@ std::filesystem::path WithoutTrailingSeparator(std::filesystem::path name) {
     return name;
 }
 
-std::string Refusal(const std::filesystem::path& name, const std::string& why) {
-    return name.string() + ": " + why;
-}
-
-std::string ModeText(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
-}
-
 } // namespace
 
 int MoveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target) {
@@ -220,63 +203,16 @@ int CreateFolders(const std::filesystem::path& folder) {
 }
 
 std::optional<std::string> OwnFolderRefusal(const std::filesystem::path& folder) {
-    const std::filesystem::path name = WithoutTrailingSeparator(folder);
-    const FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        const int error = errno;
-        struct stat link {};
-        if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            return Refusal(name, "it is a symbolic link");
-        }
-        if (error == ENOTDIR) {
-            return Refusal(name, "it is not a folder");
-        }
-        return Refusal(name, std::strerror(error));
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        return Refusal(name, std::strerror(errno));
-    }
-    if (info.st_uid != ::geteuid()) {
-        return Refusal(name, "it belongs to user id " + std::to_string(info.st_uid));
-    }
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return Refusal(name, "others may write in it (mode " + ModeText(info.st_mode) + ")");
-    }
-    if ((info.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) {
-        return Refusal(name, std::string("its rights cannot be narrowed: ") + std::strerror(errno));
-    }
-    return std::nullopt;
+    return OwnFolder::Open(folder, false).Refusal();
 }
 
 std::optional<std::string> PrepareOwnFolder(const std::filesystem::path& folder) {
-    // The store looks at its folder before every change: one that is there needs no walk from the root.
-    if (NameTaken(WithoutTrailingSeparator(folder))) {
-        return OwnFolderRefusal(folder);
-    }
-    if (const int error = CreateFolders(folder); error != 0 && error != EEXIST) {
-        return Refusal(WithoutTrailingSeparator(folder),
-                       std::string("it cannot be created: ") + std::strerror(error));
-    }
-    return OwnFolderRefusal(folder);
+    return OwnFolder::Open(folder, true).Refusal();
 }
 
 std::optional<std::string> OwnFileRefusal(int fd, const std::filesystem::path& name) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return Refusal(name, std::strerror(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return Refusal(name, "it is not a regular file");
-    }
-    if (info.st_uid != ::geteuid()) {
-        return Refusal(name, "it belongs to user id " + std::to_string(info.st_uid));
-    }
-    if (info.st_nlink > 1) {
-        return Refusal(name, "it has other names (hard links)");
-    }
-    if ((info.st_mode & 07777) != 0600 && !MakeFilePrivate(fd)) {
-        return Refusal(name, std::string("its rights cannot be narrowed: ") + std::strerror(errno));
+    if (auto problem = OwnFileProblem(fd)) {
+        return name.string() + ": " + *problem;
     }
     return std::nullopt;
 }

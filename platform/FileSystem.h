@@ -25,21 +25,20 @@ bool MoveToTrash(const std::filesystem::path& name);
 // EEXIST (as mkdir) when the name is taken by something other than a folder.
 int CreateFolders(const std::filesystem::path& folder);
 
-// Why `folder` cannot be one of the program's own folders, as a text naming it; nothing when it can.
-// An own folder is a real folder (no symbolic link) of this user in which nobody else may write:
-// another user could otherwise plant links or files in it. Read rights of others are taken away (0700).
+// Why `folder` cannot be one of the program's own folders, naming each refused folder on its way down from
+// the trusted root (OwnFolder::Open: a link, another user's folder, one others may write in); nothing when
+// it can. Nothing is made; read rights of others are taken from the folder itself (0700).
 std::optional<std::string> OwnFolderRefusal(const std::filesystem::path& folder);
-// Creates `folder` as CreateFolders does, then checks it as OwnFolderRefusal does.
+// The same, making the missing folders (0700) where that is safe.
 std::optional<std::string> PrepareOwnFolder(const std::filesystem::path& folder);
 // Why a file opened (without following links) in an own folder cannot be used, naming `name`; nothing
-// when it can. It must be a regular file of this user with no second name (a hard link another user
-// placed); read or write rights of others are taken away (0600).
+// when it can (OwnFileProblem: a regular file of this user with no second name; narrowed to 0600).
 std::optional<std::string> OwnFileRefusal(int fd, const std::filesystem::path& name);
 
-// Reads all of `name`, a file of one of the program's own folders, into `content`. A link in its place is
-// never followed and a fifo never waited for; the folder must pass OwnFolderRefusal and the file
-// OwnFileRefusal. 0, or the errno value (ENOENT when there is no such file, ELOOP for a link); EPERM when
-// refused, and then `refusal` (when given) says why, naming the path.
+// Reads all of `name`, a file of one of the program's own folders, into `content`, opened in the folder's
+// checked descriptor. A link in its place is never followed and a fifo never waited for; the folder must
+// pass OwnFolderRefusal and the file OwnFileRefusal. 0, or the errno value (ENOENT when there is no such
+// file, ELOOP for a link); EPERM when refused, and then `refusal` (when given) says why, naming the path.
 int ReadOwnFile(const std::filesystem::path& name, std::string& content, std::string* refusal = nullptr);
 
 // PrepareOwnFolder without the reason: false when the folder cannot serve.

@@ -1,5 +1,5 @@
-#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
+#include "platform/OwnFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,15 +15,20 @@ int ReadOwnFile(const std::filesystem::path& name, std::string& content, std::st
         }
         return EPERM;
     };
-    const FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const OwnFolder folder = OwnFolder::Open(name.has_parent_path() ? name.parent_path() : ".", false);
+    if (!folder.Usable()) {
+        if (folder.Refusals().empty()) {
+            return folder.Error() != 0 ? folder.Error() : ENOENT;
+        }
+        return refuse(*folder.Refusal());
+    }
+    // The file is opened in the folder that was checked, whatever its name leads to by now.
+    const FileDescriptor fd = folder.OpenFile(name.filename().string(), O_RDONLY | O_NONBLOCK);
     if (!fd) {
         return errno;
     }
-    if (auto why = OwnFolderRefusal(name.has_parent_path() ? name.parent_path() : ".")) {
-        return refuse(std::move(*why));
-    }
-    if (auto why = OwnFileRefusal(fd.get(), name)) {
-        return refuse(std::move(*why));
+    if (auto why = folder.FileRefusal(fd.get(), name.filename().string())) {
+        return refuse(RefusalLines({*why}));
     }
     char buffer[16384];
     for (;;) {

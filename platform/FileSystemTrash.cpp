@@ -1,6 +1,7 @@
 // The freedesktop trash behind MoveToTrash (declared in FileSystem.h) and Trash.h.
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
+#include "platform/OwnFolder.h"
 #include "platform/Trash.h"
 #include "platform/XdgPaths.h"
 
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -36,13 +36,14 @@ public:
             ::rmdir(it->c_str());
         }
     }
-    // True when the folder exists afterwards (made now or before).
-    bool Make(const fs::path& folder) {
-        if (::mkdir(folder.c_str(), 0700) == 0) {
-            made_.push_back(folder);
-            return true;
+    // A folder this move is about to make.
+    void Note(const fs::path& folder) { made_.push_back(folder); }
+    // The sub-folder `name` of `folder`, made when missing.
+    OwnFolder Sub(const OwnFolder& folder, const std::string& name) {
+        if (!NameTaken(folder.Path() / name)) {
+            Note(folder.Path() / name);
         }
-        return errno == EEXIST;
+        return folder.Sub(name, true);
     }
     void Keep() { keep_ = true; }
 
@@ -50,12 +51,6 @@ private:
     std::vector<fs::path> made_;
     bool keep_ = false;
 };
-
-// A real folder (no link) belonging to this user.
-bool OwnFolder(const fs::path& folder) {
-    struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
-}
 
 std::optional<dev_t> DeviceOfNearest(fs::path path) {
     struct stat info {};
@@ -82,41 +77,61 @@ fs::path TopFolder(fs::path folder, dev_t device) {
 }
 
 struct TrashFolder {
-    fs::path folder;
+    OwnFolder folder;
     // The folder the record's path is relative to; empty for an absolute one.
     fs::path top;
 };
 
-std::optional<TrashFolder> TopTrash(const fs::path& top, MadeFolders& made) {
+// The trash at the top of another file system: a shared ".Trash" set up by the administrator counts only
+// when sticky and no link, and the user's folder in it, like ".Trash-<uid>", must be the user's own.
+std::optional<TrashFolder> TopTrash(const fs::path& top, MadeFolders& made, bool create) {
     const std::string user = std::to_string(::getuid());
-    // A shared ".Trash" set up by the administrator counts only when sticky and no link.
-    struct stat shared {};
-    const fs::path sharedTrash = top / ".Trash";
-    if (::lstat(sharedTrash.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)) {
-        const fs::path own = sharedTrash / user;
-        if (made.Make(own) && OwnFolder(own)) {
-            return TrashFolder{own, top};
+    const FileDescriptor topFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!topFd) {
+        return std::nullopt;
+    }
+    FileDescriptor shared(::openat(topFd.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (shared && ::fstat(shared.get(), &info) == 0 && (info.st_mode & S_ISVTX) != 0) {
+        if (create && !NameTaken(top / ".Trash" / user)) {
+            made.Note(top / ".Trash" / user);
+        }
+        OwnFolder own = OwnFolder::OpenBelow(std::move(shared), top / ".Trash", user, create);
+        if (own.Usable()) {
+            return TrashFolder{std::move(own), top};
         }
     }
-    const fs::path own = top / (".Trash-" + user);
-    if (made.Make(own) && OwnFolder(own)) {
-        return TrashFolder{own, top};
+    if (create && !NameTaken(top / (".Trash-" + user))) {
+        made.Note(top / (".Trash-" + user));
+    }
+    OwnFolder own = OwnFolder::OpenBelow(FileDescriptor(::fcntl(topFd.get(), F_DUPFD_CLOEXEC, 0)), top,
+                                         ".Trash-" + user, create);
+    if (own.Usable()) {
+        return TrashFolder{std::move(own), top};
     }
     return std::nullopt;
 }
 
-std::optional<TrashFolder> TrashFor(const fs::path& name, dev_t device, MadeFolders& made) {
+// The trash that takes names on `device`; nothing when no trash there is the user's own (then the
+// refused folders are in `refusals`).
+std::optional<TrashFolder> TrashFor(const fs::path& name, dev_t device, MadeFolders& made, bool create,
+                                    std::vector<OwnRefusal>* refusals) {
     const fs::path home = XdgDataHome() / "Trash";
     if (DeviceOfNearest(home) == device) {
-        CreateFolders(home.parent_path());
-        std::error_code ignored;
-        if (made.Make(home) && fs::is_directory(home, ignored)) {
-            return TrashFolder{home, {}};
+        if (create && !NameTaken(home)) {
+            made.Note(home);
+        }
+        OwnFolder trash = OwnFolder::Open(home, create);
+        if (trash.Usable()) {
+            return TrashFolder{std::move(trash), {}};
+        }
+        if (refusals != nullptr) {
+            *refusals = trash.Refusals();
         }
         return std::nullopt;
     }
     // Moving between file systems would copy the whole file: its own file system's trash takes it.
-    return TopTrash(TopFolder(name.parent_path(), device), made);
+    return TopTrash(TopFolder(name.parent_path(), device), made, create);
 }
 
 std::string Record(const fs::path& name, const fs::path& top) {
@@ -137,55 +152,54 @@ std::string Candidate(const fs::path& name, int number) {
     return name.stem().string() + " (" + std::to_string(number) + ")" + name.extension().string();
 }
 
-int MoveInto(const fs::path& source, const fs::path& target) {
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    // The record holds the name, so nobody following the trash rules takes it meanwhile.
-    return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
-}
-
-// The trash folders that may hold names from `folder` (on `device`), as far as they exist; none made.
-std::vector<TrashFolder> TrashesFor(const fs::path& folder, dev_t device) {
-    std::vector<TrashFolder> trashes;
-    const fs::path home = XdgDataHome() / "Trash";
-    if (DeviceOfNearest(home) == device) {
-        trashes.push_back({home, {}});
-        return trashes;
-    }
-    const fs::path top = TopFolder(folder, device);
-    const std::string user = std::to_string(::getuid());
-    for (const fs::path& candidate : {top / ".Trash" / user, top / (".Trash-" + user)}) {
-        if (OwnFolder(candidate)) {
-            trashes.push_back({candidate, top});
+int MoveInto(const fs::path& source, const OwnFolder& files, const std::string& target) {
+    if (::renameat2(AT_FDCWD, source.c_str(), files.Fd(), target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) {
+            return errno;
+        }
+        // The record holds the name, so nobody following the trash rules takes it meanwhile.
+        if (::renameat(AT_FDCWD, source.c_str(), files.Fd(), target.c_str()) != 0) {
+            return errno;
         }
     }
-    return trashes;
+    files.Sync();
+    return 0;
 }
 
 // The original name a record holds, absolute and normal; nothing when it holds none.
-std::optional<fs::path> RecordedPath(const fs::path& record, const fs::path& top) {
-    std::ifstream in(record);
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("Path=")) {
-            const fs::path path(QByteArray::fromPercentEncoding(QByteArray::fromStdString(line.substr(5)))
-                                    .toStdString());
-            return (path.is_relative() ? top / path : path).lexically_normal();
-        }
+std::optional<fs::path> RecordedPath(const OwnFolder& info, const std::string& record, const fs::path& top) {
+    const FileDescriptor fd = info.OpenFile(record, O_RDONLY | O_NONBLOCK);
+    if (!fd || OwnFileProblem(fd.get(), false)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; text.size() < 65536 && (got = ::read(fd.get(), buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    std::size_t start = text.starts_with("Path=") ? 0 : text.find("\nPath=");
+    if (start == std::string::npos) {
+        return std::nullopt;
+    }
+    start += text[start] == '\n' ? 6 : 5;
+    const std::size_t end = text.find('\n', start);
+    const std::string value = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const fs::path path(QByteArray::fromPercentEncoding(QByteArray::fromStdString(value)).toStdString());
+    return (path.is_relative() ? top / path : path).lexically_normal();
+}
+
+bool NameTakenIn(const OwnFolder& folder, const std::string& name) {
+    struct stat info {};
+    return ::fstatat(folder.Fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
 
 bool MoveToTrash(const std::filesystem::path& name) {
-    return !MoveIntoTrash(name).empty();
+    return !MoveIntoTrash(name, nullptr).empty();
 }
 
-std::filesystem::path MoveIntoTrash(const std::filesystem::path& name) {
+std::filesystem::path MoveIntoTrash(const std::filesystem::path& name, std::vector<OwnRefusal>* refusals) {
     std::error_code error;
     const fs::path source = fs::absolute(name, error).lexically_normal();
     struct stat info {};
@@ -193,35 +207,43 @@ std::filesystem::path MoveIntoTrash(const std::filesystem::path& name) {
         return {};
     }
     MadeFolders made;
-    const std::optional<TrashFolder> trash = TrashFor(source, info.st_dev, made);
-    if (!trash || !made.Make(trash->folder / "files") || !made.Make(trash->folder / "info")) {
+    const std::optional<TrashFolder> trash = TrashFor(source, info.st_dev, made, true, refusals);
+    if (!trash) {
+        return {};
+    }
+    const OwnFolder files = made.Sub(trash->folder, "files");
+    const OwnFolder records = made.Sub(trash->folder, "info");
+    if (!files.Usable() || !records.Usable()) {
+        if (refusals != nullptr) {
+            *refusals = files.Usable() ? records.Refusals() : files.Refusals();
+        }
         return {};
     }
     const std::string record = Record(source, trash->top);
     for (int number = 0; number < kMaxNameTries; ++number) {
         const std::string candidate = Candidate(source, number);
-        const fs::path infoFile = trash->folder / "info" / (candidate + ".trashinfo");
-        const fs::path target = trash->folder / "files" / candidate;
-        FileDescriptor fd(::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const std::string infoName = candidate + ".trashinfo";
+        FileDescriptor fd = records.OpenFile(infoName, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (!fd) {
             if (errno == EEXIST) {
                 continue;
             }
             return {};
         }
-        if (NameTaken(target)) {
+        if (NameTakenIn(files, candidate)) {
             fd.reset();
-            ::unlink(infoFile.c_str());
+            records.Remove(infoName);
             continue;
         }
         // A file in the trash without its record could never be restored: the record first, whole.
         if (!WriteAll(fd.get(), record) || ::fsync(fd.get()) != 0 || ::close(fd.release()) != 0 ||
-            MoveInto(source, target) != 0) {
-            ::unlink(infoFile.c_str());
+            MoveInto(source, files, candidate) != 0) {
+            records.Remove(infoName);
             return {};
         }
+        records.Sync();
         made.Keep();
-        return target;
+        return files.Path() / candidate;
     }
     return {};
 }
@@ -234,22 +256,23 @@ std::vector<std::filesystem::path> RemoveOrphanTrashRecords(const std::filesyste
     if (error || !device) {
         return removed;
     }
-    for (const TrashFolder& trash : TrashesFor(own, *device)) {
-        std::vector<fs::path> records;
-        for (fs::directory_iterator it(trash.folder / "info", error), end; !error && it != end;
-             it.increment(error)) {
-            if (it->path().extension() == ".trashinfo") {
-                records.push_back(it->path());
-            }
+    MadeFolders none;
+    none.Keep();
+    const std::optional<TrashFolder> trash = TrashFor(own, *device, none, false, nullptr);
+    if (!trash) {
+        return removed;
+    }
+    const OwnFolder files = trash->folder.Sub("files", false);
+    const OwnFolder records = trash->folder.Sub("info", false);
+    for (const std::string& record : records.Names()) {
+        const fs::path recordPath(record);
+        if (recordPath.extension() != ".trashinfo" ||
+            (files.Usable() && NameTakenIn(files, recordPath.stem().string()))) {
+            continue;
         }
-        for (const fs::path& record : records) {
-            if (NameTaken(trash.folder / "files" / record.stem())) {
-                continue;
-            }
-            const std::optional<fs::path> original = RecordedPath(record, trash.top);
-            if (original && original->parent_path() == own && ::unlink(record.c_str()) == 0) {
-                removed.push_back(record);
-            }
+        const std::optional<fs::path> original = RecordedPath(records, record, trash->top);
+        if (original && original->parent_path() == own && records.Remove(record) == 0) {
+            removed.push_back(records.Path() / record);
         }
     }
     return removed;

@@ -1,6 +1,6 @@
 #include "platform/MappedFile.h"
 
-#include "platform/FileSystem.h"
+#include "platform/OwnFolder.h"
 
 #include <atomic>
 #include <cerrno>
@@ -30,34 +30,40 @@ std::filesystem::path FolderOf(const std::filesystem::path& name) {
     return name.has_parent_path() ? name.parent_path() : std::filesystem::path(".");
 }
 
-FileDescriptor OpenWithoutLinks(const std::filesystem::path& name, bool create) {
-    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+FileDescriptor OpenWithoutLinks(const OwnFolder& folder, const std::string& name, bool create) {
+    constexpr int kFlags = O_RDWR;
     // Never O_TRUNC here: emptying a file must wait until we hold its lock. A made file is the
     // owner's alone: scroll-back files hold the same login exchanges as the station database.
     if (create) {
-        FileDescriptor made(::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
+        FileDescriptor made = folder.OpenFile(name, kFlags | O_CREAT | O_EXCL, 0600);
         if (made || errno != EEXIST) {
             return made;
         }
     }
-    return FileDescriptor(::open(name.c_str(), kFlags));
+    return folder.OpenFile(name, kFlags);
 }
 
 } // namespace
 
 FileDescriptor OpenExclusive(const std::filesystem::path& name, bool create) {
-    if (const auto refusal = OwnFolderRefusal(FolderOf(name))) {
-        Refuse(*refusal);
+    const OwnFolder folder = OwnFolder::Open(FolderOf(name), false);
+    if (!folder.Usable()) {
+        if (folder.Refusals().empty()) {
+            Fail(EMappedFileError::Step::Open, folder.Error() != 0 ? folder.Error() : ENOENT,
+                 "open " + name.string());
+        }
+        Refuse(*folder.Refusal());
     }
-    FileDescriptor file = OpenWithoutLinks(name, create);
+    const std::string fileName = name.filename().string();
+    FileDescriptor file = OpenWithoutLinks(folder, fileName, create);
     if (!file) {
         if (errno == ELOOP) {
-            Refuse(name.string() + ": it is a symbolic link");
+            Refuse(RefusalLines({{folder.Path() / fileName, "ist eine symbolische Verknüpfung"}}));
         }
         Fail(EMappedFileError::Step::Open, errno, "open " + name.string());
     }
-    if (const auto refusal = OwnFileRefusal(file.get(), name)) {
-        Refuse(*refusal);
+    if (const auto refusal = folder.FileRefusal(file.get(), fileName)) {
+        Refuse(RefusalLines({*refusal}));
     }
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
         Fail(EMappedFileError::Step::Open, errno, "lock " + name.string());

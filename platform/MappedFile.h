@@ -33,7 +33,7 @@ private:
 // used by one owner at a time (another process or another open in this one gets EWOULDBLOCK). With
 // `create` a missing file is made, readable and writable by its owner only. The lock lasts as long as the
 // descriptor. The file lives in one of the program's own folders: the folder and the file must pass
-// OwnFolderRefusal and OwnFileRefusal, and a symbolic link in the file's place is never followed.
+// the OwnFolder walk and OwnFileProblem, and a symbolic link in the file's place is never followed.
 // Raises EMappedFileError (Step::Open) on failure.
 FileDescriptor OpenExclusive(const std::filesystem::path& name, bool create);
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quarn {
@@ -13,48 +13,66 @@ namespace {
 
 constexpr int kMaxNameTries = 100;
 
-std::filesystem::path HiddenName(const std::filesystem::path& folder) {
+std::string HiddenName() {
     std::random_device random;
     const auto value = (static_cast<unsigned long long>(random()) << 32) | random();
     char name[40];
     std::snprintf(name, sizeof name, ".quarn-%016llx.part", value);
-    return folder / name;
+    return name;
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& name) {
     return name.has_parent_path() ? name.parent_path() : std::filesystem::path(".");
 }
 
-// Moves `source` onto `target`; without `replace` never over an existing name.
-int Rename(const std::filesystem::path& source, const std::filesystem::path& target, bool replace) {
+// Moves `source` onto `target` in one folder; without `replace` never over an existing name.
+int Rename(int folder, const std::string& source, const std::string& target, bool replace) {
     if (replace) {
-        return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+        return ::renameat(folder, source.c_str(), folder, target.c_str()) == 0 ? 0 : errno;
     }
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(folder, source.c_str(), folder, target.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
     // A hard link fails on an existing name just as atomically.
-    if (::link(source.c_str(), target.c_str()) != 0) {
+    if (::linkat(folder, source.c_str(), folder, target.c_str(), 0) != 0) {
         return errno;
     }
-    ::unlink(source.c_str());
+    ::unlinkat(folder, source.c_str(), 0);
     return 0;
 }
 
 } // namespace
 
-NewFile::NewFile(const std::filesystem::path& folder, mode_t mode) : folder_(folder) {
-    file_.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+NewFile::NewFile(const std::filesystem::path& folder, mode_t mode)
+    : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (!folder_) {
+        error_ = errno;
+        return;
+    }
+    Create(mode);
+}
+
+NewFile::NewFile(int folderFd, mode_t mode) : folder_(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)) {
+    if (!folder_) {
+        error_ = errno;
+        return;
+    }
+    Create(mode);
+}
+
+void NewFile::Create(mode_t mode) {
+    file_.reset(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (file_) {
         return;
     }
     // File systems without unnamed files (FAT, some network ones) get a hidden name.
     for (int tries = 0; tries < kMaxNameTries && !file_; ++tries) {
-        const std::filesystem::path name = HiddenName(folder);
-        file_.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        const std::string name = HiddenName();
+        file_.reset(::openat(folder_.get(), name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file_) {
             temporary_ = name;
         } else if (errno != EEXIST) {
@@ -69,7 +87,7 @@ NewFile::NewFile(const std::filesystem::path& folder, mode_t mode) : folder_(fol
 NewFile::~NewFile() {
     file_.reset();
     if (!committed_ && !temporary_.empty()) {
-        ::unlink(temporary_.c_str());
+        ::unlinkat(folder_.get(), temporary_.c_str(), 0);
     }
 }
 
@@ -103,16 +121,16 @@ int NewFile::Sync() {
     return 0;
 }
 
-int NewFile::LinkUnnamed(const std::filesystem::path& target) {
+int NewFile::LinkUnnamed(const std::string& target) {
     const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, self.c_str(), folder_.get(), target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return 0;
     }
     if (errno != ENOENT || ::access("/proc/self/fd", X_OK) == 0) {
         return errno;
     }
     // Without /proc only the descriptor itself can be linked.
-    return ::linkat(file_.get(), "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    return ::linkat(file_.get(), "", folder_.get(), target.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
 int NewFile::Commit(const std::filesystem::path& target, bool replace) {
@@ -122,21 +140,25 @@ int NewFile::Commit(const std::filesystem::path& target, bool replace) {
     if (const int error = Sync(); error != 0) {
         return error;
     }
+    const std::string name = target.filename().string();
+    if (name.empty()) {
+        return Fail(EINVAL);
+    }
     if (temporary_.empty()) {
         // An unnamed file can only be linked to a free name; a replacing one goes through a hidden name.
         if (!replace) {
-            if (const int error = LinkUnnamed(target); error != 0) {
+            if (const int error = LinkUnnamed(name); error != 0) {
                 return error == EEXIST ? error : Fail(error);
             }
             committed_ = true;
             // Named now: a failure to sync the folder changes nothing the caller could act on.
-            SyncFolder(folder_);
+            SyncFolderFd(folder_.get());
             return 0;
         }
         for (int tries = 0; tries < kMaxNameTries && temporary_.empty(); ++tries) {
-            const std::filesystem::path name = HiddenName(folder_);
-            if (const int error = LinkUnnamed(name); error == 0) {
-                temporary_ = name;
+            const std::string hidden = HiddenName();
+            if (const int error = LinkUnnamed(hidden); error == 0) {
+                temporary_ = hidden;
             } else if (error != EEXIST) {
                 return Fail(error);
             }
@@ -145,16 +167,17 @@ int NewFile::Commit(const std::filesystem::path& target, bool replace) {
             return Fail(EEXIST);
         }
     }
-    if (const int error = Rename(temporary_, target, replace); error != 0) {
+    if (const int error = Rename(folder_.get(), temporary_, name, replace); error != 0) {
         return error == EEXIST ? error : Fail(error);
     }
     committed_ = true;
-    SyncFolder(FolderOf(target));
+    SyncFolderFd(folder_.get());
     return 0;
 }
 
-int WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
-    NewFile file(FolderOf(target), mode);
+namespace {
+
+int WriteReplacing(NewFile& file, const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
     if (!file.IsOpen()) {
         return file.Error();
     }
@@ -168,6 +191,18 @@ int WriteFileReplacing(const std::filesystem::path& target, std::string_view byt
     return file.Commit(target, true);
 }
 
+} // namespace
+
+int WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+    NewFile file(FolderOf(target), mode);
+    return WriteReplacing(file, target, bytes, mode);
+}
+
+int WriteFileReplacingIn(int folderFd, const std::string& name, std::string_view bytes, mode_t mode) {
+    NewFile file(folderFd, mode);
+    return WriteReplacing(file, name, bytes, mode);
+}
+
 int SyncFileData(int fd) {
     return ::fdatasync(fd) == 0 ? 0 : errno;
 }
@@ -177,7 +212,11 @@ int SyncFolder(const std::filesystem::path& folder) {
     if (!folderFd) {
         return errno;
     }
-    return ::fsync(folderFd.get()) == 0 ? 0 : errno;
+    return SyncFolderFd(folderFd.get());
+}
+
+int SyncFolderFd(int folderFd) {
+    return ::fsync(folderFd) == 0 ? 0 : errno;
 }
 
 } // namespace quarn

@@ -2,6 +2,8 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
+#include "platform/NewFile.h"
+#include "platform/OwnFolder.h"
 
 #include <atomic>
 #include <cerrno>
@@ -27,50 +29,6 @@ std::string TemporaryPrefix(const std::filesystem::path& file) {
 // The error every write fails with while a test's ScopedWriteFault lives; 0 otherwise.
 std::atomic<int> gWriteFault{0};
 
-bool WriteAll(int fd, const std::string& content) {
-    if (const int fault = gWriteFault.load()) {
-        errno = fault;
-        return false;
-    }
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t result = ::write(fd, content.data() + written, content.size() - written);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result <= 0) {
-            if (result == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
-}
-
-// A new temporary file beside `file`, mode 0600, locked while this process writes it, so that
-// RemoveTornTemporaries of another store or process leaves it alone. Where the file system has no
-// locks it is used unlocked.
-FileDescriptor CreateLockedTemporary(const std::filesystem::path& file, std::string& name) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        name = (file.parent_path() / (TemporaryPrefix(file) + "XXXXXX")).string();
-        FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
-        if (!fd) {
-            return fd;
-        }
-        int locked;
-        while ((locked = ::flock(fd.get(), LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        struct stat status {};
-        // A cleaner that came between the creation and the lock has removed the file: take another.
-        if (locked != 0 || (::fstat(fd.get(), &status) == 0 && status.st_nlink > 0)) {
-            return fd;
-        }
-    }
-    return FileDescriptor();
-}
-
 // A hive decides what the program sends and where it writes: one that another user could have put or
 // changed is not read. Unlike other own files its wider rights are not simply narrowed.
 std::optional<std::string> HiveFileRefusal(int fd, const std::filesystem::path& file) {
@@ -78,28 +36,15 @@ std::optional<std::string> HiveFileRefusal(int fd, const std::filesystem::path& 
     if (::fstat(fd, &info) != 0) {
         return file.string() + ": " + std::strerror(errno);
     }
-    if (!S_ISREG(info.st_mode)) {
-        return file.string() + ": it is not a regular file";
-    }
-    if (info.st_uid != ::geteuid()) {
-        return file.string() + ": it belongs to user id " + std::to_string(info.st_uid);
-    }
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        return file.string() + ": others may write in it (mode " + mode + ")";
+        return file.string() + ": andere Benutzer dürfen darin schreiben (Rechte " + mode + ")";
     }
-    if (info.st_nlink > 1) {
-        return file.string() + ": it has other names (hard links)";
+    if (auto problem = OwnFileProblem(fd, false)) {
+        return file.string() + ": " + *problem;
     }
     return std::nullopt;
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) {
-        ::fsync(fd.get());
-    }
 }
 
 } // namespace
@@ -112,23 +57,24 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content
         }
         return ReadResult::Failed;
     };
+    const OwnFolder folder = OwnFolder::Open(file.parent_path(), false);
+    if (!folder.Usable()) {
+        // No hive yet where the program would write one is no refusal; a folder others could use is.
+        if (!folder.Refusals().empty()) {
+            return refuse(*folder.Refusal());
+        }
+        return folder.Error() == ENOENT || folder.Error() == ENOTDIR ? ReadResult::Missing
+                                                                     : ReadResult::Failed;
+    }
     // O_NONBLOCK: a fifo in the hive's place must not hang the reader before it is refused.
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const std::string name = file.filename().string();
+    const FileDescriptor fd = folder.OpenFile(name, O_RDONLY | O_NONBLOCK);
     if (!fd) {
         const int error = errno;
         if (error == ELOOP) {
-            return refuse(file.string() + ": it is a symbolic link");
+            return refuse(file.string() + ": ist eine symbolische Verknüpfung");
         }
-        // No hive yet: the one the program would write must not go into a folder others could use.
-        if (error == ENOENT && FolderExists(file.parent_path())) {
-            if (auto why = OwnFolderRefusal(file.parent_path())) {
-                return refuse(std::move(*why));
-            }
-        }
-        return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    }
-    if (auto why = OwnFolderRefusal(file.parent_path())) {
-        return refuse(std::move(*why));
+        return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     }
     if (auto why = HiveFileRefusal(fd.get(), file)) {
         return refuse(std::move(*why));
@@ -150,7 +96,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content
 }
 
 bool PrepareFolder(const std::filesystem::path& folder) {
-    return !PrepareOwnFolder(folder) && FolderWritable(folder);
+    return OwnFolder::Open(folder, true).Usable() && FolderWritable(folder);
 }
 
 bool WriteFileDurably(const std::filesystem::path& file, const std::string& content, int* error) {
@@ -160,24 +106,16 @@ bool WriteFileDurably(const std::filesystem::path& file, const std::string& cont
         }
         return false;
     };
-    const std::filesystem::path folder = file.parent_path();
-    if (!PrepareFolder(folder)) {
+    const OwnFolder folder = OwnFolder::Open(file.parent_path(), true);
+    if (!folder.Usable() || !FolderWritable(file.parent_path())) {
         return failed(EACCES);
     }
-    std::string temporary;
-    FileDescriptor fd = CreateLockedTemporary(file, temporary);
-    if (!fd) {
-        return failed(errno);
+    if (const int fault = gWriteFault.load()) {
+        return failed(fault);
     }
-    const bool stored = WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0 &&
-                        ::rename(temporary.c_str(), file.c_str()) == 0;
-    if (!stored) {
-        const int reason = errno;
-        ::unlink(temporary.c_str());
+    if (const int reason = folder.ReplaceFile(file.filename().string(), content, 0600); reason != 0) {
         return failed(reason);
     }
-    // The new file is in place now; a folder that cannot be synced does not undo that.
-    SyncFolder(folder);
     return true;
 }
 

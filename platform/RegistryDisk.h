@@ -18,14 +18,14 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& content
                          std::string* refusal = nullptr);
 
 // Makes the folder of the hive files when it is missing (each new folder 0700); true when it is one of
-// the program's own folders (OwnFolderRefusal) and this process may write in it. A cheap look, no write:
+// the program's own folders (the OwnFolder walk) and this process may write in it. A cheap look, no write:
 // the store uses it to refuse changes that could never reach the disk.
 bool PrepareFolder(const std::filesystem::path& folder);
 
-// Replaces `file` by `content` so that a crash leaves the old or the new file, never a mixture: a
-// temporary file beside it (private to the user, locked while it is written), fsync, rename over the old
-// one, fsync of the folder. The folder is created when missing. False when the new content did not reach
-// its place; `error` then receives the reason (an errno value, ENOSPC for a full disk).
+// Replaces `file` by `content` so that a crash leaves the old or the new file, never a mixture
+// (OwnFolder::ReplaceFile: an unnamed file, fsync, rename over the old one, fsync of the folder). The
+// folder is created when missing and must be one of the program's own. False when the new content did not
+// reach its place; `error` then receives the reason (an errno value, ENOSPC for a full disk).
 bool WriteFileDurably(const std::filesystem::path& file, const std::string& content, int* error = nullptr);
 
 // For tests: while one lives, every WriteFileDurably of this process fails with `error` while it writes
@@ -42,8 +42,8 @@ public:
 // name is taken), so that nothing overwrites it. The new path, or nothing when it could not be moved.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file);
 
-// Removes the temporary files a crash in the middle of WriteFileDurably may have left beside `file`;
-// the one a writer is filling right now stays.
+// Removes the temporary files "<file>.tmp-XXXXXX" that a crash in the middle of a write of older
+// versions may have left beside `file`; one a writer still holds locked stays.
 void RemoveTornTemporaries(const std::filesystem::path& file);
 
 } // namespace quarn::registry

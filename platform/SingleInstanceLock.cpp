@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Exception.h"
 #include "platform/LocalSocket.h"
+#include "platform/OwnFolder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -42,7 +43,11 @@ SingleInstanceLock::SingleInstanceLock(FileDescriptor lock, FileDescriptor liste
 std::optional<SingleInstanceLock> SingleInstanceLock::TryAcquire(const std::filesystem::path& folder,
                                                                  std::string_view name) {
     const std::filesystem::path lockPath = LockPath(folder, name);
-    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const OwnFolder own = OwnFolder::Open(folder, false);
+    if (!own.Usable()) {
+        throw Exception("Cannot open " + lockPath.string() + ": " + own.Refusal().value_or(""));
+    }
+    FileDescriptor lock = own.OpenFile(lockPath.filename().string(), O_RDWR | O_CREAT, 0600);
     if (!lock) {
         throw Exception("Cannot open " + lockPath.string() + ": " + std::strerror(errno));
     }

@@ -1,6 +1,6 @@
 #include "platform/XdgPaths.h"
 
-#include "platform/FileSystem.h"
+#include "platform/OwnFolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,30 +24,43 @@ std::filesystem::path FromEnvironment(const char* variable) {
     return value;
 }
 
-// Why `folder` cannot be this user's private folder, or nothing when it can. A missing one is created.
-std::optional<std::string> MakePrivateFolder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return std::string("it cannot be created: ") + std::strerror(errno);
+// Why `folder` cannot be this user's runtime folder, or nothing when it can: a real folder of the user's
+// to which nobody else has any access. With `create` a missing one is made.
+std::optional<std::string> RuntimeFolderRefusal(const std::filesystem::path& folder, bool create) {
+    if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return std::string("kann nicht angelegt werden: ") + std::strerror(errno);
     }
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) {
-        return std::string("it cannot be examined: ") + std::strerror(errno);
+        return std::string("kann nicht untersucht werden: ") + std::strerror(errno);
     }
     if (S_ISLNK(info.st_mode)) {
-        return "it is a symbolic link";
+        return "ist eine symbolische Verknüpfung";
     }
     if (!S_ISDIR(info.st_mode)) {
-        return "it is not a folder";
+        return "ist kein Ordner";
     }
     if (info.st_uid != ::geteuid()) {
-        return "it belongs to user id " + std::to_string(info.st_uid);
+        return "gehört einem anderen Benutzer (uid " + std::to_string(info.st_uid) + ")";
     }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        return std::string("others have access to it (mode ") + mode + ")";
+        return std::string("andere Benutzer haben Zugriff darauf (Rechte ") + mode + ")";
     }
     return std::nullopt;
+}
+
+// Our own runtime folder when the one at hand was refused; stderr says why.
+std::filesystem::path OwnRuntimeFolder(const std::filesystem::path& refused, const std::string& why) {
+    const std::filesystem::path own = QuarnFolderBelow(XdgCacheHome()) / "runtime";
+    const std::optional<std::string> ownRefusal = OwnFolder::Open(own, true).Refusal();
+    std::fprintf(stderr, "Quarn: Der Laufzeitordner %s wird nicht benutzt (%s); stattdessen dient %s.\n",
+                 refused.c_str(), why.c_str(), own.c_str());
+    if (ownRefusal) {
+        std::fprintf(stderr, "Quarn: Auch dieser Ordner ist nicht privat:\n%s\n", ownRefusal->c_str());
+    }
+    return own;
 }
 
 } // namespace
@@ -79,25 +92,16 @@ std::filesystem::path XdgCacheHome() {
 
 std::filesystem::path XdgRuntimeDir() {
     if (auto folder = FromEnvironment("XDG_RUNTIME_DIR"); !folder.empty()) {
-        return folder;
+        // Whoever owns it receives the trace and can block the instance lock: the session's folder must
+        // be the user's alone, as the base directory rules ask.
+        const std::optional<std::string> refusal = RuntimeFolderRefusal(folder, false);
+        return refusal ? OwnRuntimeFolder(folder, *refusal) : folder;
     }
-    // No session runtime folder (a bare login or a container): a private one of our own. Whoever owns
-    // it receives the trace through a debug monitor socket there and can block the instance lock.
+    // No session runtime folder (a bare login or a container): a private one of our own.
     const std::filesystem::path shared =
         std::filesystem::temp_directory_path() / ("quarn-" + std::to_string(::getuid()));
-    const std::optional<std::string> refusal = MakePrivateFolder(shared);
-    if (!refusal) {
-        return shared;
-    }
-    const std::filesystem::path own = QuarnFolderBelow(XdgCacheHome()) / "runtime";
-    CreateFolders(own.parent_path());
-    const std::optional<std::string> ownRefusal = MakePrivateFolder(own);
-    std::fprintf(stderr, "Quarn: not using the runtime folder %s: %s; using %s instead.\n", shared.c_str(),
-                 refusal->c_str(), own.c_str());
-    if (ownRefusal) {
-        std::fprintf(stderr, "Quarn: %s is not private either: %s.\n", own.c_str(), ownRefusal->c_str());
-    }
-    return own;
+    const std::optional<std::string> refusal = RuntimeFolderRefusal(shared, true);
+    return refusal ? OwnRuntimeFolder(shared, *refusal) : shared;
 }
 
 std::filesystem::path QuarnFolderBelow(const std::filesystem::path& base) {

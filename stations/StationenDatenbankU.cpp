@@ -7,6 +7,7 @@
 #include "foundation/SpeicherfehlerU.h"
 #include "platform/Codepage.h"
 #include "platform/FileSystem.h"
+#include "platform/OwnFolder.h"
 #include "platform/WaitForAny.h"
 #include "stations/StationenDatenbankCore.h"
 
@@ -143,11 +144,11 @@ void TStationenDatenbank::Open(bool check) {
     std::filesystem::path folder = options_.folder.empty() ? AppDataFolder() / "Database" : options_.folder;
     // The folder holds the passwords: only the owner may look inside, and nobody else may put links
     // there.
-    if (const int error = CreateFolders(folder); error != 0) {
-        ThrowOpenFailure(StgErrorFromErrno(error));
-    }
-    if (const auto refusal = OwnFolderRefusal(folder)) {
-        DebOutObj(kClass, "Create", "FEHLER: " + *refusal);
+    if (const OwnFolder own = OwnFolder::Open(folder, true); !own.Usable()) {
+        if (own.Refusals().empty()) {
+            ThrowOpenFailure(StgErrorFromErrno(own.Error() != 0 ? own.Error() : EACCES));
+        }
+        DebOutObj(kClass, "Create", "FEHLER: " + *own.Refusal());
         ThrowOpenFailure(StgErrorFromErrno(EACCES));
     }
     fileName_ = DatabaseFile(folder);

@@ -128,7 +128,8 @@ void THauptProgramm::Erzeugen(THauptTeil teil) {
         connectionsList_ = std::make_unique<TConnectionsList>();
         VerbindungenAnmelden();
         // No device runs yet, so no reception holds a file there.
-        if (const std::string text = BeimStartMeldung(UnfertigeDateienBeimStart()); !text.empty()) {
+        if (const std::string text = BeimStartMeldung(UnfertigeDateienBeimStartImHintergrund());
+            !text.empty()) {
             // The splash would stand in front of the message.
             SplashSchliessen(false);
             Melden(QString::fromStdString(text));

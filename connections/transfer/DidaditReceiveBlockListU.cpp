@@ -5,15 +5,15 @@
 #include "foundation/ProgramGlobals.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
-#include "platform/NewFile.h"
+#include "platform/OwnFolder.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <sstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <system_error>
 
 namespace quarn {
@@ -164,8 +164,15 @@ bool TDidaditReceiveBlockList::WriteIndexFile(std::string_view digestText) const
     // Like the incomplete file it describes, the index is its owner's alone. Replaced in one step and
     // synced: after a crash it is the old index or the new one, never a part.
     const std::filesystem::path target = IndexFile(digestText);
-    if (const int error = WriteFileReplacing(target, text, 0600); error != 0) {
-        DebOutObj(kKlasse, "WriteIndexFile", "Fehler beim Schreiben (" + SysErrorText(error) + "): " + target.string());
+    const OwnFolder folder = OwnFolder::Open(target.parent_path(), false);
+    if (!folder.Usable()) {
+        DebOutObj(kKlasse, "WriteIndexFile",
+                  "Nicht geschrieben: " + folder.Refusal().value_or(target.string()));
+        return false;
+    }
+    if (const int error = folder.ReplaceFile(target.filename().string(), text, 0600); error != 0) {
+        DebOutObj(kKlasse, "WriteIndexFile",
+                  "Fehler beim Schreiben (" + SysErrorText(error) + "): " + target.string());
         return false;
     }
     return true;
@@ -181,7 +188,8 @@ std::int64_t TDidaditReceiveBlockList::ReadIndexFile(std::string_view digestText
     if (const int error = ReadOwnFile(name, text, &refusal); error != 0) {
         if (error != ENOENT) {
             DebOutObj(kKlasse, "ReadIndexFile",
-                      "Nicht gelesen: " + (refusal.empty() ? name.string() + ": " + SysErrorText(error) : refusal));
+                      "Nicht gelesen: " +
+                          (refusal.empty() ? name.string() + ": " + SysErrorText(error) : refusal));
         }
         return 0;
     }

@@ -4,14 +4,16 @@
 #include "foundation/DebOutU.h"
 #include "foundation/FileStreamKioU.h"
 #include "foundation/FileUtilsU.h"
+#include "foundation/GlobalU.h"
 #include "platform/FileSystem.h"
-#include "platform/NewFile.h"
+#include "platform/OwnFolder.h"
 #include "platform/Trash.h"
 
 #include <algorithm>
 #include <exception>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 namespace quarn {
 namespace {
@@ -53,7 +55,7 @@ std::vector<std::filesystem::path> Reste(std::vector<std::filesystem::path>& sch
     return namen;
 }
 
-std::optional<TWeggeraeumt> Wegraeumen(const std::filesystem::path& pfad) {
+std::optional<TWeggeraeumt> Wegraeumen(const std::filesystem::path& pfad, TUnfertigeBeimStart& ergebnis) {
     TFileStreamKio datei;
     datei.SetFileName(pfad);
     // A reception holds its file locked while it runs.
@@ -69,9 +71,17 @@ std::optional<TWeggeraeumt> Wegraeumen(const std::filesystem::path& pfad) {
         return std::nullopt;
     }
     datei.Close();
-    const std::filesystem::path nach = MoveIntoTrash(pfad);
+    std::vector<OwnRefusal> verweigert;
+    const std::filesystem::path nach = MoveIntoTrash(pfad, &verweigert);
     if (nach.empty()) {
         DebOutObj(kUnit, "BeimStart", "Papierkorb gescheitert, bleibt: " + pfad.string());
+        // Only into a trash of the operator's own: another user could read or delete it there.
+        if (!verweigert.empty()) {
+            if (ergebnis.papierkorbVerweigert.empty()) {
+                ergebnis.papierkorbVerweigert = RefusalMessage(verweigert);
+            }
+            ergebnis.geblieben.push_back(pfad);
+        }
         return std::nullopt;
     }
     DebOutObj(kUnit, "BeimStart", "In den Papierkorb: " + pfad.string() + " -> " + nach.string());
@@ -93,7 +103,7 @@ TUnfertigeBeimStart UnfertigeDateienBeimStart() {
     }
     std::vector<std::filesystem::path> schreibreste;
     for (const std::filesystem::path& pfad : Reste(schreibreste)) {
-        if (std::optional<TWeggeraeumt> weg = Wegraeumen(pfad)) {
+        if (std::optional<TWeggeraeumt> weg = Wegraeumen(pfad, ergebnis)) {
             weggeraeumt.push_back(std::move(*weg));
         }
     }
@@ -119,9 +129,51 @@ std::string WeggeraeumtMeldung(const std::vector<TWeggeraeumt>& weggeraeumt) {
     return text;
 }
 
+TUnfertigeBeimStart UnfertigeDateienBeimStartImHintergrund() {
+    TUnfertigeBeimStart ergebnis;
+    std::exception_ptr fehler;
+    Event fertig(EventReset::Manual);
+    std::thread arbeiter([&] {
+        try {
+            ergebnis = UnfertigeDateienBeimStart();
+        } catch (...) {
+            fehler = std::current_exception();
+        }
+        fertig.Set();
+    });
+    // Nothing but the end of the work ends the wait: the thread writes into this frame.
+    while (WaitPumping({fertig}, kInfinite) != 0) {
+    }
+    arbeiter.join();
+    if (fehler) {
+        std::rethrow_exception(fehler);
+    }
+    return ergebnis;
+}
+
+namespace {
+
+std::string PapierkorbMeldung(const TUnfertigeBeimStart& ergebnis) {
+    std::string text = "Reste abgebrochener Empfänge bleiben, wo sie sind, denn der Papierkorb gehört "
+                       "nicht allein Ihnen:\n";
+    for (std::size_t i = 0; i < ergebnis.geblieben.size() && i < kMeldungZeilen; ++i) {
+        text += "\n" + ergebnis.geblieben[i].string();
+    }
+    if (ergebnis.geblieben.size() > kMeldungZeilen) {
+        text += "\n\n... und " + std::to_string(ergebnis.geblieben.size() - kMeldungZeilen) + " weitere.";
+    }
+    return text + "\n\n" + ergebnis.papierkorbVerweigert;
+}
+
+} // namespace
+
 std::string BeimStartMeldung(const TUnfertigeBeimStart& ergebnis) {
     if (ergebnis.verweigert.empty()) {
-        return WeggeraeumtMeldung(ergebnis.weggeraeumt);
+        std::string text = WeggeraeumtMeldung(ergebnis.weggeraeumt);
+        if (!ergebnis.papierkorbVerweigert.empty()) {
+            text += (text.empty() ? "" : "\n\n") + PapierkorbMeldung(ergebnis);
+        }
+        return text;
     }
     return "Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + ergebnis.verweigert +
            "\n\nAutoBIN- und DIDADIT-Empfänge werden abgelehnt, bis das behoben ist.";
@@ -133,11 +185,13 @@ std::filesystem::path UnfertigeDateiBehalten(const std::filesystem::path& datei)
         return datei;
     }
     const std::filesystem::path behalten = std::filesystem::path(datei).replace_extension(".qvk");
-    if (const int fehler = MoveNoReplace(datei, behalten); fehler != 0) {
+    const OwnFolder ordner = OwnFolder::Open(datei.parent_path(), false);
+    if (const int fehler =
+            ordner.MoveNoReplace(datei.filename().string(), ordner, behalten.filename().string());
+        fehler != 0) {
         DebOutObj(kUnit, "Behalten", "Nicht umbenannt (" + std::to_string(fehler) + "): " + datei.string());
         return datei;
     }
-    SyncFolder(behalten.parent_path());
     DebOutObj(kUnit, "Behalten", datei.string() + " -> " + behalten.string());
     return behalten;
 }

@@ -17,6 +17,10 @@ struct TUnfertigeBeimStart {
     std::vector<TWeggeraeumt> weggeraeumt;
     // Why the folder cannot be used, naming it (UTF-8); empty when it can.
     std::string verweigert;
+    // Why the trash was refused, naming its folders (UTF-8); empty when it was not. What should have gone
+    // there stays where it is (`geblieben`).
+    std::string papierkorbVerweigert;
+    std::vector<std::filesystem::path> geblieben;
 };
 
 // Puts the folder "Incomplete Files" in order at start, before any reception runs: the folder is made
@@ -28,6 +32,9 @@ struct TUnfertigeBeimStart {
 // the trash, or why the folder is refused (a link, another user's folder, one others may write in), for
 // the operator to be told.
 TUnfertigeBeimStart UnfertigeDateienBeimStart();
+// The same on a thread of its own while the GUI thread waits pumping: the parts' checksums are read off
+// the GUI thread, so many kept parts do not freeze the window.
+TUnfertigeBeimStart UnfertigeDateienBeimStartImHintergrund();
 
 // What the operator is told at start of the files that went to the trash; empty when none went. UTF-8.
 std::string WeggeraeumtMeldung(const std::vector<TWeggeraeumt>& weggeraeumt);

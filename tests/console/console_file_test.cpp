@@ -336,7 +336,7 @@ TEST_F(ConsoleFile, ALinkInTheFilesPlaceIsNeverFollowed) {
             ADD_FAILURE() << "a link was used as the buffer's file";
         } catch (const EStreamError& error) {
             EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + name.string() + "\". " +
-                                                     name.string() + ": it is a symbolic link");
+                                                     name.string() + ": ist eine symbolische Verknüpfung");
         }
         EXPECT_FALSE(buffer.Active());
     }
@@ -352,7 +352,8 @@ TEST_F(ConsoleFile, AFolderOthersMayWriteInIsRefused) {
         ADD_FAILURE() << "opened in a folder everybody may write in";
     } catch (const EStreamError& error) {
         EXPECT_THAT(std::string(error.what()),
-                    testing::HasSubstr(dir.path().string() + ": others may write in it (mode 0777)"));
+                    testing::HasSubstr(dir.path().string() +
+                                       ": andere Benutzer dürfen darin schreiben (Rechte 0777)"));
     }
     EXPECT_FALSE(std::filesystem::exists(name));
 }

@@ -4,8 +4,13 @@
 #include "platform/XdgPaths.h"
 #include "support/FileContents.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace quarn::test {
 namespace {
@@ -71,6 +76,60 @@ TEST(AutomationStartModeTest, ActivationFileIsTheOwnersAloneAndNeverWrittenThrou
     }
     UnregisterAutomationServer();
     std::filesystem::remove(fremd);
+}
+
+// The bus would run what another user wrote there as the operator: a services folder that is not the
+// operator's own gets no file, and the registration fails naming the folder.
+TEST(AutomationStartModeTest, RegisteringIntoAFolderOfAnotherUserFailsAndWritesNothing) {
+    const std::filesystem::path services = AutomationServiceFile().parent_path();
+    const std::filesystem::path fremd = XdgDataHome() / "fremd";
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"services linked to another folder",
+         [&] {
+             std::filesystem::create_directories(services.parent_path());
+             std::filesystem::create_directory_symlink(fremd, services);
+             return true;
+         },
+         "ist eine symbolische Verknüpfung"},
+        {"dbus-1 open to everybody",
+         [&] {
+             std::filesystem::create_directories(services.parent_path());
+             ::chmod(services.parent_path().c_str(), 0777);
+             return true;
+         },
+         "andere Benutzer dürfen darin schreiben (Rechte 0777)"},
+        {"services of another user",
+         [&] {
+             std::filesystem::create_directories(services);
+             return ::geteuid() == 0 && ::chown(services.c_str(), 65534, 65534) == 0;
+         },
+         "gehört einem anderen Benutzer (uid 65534)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(XdgDataHome() / "dbus-1");
+        std::filesystem::remove_all(fremd);
+        std::filesystem::create_directory(fremd);
+        ::chmod(fremd.c_str(), 0777);
+        if (!c.plant()) {
+            continue;
+        }
+        try {
+            RegisterAutomationServer("/opt/quarn/bin/quarn");
+            ADD_FAILURE() << "registered";
+        } catch (const std::exception& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr(c.reason));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(fremd));
+        EXPECT_FALSE(std::filesystem::exists(services / "org.quarn.Quarn.service"));
+    }
+    std::filesystem::remove_all(XdgDataHome() / "dbus-1");
+    std::filesystem::remove_all(fremd);
 }
 
 } // namespace

@@ -285,10 +285,10 @@ TEST(OwnFolderRefusal, RefusesWhatAnotherUserCouldUseAndNamesIt) {
         const char* name;
         const char* why;
     } cases[] = {
-        {"Incomplete Files", "it is a symbolic link"},
-        {"offen", "others may write in it (mode 0777)"},
-        {"gruppe", "others may write in it (mode 0770)"},
-        {"datei", "it is not a folder"},
+        {"Incomplete Files", "ist eine symbolische Verknüpfung"},
+        {"offen", "andere Benutzer dürfen darin schreiben (Rechte 0777)"},
+        {"gruppe", "andere Benutzer dürfen darin schreiben (Rechte 0770)"},
+        {"datei", "ist kein Ordner"},
     };
     for (const auto& refused : cases) {
         const fs::path folder = temp / "eigen" / refused.name;
@@ -308,7 +308,8 @@ TEST(OwnFolderRefusal, RefusesAFolderOfAnotherUser) {
     fs::create_directory(temp / "fremd");
     ::chmod((temp / "fremd").c_str(), 0700);
     ASSERT_EQ(::chown((temp / "fremd").c_str(), 65534, 65534), 0);
-    EXPECT_EQ(OwnFolderRefusal(temp / "fremd"), (temp / "fremd").string() + ": it belongs to user id 65534");
+    EXPECT_EQ(OwnFolderRefusal(temp / "fremd"),
+              (temp / "fremd").string() + ": gehört einem anderen Benutzer (uid 65534)");
 }
 
 TEST(OwnFileRefusal, RefusesAFileWithASecondNameAndNarrowsAnOwnOne) {
@@ -321,7 +322,7 @@ TEST(OwnFileRefusal, RefusesAFileWithASecondNameAndNarrowsAnOwnOne) {
 
     fs::create_hard_link(temp / "eigen", temp / "zweiter Name");
     EXPECT_EQ(OwnFileRefusal(own.get(), temp / "eigen"),
-              (temp / "eigen").string() + ": it has other names (hard links)");
+              (temp / "eigen").string() + ": hat weitere Namen (harte Verknüpfungen)");
 }
 
 TEST(ReadOwnFile, ReadsAnOwnFileAndRefusesWhatAnotherUserCouldHavePlaced) {
@@ -353,9 +354,11 @@ TEST(ReadOwnFile, ReadsAnOwnFileAndRefusesWhatAnotherUserCouldHavePlaced) {
     } cases[] = {
         {"eigen/fehlt", ENOENT, ""},
         {"eigen/link", ELOOP, ""},
-        {"eigen/fifo", EPERM, (temp / "eigen" / "fifo").string() + ": it is not a regular file"},
-        {"eigen/doppelt", EPERM, (temp / "eigen" / "doppelt").string() + ": it has other names (hard links)"},
-        {"offen/index", EPERM, (temp / "offen").string() + ": others may write in it (mode 0777)"},
+        {"eigen/fifo", EPERM, (temp / "eigen" / "fifo").string() + ": ist keine gewöhnliche Datei"},
+        {"eigen/doppelt", EPERM,
+         (temp / "eigen" / "doppelt").string() + ": hat weitere Namen (harte Verknüpfungen)"},
+        {"offen/index", EPERM,
+         (temp / "offen").string() + ": andere Benutzer dürfen darin schreiben (Rechte 0777)"},
     };
     for (const auto& refused : cases) {
         content = "alt";

@@ -418,32 +418,32 @@ TEST_F(RegistryFileTest, AHiveSomeoneElseCouldHavePutIsNeitherReadNorWrittenThro
              WriteText(secret, planted);
              fs::create_symlink(secret, hive);
          },
-         hive.string() + ": it is a symbolic link"},
+         hive.string() + ": ist eine symbolische Verknüpfung"},
         {"group-writable hive",
          [&] {
              WriteText(hive, planted);
              fs::permissions(hive, fs::perms::group_write, fs::perm_options::add);
          },
-         hive.string() + ": others may write in it (mode 0664)"},
+         hive.string() + ": andere Benutzer dürfen darin schreiben (Rechte 0664)"},
         {"hard link",
          [&] {
              WriteText(secret, planted);
              fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
              fs::create_hard_link(secret, hive);
          },
-         hive.string() + ": it has other names (hard links)"},
+         hive.string() + ": hat weitere Namen (harte Verknüpfungen)"},
         {"open folder",
          [&] {
              WriteText(hive, planted);
              fs::permissions(folder_, fs::perms::all);
          },
-         folder_.string() + ": others may write in it (mode 0777)"},
+         folder_.string() + ": andere Benutzer dürfen darin schreiben (Rechte 0777)"},
         {"open folder without a hive",
          [&] {
              fs::create_directories(folder_);
              fs::permissions(folder_, fs::perms::all);
          },
-         folder_.string() + ": others may write in it (mode 0777)"},
+         folder_.string() + ": andere Benutzer dürfen darin schreiben (Rechte 0777)"},
     };
     for (const auto& refused : cases) {
         SCOPED_TRACE(refused.name);
@@ -477,7 +477,7 @@ TEST_F(RegistryFileTest, AHiveOfAnotherUserIsNotRead) {
     RegistryStore store(folder_);
     EXPECT_EQ(store.ReadString(Hive::CurrentUser, "K", "v"), std::nullopt);
     EXPECT_EQ(store.Refusal(Hive::CurrentUser),
-              (folder_ / "HKCU.reg").string() + ": it belongs to user id 65534");
+              (folder_ / "HKCU.reg").string() + ": gehört einem anderen Benutzer (uid 65534)");
 }
 
 TEST_F(RegistryFileTest, FoldersAndHivesAreTheUsersAloneWhateverTheUmask) {

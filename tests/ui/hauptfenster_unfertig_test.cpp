@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace quarn {
 namespace {
@@ -50,8 +50,8 @@ TEST(HauptfensterUnfertig, StartTellsThatTheFolderIsRefusedAndWhy) {
     { const THauptfenster window(kFontFile); }
     const std::string gesagt = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_NE(gesagt.find("Quarn: Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + ordner.string() +
-                          ": others may write in it (mode 0777)"),
+    EXPECT_NE(gesagt.find("Quarn: Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" +
+                          ordner.string() + ": andere Benutzer dürfen darin schreiben (Rechte 0777)"),
               std::string::npos)
         << gesagt;
     EXPECT_EQ(test::ReadFile(ordner / "13572468135724681357246813572468.qvf"), "halb empfangen");

@@ -9,6 +9,7 @@
 #include "platform/Codepage.h"
 #include "platform/XdgPaths.h"
 
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 
 namespace quarn::test {
@@ -68,9 +69,10 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
     EXPECT_EQ(ReadFile(weg[0].nach), "die erste Hälfte");
     EXPECT_EQ(ReadFile(weg[1].nach), "ohne Index");
     // The operator is told what went where.
-    EXPECT_EQ(WeggeraeumtMeldung(weg), "Reste abgebrochener Empfänge wurden in den Papierkorb verschoben:\n\n" +
-                                           rest.string() + "\n  -> " + weg[0].nach.string() + "\n" +
-                                           ohneIndex.string() + "\n  -> " + weg[1].nach.string());
+    EXPECT_EQ(WeggeraeumtMeldung(weg),
+              "Reste abgebrochener Empfänge wurden in den Papierkorb verschoben:\n\n" + rest.string() +
+                  "\n  -> " + weg[0].nach.string() + "\n" + ohneIndex.string() + "\n  -> " +
+                  weg[1].nach.string());
     EXPECT_EQ(WeggeraeumtMeldung({}), "");
     struct stat info {};
     ASSERT_EQ(::stat(ordner.c_str(), &info), 0);
@@ -83,8 +85,8 @@ TEST_F(UnfertigeDateien, AtStartAutobinLeftoversGoToTheTrashAndWhatMayStillBeUse
 }
 
 std::string Kopf(const std::string& daten, const std::string& name) {
-    return "#BIN#" + std::to_string(daten.size()) + "#|" + std::to_string(Crc16Buf(daten.data(), daten.size(), 0)) +
-           "#" + name + "\r";
+    return "#BIN#" + std::to_string(daten.size()) + "#|" +
+           std::to_string(Crc16Buf(daten.data(), daten.size(), 0)) + "#" + name + "\r";
 }
 
 // The path in the last system line that says where the data still is.
@@ -181,8 +183,8 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
         bool link;
         std::string why;
     } faelle[] = {
-        {"link", true, "it is a symbolic link"},
-        {"open to others", false, "others may write in it (mode 0777)"},
+        {"link", true, "ist eine symbolische Verknüpfung"},
+        {"open to others", false, "andere Benutzer dürfen darin schreiben (Rechte 0777)"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -204,9 +206,10 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
         const std::string grund = ordner.string() + ": " + fall.why;
         EXPECT_TRUE(ergebnis.weggeraeumt.empty());
         EXPECT_EQ(ergebnis.verweigert, grund);
-        EXPECT_EQ(BeimStartMeldung(ergebnis), "Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + grund +
-                                                  "\n\nAutoBIN- und DIDADIT-Empfänge werden abgelehnt, bis das "
-                                                  "behoben ist.");
+        EXPECT_EQ(BeimStartMeldung(ergebnis),
+                  "Der Ordner für unfertige Empfänge wird nicht benutzt:\n\n" + grund +
+                      "\n\nAutoBIN- und DIDADIT-Empfänge werden abgelehnt, bis das "
+                      "behoben ist.");
 
         connection->prompts.clear();
         connection->sent.clear();
@@ -224,7 +227,8 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
             << ::testing::PrintToString(connection->prompts);
         const std::vector<TDidaditBlock> antworten = Antworten();
         ASSERT_FALSE(antworten.empty());
-        EXPECT_EQ(antworten.back().typ, static_cast<std::uint16_t>(TDidaditTyp::Err)) << "no resume from there";
+        EXPECT_EQ(antworten.back().typ, static_cast<std::uint16_t>(TDidaditTyp::Err))
+            << "no resume from there";
         EXPECT_EQ(antworten.back().digest, peer.digest) << "the peer learns which file was refused";
         Ende();
 
@@ -241,6 +245,35 @@ TEST_F(UnfertigeDateien, ARefusedFolderIsLeftAloneAndToldAtStartAndAtEachRecepti
     receiver.reset();
     fs::remove_all(ordner);
     fs::remove_all(fremd);
+}
+
+// A trash that is no folder of the operator's own takes nothing: the leftover stays where it is, and the
+// start says so, naming the refused trash folder. The cleanup runs off the GUI thread.
+TEST_F(UnfertigeDateien, ATrashLinkedAwayTakesNothingAndTheStartSaysSo) {
+    const fs::path ordner = IncompleteFilesFolder();
+    fs::create_directories(ordner);
+    const fs::path rest = ordner / "0123456789ABCDEF0123456789ABCDEF.qvf";
+    WriteFile(rest, "die erste Hälfte");
+    const fs::path trash = XdgDataHome() / "Trash";
+    const fs::path fremd = XdgDataHome() / "fremder Papierkorb";
+    fs::remove_all(trash);
+    fs::create_directory(fremd);
+    ::chmod(fremd.c_str(), 0777);
+    fs::create_directory_symlink(fremd, trash);
+
+    const TUnfertigeBeimStart ergebnis = UnfertigeDateienBeimStartImHintergrund();
+
+    EXPECT_TRUE(ergebnis.weggeraeumt.empty());
+    EXPECT_EQ(ergebnis.geblieben, std::vector<fs::path>{rest});
+    EXPECT_EQ(ReadFile(rest), "die erste Hälfte");
+    EXPECT_TRUE(fs::is_empty(fremd));
+    const std::string meldung = BeimStartMeldung(ergebnis);
+    EXPECT_THAT(meldung, testing::HasSubstr("bleiben, wo sie sind"));
+    EXPECT_THAT(meldung, testing::HasSubstr("\n" + rest.string()));
+    EXPECT_THAT(meldung, testing::HasSubstr(trash.string() + ": ist eine symbolische Verknüpfung"));
+    fs::remove(trash);
+    fs::remove_all(fremd);
+    fs::remove_all(ordner);
 }
 
 } // namespace

@@ -287,7 +287,7 @@ TEST_F(KanaeleTest, TheOperatorLearnsWhyAndWhereTheBuffersCannotBeOpened) {
              return true;
          },
          "Cannot open file \"" + Puffer(8).string() + "\". " + Puffer(8).string() +
-             ": it is a symbolic link"},
+             ": ist eine symbolische Verknüpfung"},
         {"a folder everybody may write in",
          [&] {
              std::filesystem::create_directories(folder);
@@ -295,7 +295,7 @@ TEST_F(KanaeleTest, TheOperatorLearnsWhyAndWhereTheBuffersCannotBeOpened) {
              return true;
          },
          "Cannot open file \"" + Puffer(0).string() + "\". " + folder.string() +
-             ": others may write in it (mode 0777)"},
+             ": andere Benutzer dürfen darin schreiben (Rechte 0777)"},
     };
     config.SetChannels(8);
     for (const Case& refused : cases) {
