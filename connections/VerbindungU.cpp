@@ -1,10 +1,10 @@
 #include "connections/VerbindungU.h"
 
 #include "connections/ConnectionsListU.h"
-#include "connections/send/DateiSendenQueueU.h"
-#include "connections/remote/RemoteCommandsU.h"
 #include "connections/StatusU.h"
 #include "connections/VerbindungThreadU.h"
+#include "connections/remote/RemoteCommandsU.h"
+#include "connections/send/DateiSendenQueueU.h"
 #include "devices/GeraetU.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
@@ -511,20 +511,17 @@ void TVerbindung::Release() {
         list->Remove(shared_from_this());
     }
     StopTimer();
-    std::shared_ptr<IKanalFuerVerbindung> channel;
     std::shared_ptr<IStatus> status;
     {
         const Locker locker(lock_);
         entry_.reset();
         handler_.reset();
         job_.reset();
-        channel = std::move(channel_);
-        vorrat_.Leeren();
+        channel_.reset();
         status = status_;
     }
-    if (channel) {
-        channel->SetVerbindung(nullptr);
-    }
+    folge_.NichtsMehrBehalten();
+    KanalAbkoppeln(std::nullopt);
     if (status) {
         status->Release();
     }

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace quarn::test {
@@ -52,9 +57,13 @@ TEST_F(VerbindungAusgabeTest, TextShownWhileTheChannelIsAttachedKeepsItsPlaceBeh
             connection->ZeigeEmpfangenWeiter(std::to_string(n) + "\r");
         }
         vorher.Set();
-        // Goes on until the channel is there, and a good while after.
+        // Goes on until the channel is there (within what the store keeps), and a good while after.
         while (!connection->GetKanal()) {
-            connection->ZeigeEmpfangenWeiter(std::to_string(n++) + "\r");
+            if (n < static_cast<int>(TKanalVorrat::kLimitStuecke) - 1) {
+                connection->ZeigeEmpfangenWeiter(std::to_string(n++) + "\r");
+            } else {
+                std::this_thread::yield();
+            }
         }
         for (const int end = n + kNachher; n < end; ++n) {
             connection->ZeigeEmpfangenWeiter(std::to_string(n) + "\r");
@@ -80,6 +89,124 @@ TEST_F(VerbindungAusgabeTest, TextShownWhileTheChannelIsAttachedKeepsItsPlaceBeh
     connection->Getrennt(0);
 }
 
+// Text handed over by another thread just as the kept text runs out on the channel being attached is
+// shown there, and so is everything after it: nothing stays behind in the store.
+TEST_F(VerbindungAusgabeTest, TextShownJustAsTheKeptTextRunsOutIsNotLeftBehind) {
+    const auto connection = Make();
+    connection->ZeigeEmpfangenWeiter("vorher\r");
+    const std::thread::id attaching = std::this_thread::get_id();
+    bool widened = false;
+    struct SeamReset {
+        ~SeamReset() { TKanalFolge::SetNachSchrittForTests({}); }
+    } const seamReset;
+    TKanalFolge::SetNachSchrittForTests([&] {
+        if (std::this_thread::get_id() == attaching && !std::exchange(widened, true)) {
+            std::thread([&] { connection->ZeigeEmpfangenWeiter("dazwischen\r"); }).join();
+        }
+    });
+    const auto channel = std::make_shared<RecordingKanal>();
+    connection->SetKanal(channel);
+    ASSERT_TRUE(widened);
+    connection->ZeigeEmpfangenWeiter("danach\r");
+    connection->KanalPrompt("Ende", 3);
+    EXPECT_EQ(channel->Lines(),
+              (std::vector<std::string>{"Status", "Empfangen vorher\r", "Empfangen dazwischen\r",
+                                        "Empfangen danach\r", "Prompt 3 Ende"}));
+}
+
+// Records, in one log for all channels, which channel was shown what.
+class LogKanal final : public IKanalFuerVerbindung {
+public:
+    struct Log {
+        std::mutex mutex;
+        std::vector<std::pair<int, std::string>> lines;
+    };
+    LogKanal(Log& log, int number) : log_(log), number_(number) {}
+
+    void Notify(void*) override {}
+    void Release() override {}
+    std::uint8_t GetStatus() const override { return 0; }
+    void StatusAktualisieren() override {}
+    void PromptAusgabe(std::string_view text, int) override { Record(text); }
+    void Prompt(std::string_view text, int) override { Record(text); }
+    int TextEmpfangen(std::string_view text) override {
+        Record(text);
+        return 0;
+    }
+    void TextGesendet(std::string_view text) override { Record(text); }
+    void Verbunden() override {}
+    void SetVerbindung(std::shared_ptr<IVerbindung>) override {}
+    void Getrennt(int) override {}
+    void VerbindungGeaendert() override {}
+    void CallChange() override {}
+    void StopAktualisieren() override {}
+    int GetNummer() const override { return number_; }
+    void MarkiereZeile(int) override {}
+
+private:
+    void Record(std::string_view text) {
+        const std::lock_guard lock(log_.mutex);
+        log_.lines.emplace_back(number_, std::string(text));
+    }
+
+    Log& log_;
+    int number_;
+};
+
+// Many threads show text while the channel is attached, detached and swapped: every piece is shown once,
+// each thread's in its own order, and what came while no channel was attached goes to the next one.
+TEST_F(VerbindungAusgabeTest, ManyThreadsShowingWhileTheChannelComesAndGoesLoseNothingAndKeepTheirOrder) {
+    constexpr int kThreads = 4;
+    constexpr int kStuecke = 1500;
+    static_assert(kThreads * kStuecke < static_cast<int>(TKanalVorrat::kLimitStuecke));
+    const auto connection = Make();
+    LogKanal::Log log;
+    std::vector<std::shared_ptr<LogKanal>> channels;
+    for (int number = 1; number <= 3; ++number) {
+        channels.push_back(std::make_shared<LogKanal>(log, number));
+    }
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < kStuecke; ++n) {
+                const std::string text = std::to_string(t) + " " + std::to_string(n);
+                switch (n % 3) {
+                case 0:
+                    connection->ZeigeEmpfangenWeiter(text);
+                    break;
+                case 1:
+                    connection->ZeigeEmpfangen(text);
+                    break;
+                default:
+                    connection->KanalPrompt(text, 0);
+                    break;
+                }
+            }
+            running.fetch_sub(1);
+        });
+    }
+    for (std::size_t round = 0; running.load() > 0; ++round) {
+        connection->SetKanal(round % 2 == 0 ? channels[round / 2 % 2] : nullptr);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    connection->SetKanal(channels[2]);
+
+    std::vector<int> next(kThreads, 0);
+    std::set<int> shownOn;
+    for (const auto& [number, text] : log.lines) {
+        shownOn.insert(number);
+        const std::size_t blank = text.find(' ');
+        ASSERT_NE(blank, std::string::npos) << text;
+        const int t = std::stoi(text.substr(0, blank));
+        ASSERT_EQ(std::stoi(text.substr(blank + 1)), next[static_cast<std::size_t>(t)]++)
+            << "thread " << t << " on channel " << number;
+    }
+    EXPECT_EQ(next, std::vector<int>(kThreads, kStuecke));
+}
+
 TEST(KanalVorrat, PastItsBoundTheOldestGoesAndTheRestKeepsItsOrder) {
     TKanalVorrat vorrat;
     const std::size_t drittel = TKanalVorrat::kLimitBytes / 3 + 1;
@@ -91,6 +218,15 @@ TEST(KanalVorrat, PastItsBoundTheOldestGoesAndTheRestKeepsItsOrder) {
     EXPECT_EQ(kept[0].text.front(), 'c');
     EXPECT_EQ(kept[1].text.front(), 'd');
     EXPECT_TRUE(vorrat.Leer());
+}
+
+TEST(KanalVorrat, ShortPiecesAreBoundedByTheirNumber) {
+    TKanalVorrat vorrat;
+    for (std::size_t i = 0; i < TKanalVorrat::kLimitStuecke + 100; ++i) {
+        vorrat.Behalten(TKanalAusgabe{TKanalAusgabe::Art::Empfangen, std::string(1, 'a' + i % 26), 0});
+    }
+    EXPECT_EQ(vorrat.Stuecke(), TKanalVorrat::kLimitStuecke);
+    EXPECT_EQ(vorrat.Nehmen().front().text, std::string(1, 'a' + 100 % 26)) << "the oldest went";
 }
 
 } // namespace
