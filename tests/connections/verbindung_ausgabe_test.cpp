@@ -1,6 +1,7 @@
 // What a link shows before its channel is attached: a station may talk as soon as the link is up, and
 // the channel may come later. Nothing is lost, and it all arrives in the order it was meant for.
 #include "VerbindungTestFixture.h"
+#include "connections/KanalFolge.h"
 #include "connections/KanalVorrat.h"
 #include "platform/WaitForAny.h"
 
