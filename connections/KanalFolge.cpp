@@ -1,6 +1,7 @@
 #include "connections/KanalFolge.h"
 
 #include "foundation/InterfacesU.h"
+#include "foundation/SynchronizeU.h"
 
 #include <utility>
 
@@ -60,22 +61,29 @@ void TKanalFolge::NichtsMehrBehalten() {
 int TKanalFolge::Einreihen(Schritt schritt) {
     std::uint64_t eigene = 0;
     {
-        const std::lock_guard lock(lock_);
+        std::unique_lock lock(lock_);
         eigene = schritt.nummer = ++gezaehlt_;
         schritte_.push_back(std::move(schritt));
+        if (laeuft_ && schritte_.size() > kWartendMax && laeufer_ != std::this_thread::get_id() &&
+            !IsGuiThread()) {
+            ++wartende_;
+            aufgeholt_.wait(lock, [this] { return !laeuft_ || schritte_.size() <= kWartendMax; });
+            --wartende_;
+        }
         if (laeuft_) {
             return -1;
         }
         laeuft_ = true;
+        laeufer_ = std::this_thread::get_id();
     }
-    // A channel that throws ends this thread's turn; the steps left wait for the next one handed in.
+    // A channel that throws ends this thread's turn; the steps left go with the next one handed in.
     struct Abgeben {
         TKanalFolge& folge;
         bool fertig = false;
         ~Abgeben() {
             if (!fertig) {
                 const std::lock_guard lock(folge.lock_);
-                folge.laeuft_ = false;
+                folge.Loslassen();
             }
         }
     } abgeben{*this};
@@ -85,12 +93,15 @@ int TKanalFolge::Einreihen(Schritt schritt) {
         {
             const std::lock_guard lock(lock_);
             if (schritte_.empty()) {
-                laeuft_ = false;
+                Loslassen();
                 abgeben.fertig = true;
                 return antwort;
             }
             naechster = std::move(schritte_.front());
             schritte_.pop_front();
+            if (wartende_ > 0 && schritte_.size() <= kWartendMax) {
+                aufgeholt_.notify_all();
+            }
         }
         const bool eigener = naechster.nummer == eigene;
         const int ergebnis = Ausfuehren(naechster, eigener);
@@ -98,6 +109,14 @@ int TKanalFolge::Einreihen(Schritt schritt) {
             antwort = ergebnis;
         }
         NachSchritt();
+    }
+}
+
+void TKanalFolge::Loslassen() {
+    laeuft_ = false;
+    laeufer_ = {};
+    if (wartende_ > 0) {
+        aufgeholt_.notify_all();
     }
 }
 

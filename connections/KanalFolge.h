@@ -2,11 +2,14 @@
 
 #include "connections/KanalVorrat.h"
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace quarn {
 
@@ -20,8 +23,13 @@ class IKanalFuerVerbindung;
 // hold of the lock). So there is no moment in which a step can be left behind, and a worker that runs
 // the queue and calls onto the GUI thread never waits for a GUI thread that waits for the queue.
 // Without a channel the output is kept (TKanalVorrat) and shown, in order, on the next one attached.
+// A worker that hands in more than kWartendMax steps ahead of the channel waits until it has caught up,
+// as it waited when it showed its output itself; the GUI thread and the thread running the queue never
+// wait here.
 class TKanalFolge {
 public:
+    static constexpr std::size_t kWartendMax = 4096;
+
     // A call on a channel: what it is told when it is attached or detached, or that the link is up.
     using Anruf = std::function<void(IKanalFuerVerbindung&)>;
 
@@ -57,12 +65,17 @@ private:
     // Hands in `schritt` and runs the queue unless another thread does. Returns the answer to it.
     int Einreihen(Schritt schritt);
     int Ausfuehren(const Schritt& schritt, bool eigener);
+    // Under lock_: the queue is let go; those waiting for it to catch up go on.
+    void Loslassen();
     void Anschliessen(const Schritt& schritt);
 
     std::mutex lock_;
+    std::condition_variable aufgeholt_;
     std::deque<Schritt> schritte_;
     std::uint64_t gezaehlt_ = 0;
     bool laeuft_ = false;
+    std::thread::id laeufer_;
+    int wartende_ = 0;
 
     // Touched only by the thread running the queue (the lock hands them from one such thread to the
     // next).

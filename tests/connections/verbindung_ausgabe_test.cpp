@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -115,45 +114,6 @@ TEST_F(VerbindungAusgabeTest, TextShownJustAsTheKeptTextRunsOutIsNotLeftBehind) 
                                         "Empfangen danach\r", "Prompt 3 Ende"}));
 }
 
-// Records, in one log for all channels, which channel was shown what.
-class LogKanal final : public IKanalFuerVerbindung {
-public:
-    struct Log {
-        std::mutex mutex;
-        std::vector<std::pair<int, std::string>> lines;
-    };
-    LogKanal(Log& log, int number) : log_(log), number_(number) {}
-
-    void Notify(void*) override {}
-    void Release() override {}
-    std::uint8_t GetStatus() const override { return 0; }
-    void StatusAktualisieren() override {}
-    void PromptAusgabe(std::string_view text, int) override { Record(text); }
-    void Prompt(std::string_view text, int) override { Record(text); }
-    int TextEmpfangen(std::string_view text) override {
-        Record(text);
-        return 0;
-    }
-    void TextGesendet(std::string_view text) override { Record(text); }
-    void Verbunden() override {}
-    void SetVerbindung(std::shared_ptr<IVerbindung>) override {}
-    void Getrennt(int) override {}
-    void VerbindungGeaendert() override {}
-    void CallChange() override {}
-    void StopAktualisieren() override {}
-    int GetNummer() const override { return number_; }
-    void MarkiereZeile(int) override {}
-
-private:
-    void Record(std::string_view text) {
-        const std::lock_guard lock(log_.mutex);
-        log_.lines.emplace_back(number_, std::string(text));
-    }
-
-    Log& log_;
-    int number_;
-};
-
 // Many threads show text while the channel is attached, detached and swapped: every piece is shown once,
 // each thread's in its own order, and what came while no channel was attached goes to the next one.
 TEST_F(VerbindungAusgabeTest, ManyThreadsShowingWhileTheChannelComesAndGoesLoseNothingAndKeepTheirOrder) {
@@ -161,10 +121,10 @@ TEST_F(VerbindungAusgabeTest, ManyThreadsShowingWhileTheChannelComesAndGoesLoseN
     constexpr int kStuecke = 1500;
     static_assert(kThreads * kStuecke < static_cast<int>(TKanalVorrat::kLimitStuecke));
     const auto connection = Make();
-    LogKanal::Log log;
-    std::vector<std::shared_ptr<LogKanal>> channels;
+    SharedKanalLog log;
+    std::vector<std::shared_ptr<RecordingKanal>> channels;
     for (int number = 1; number <= 3; ++number) {
-        channels.push_back(std::make_shared<LogKanal>(log, number));
+        channels.push_back(std::make_shared<RecordingKanal>(number, &log));
     }
     std::atomic<int> running{kThreads};
     std::vector<std::thread> threads;
@@ -187,8 +147,11 @@ TEST_F(VerbindungAusgabeTest, ManyThreadsShowingWhileTheChannelComesAndGoesLoseN
             running.fetch_sub(1);
         });
     }
-    for (std::size_t round = 0; running.load() > 0; ++round) {
+    // Swapped while they run, a bounded number of times: a thread that hands in without end holds the
+    // one running the queue for as long.
+    for (std::size_t round = 0; running.load() > 0 && round < 2000; ++round) {
         connection->SetKanal(round % 2 == 0 ? channels[round / 2 % 2] : nullptr);
+        std::this_thread::yield();
     }
     for (std::thread& thread : threads) {
         thread.join();
@@ -196,16 +159,62 @@ TEST_F(VerbindungAusgabeTest, ManyThreadsShowingWhileTheChannelComesAndGoesLoseN
     connection->SetKanal(channels[2]);
 
     std::vector<int> next(kThreads, 0);
-    std::set<int> shownOn;
-    for (const auto& [number, text] : log.lines) {
-        shownOn.insert(number);
-        const std::size_t blank = text.find(' ');
-        ASSERT_NE(blank, std::string::npos) << text;
-        const int t = std::stoi(text.substr(0, blank));
-        ASSERT_EQ(std::stoi(text.substr(blank + 1)), next[static_cast<std::size_t>(t)]++)
-            << "thread " << t << " on channel " << number;
+    for (const auto& [number, line] : log.lines) {
+        if (line == "Status") {
+            continue;
+        }
+        // "<what> [<kind>] <thread> <piece>"
+        const std::size_t blank = line.rfind(' ');
+        const std::size_t before = line.rfind(' ', blank - 1);
+        ASSERT_NE(before, std::string::npos) << line;
+        const auto t = static_cast<std::size_t>(std::stoi(line.substr(before + 1, blank - before - 1)));
+        ASSERT_LT(t, next.size()) << line;
+        ASSERT_EQ(std::stoi(line.substr(blank + 1)), next[t]++) << line << " on channel " << number;
     }
     EXPECT_EQ(next, std::vector<int>(kThreads, kStuecke));
+}
+
+// A worker far ahead of a channel that is slow to show waits for it to catch up, as it did when it showed
+// its output itself, so the queue cannot grow without end; nothing is lost.
+TEST_F(VerbindungAusgabeTest, AWorkerFarAheadOfTheChannelWaitsForItAndNothingIsLost) {
+    constexpr int kStuecke = static_cast<int>(TKanalFolge::kWartendMax) + 100;
+    const auto connection = Make();
+    const auto channel = std::make_shared<RecordingKanal>();
+    connection->SetKanal(channel);
+    Event haelt{EventReset::Manual, false};
+    Event weiter{EventReset::Manual, false};
+    struct SeamReset {
+        ~SeamReset() { TKanalFolge::SetNachSchrittForTests({}); }
+    } const seamReset;
+    // Only one thread at a time runs the queue: the first step after this is the slow one.
+    TKanalFolge::SetNachSchrittForTests([&] {
+        if (!haelt.IsSet()) {
+            haelt.Set();
+            WaitForAny({weiter}, kInfinite);
+        }
+    });
+    std::thread zeigt([&] { connection->ZeigeEmpfangenWeiter("erster"); });
+    ASSERT_EQ(WaitForAny({haelt}, 10000), 0);
+
+    std::atomic<int> gereicht{0};
+    std::thread voraus([&] {
+        for (int n = 0; n < kStuecke; ++n) {
+            connection->ZeigeEmpfangenWeiter(std::to_string(n));
+            gereicht.store(n + 1);
+        }
+    });
+    EXPECT_TRUE(PumpUntil([&] { return gereicht.load() >= static_cast<int>(TKanalFolge::kWartendMax); }));
+    EXPECT_EQ(gereicht.load(), static_cast<int>(TKanalFolge::kWartendMax)) << "waits for the channel";
+    weiter.Set();
+    zeigt.join();
+    voraus.join();
+
+    const std::vector<std::string> lines = channel->Lines();
+    ASSERT_EQ(lines.size(), 2U + kStuecke);
+    EXPECT_EQ(lines[1], "Empfangen erster");
+    for (int n = 0; n < kStuecke; ++n) {
+        ASSERT_EQ(lines[2 + static_cast<std::size_t>(n)], "Empfangen " + std::to_string(n));
+    }
 }
 
 TEST(KanalVorrat, PastItsBoundTheOldestGoesAndTheRestKeepsItsOrder) {
