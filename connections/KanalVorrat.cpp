@@ -7,9 +7,12 @@
 
 namespace quarn {
 
-void TKanalAusgabe::Zeigen(IKanalFuerVerbindung& channel) const {
+int TKanalAusgabe::Zeigen(IKanalFuerVerbindung& channel, bool antwort) const {
     switch (art) {
     case Art::Empfangen:
+        if (antwort) {
+            return channel.TextEmpfangen(text);
+        }
         channel.TextEmpfangenWeiter(text);
         break;
     case Art::Gesendet:
@@ -25,14 +28,20 @@ void TKanalAusgabe::Zeigen(IKanalFuerVerbindung& channel) const {
         // The row is known only once the text before is shown; the console row after it is asked.
         channel.MarkiereZeile(channel.LetzteEmpfangsZeile() - 1);
         break;
+    case Art::Zeile:
+        return antwort ? channel.LetzteEmpfangsZeile() : -1;
     }
+    return -1;
 }
 
 void TKanalVorrat::Behalten(TKanalAusgabe ausgabe) {
+    if (ausgabe.art == TKanalAusgabe::Art::Zeile) {
+        return;
+    }
     bytes_ += ausgabe.text.size();
     ausgaben_.push_back(std::move(ausgabe));
     bool verworfen = false;
-    while (bytes_ > kLimitBytes && ausgaben_.size() > 1) {
+    while ((bytes_ > kLimitBytes && ausgaben_.size() > 1) || ausgaben_.size() > kLimitStuecke) {
         bytes_ -= ausgaben_.front().text.size();
         ausgaben_.pop_front();
         verworfen = true;

@@ -76,9 +76,7 @@ void TVerbindungThread::SetHandlerForTests(Handler handler) {
 }
 
 void TVerbindungThread::BeforeHandler(TVerbindung& connection) {
-    if (const std::shared_ptr<IKanalFuerVerbindung> channel = connection.LinkAnnounceDue()) {
-        connection.AnnounceLink(*channel);
-    }
+    connection.LinkUp();
     if (!connection.IsRestored()) {
         connection.PlaySound(connection.GetAusgehend() ? 1 : 2);
     }

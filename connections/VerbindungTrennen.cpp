@@ -200,16 +200,12 @@ void TVerbindung::Getrennt(int reason) {
     trennGrund_.store(reason);
     state_.store(0);
     PlaySound(reason != 0 ? 5 : 4);
-    std::shared_ptr<IKanalFuerVerbindung> channel;
     {
         const Locker locker(lock_);
-        channel = std::move(channel_);
+        channel_.reset();
         entry_.reset();
     }
-    if (channel) {
-        channel->Getrennt(reason);
-        channel->SetVerbindung(nullptr);
-    }
+    KanalAbkoppeln(reason);
 }
 
 void TVerbindung::EndThread() {

@@ -517,20 +517,17 @@ void TVerbindung::Release() {
         list->Remove(shared_from_this());
     }
     StopTimer();
-    std::shared_ptr<IKanalFuerVerbindung> channel;
     std::shared_ptr<IStatus> status;
     {
         const Locker locker(lock_);
         entry_.reset();
         handler_.reset();
         job_.reset();
-        channel = std::move(channel_);
-        vorrat_.Leeren();
+        channel_.reset();
         status = status_;
     }
-    if (channel) {
-        channel->SetVerbindung(nullptr);
-    }
+    folge_.NichtsMehrBehalten();
+    KanalAbkoppeln(std::nullopt);
     if (status) {
         status->Release();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connections/KanalVorrat.h"
+#include "connections/KanalFolge.h"
 #include "foundation/InterfacesU.h"
 #include "foundation/QueueU.h"
 #include "platform/CriticalSection.h"
@@ -154,9 +154,9 @@ public:
 
     // ---- IVerbindungFuerModul ----
     const Event* GetHandle(int id) const override;
-    // Without a channel (or while kept output is still being shown on it) the output is kept and
-    // shown, in order, when a channel is attached: ZeigeEmpfangen then gives -1, as does
-    // LetzteEmpfangsZeile.
+    // Without a channel the output is kept and shown, in order, when a channel is attached. Output
+    // another thread is showing on the channel at the time waits for that thread to show it in turn.
+    // ZeigeEmpfangen and LetzteEmpfangsZeile give -1 in either case.
     int ZeigeEmpfangen(std::string_view text) override;
     void ZeigeEmpfangenWeiter(std::string_view text) override;
     int LetzteEmpfangsZeile() override;
@@ -216,15 +216,13 @@ private:
     void StartTimer();
     void StopTimer();
     void EndThread();
-    // The thread reached the point where the channel learns the link is up. Returns the channel to
-    // tell, or null when none is attached yet: then SetKanal tells it.
-    std::shared_ptr<IKanalFuerVerbindung> LinkAnnounceDue();
+    // The thread reached the point where the channel learns the link is up: the one attached now, or
+    // else the next one, is told once.
+    void LinkUp();
     void AnnounceLink(IKanalFuerVerbindung& channel) const;
-    // The channel to show on at once, or null when the output was kept for a channel to come.
-    std::shared_ptr<IKanalFuerVerbindung> KanalOderBehalten(TKanalAusgabe::Art art,
-                                                            std::string_view text = {}, int kind = 0);
-    // Shows what was kept on the channel just attached, until nothing is left.
-    void Nachholen(IKanalFuerVerbindung& channel);
+    // Detaches the channel in the order of the output: it is told the link went down (with `reason`)
+    // after all that was shown before.
+    void KanalAbkoppeln(std::optional<int> reason);
 
     const std::weak_ptr<TGeraet> device_;
     const bool hadDevice_;
@@ -242,13 +240,8 @@ private:
     std::string digis_;
     std::string realPath_;
     std::string myCall_;
+    // The channel as last set; the output reaches it through folge_, in order.
     std::shared_ptr<IKanalFuerVerbindung> channel_;
-    // An outgoing link may come up before its caller attaches the channel; it is told exactly once.
-    bool announceDue_ = false;
-    bool announced_ = false;
-    // Output meant for the channel while there was none, and the replays running on an attached one.
-    TKanalVorrat vorrat_;
-    int nachholen_ = 0;
     std::int32_t handle_ = 0;
     std::atomic<std::uint8_t> state_{2};
     std::atomic<std::uint8_t> discLevel_{0};
@@ -281,6 +274,9 @@ private:
 
     std::array<ClientSlot, kClientSlots> clients_;
     std::unique_ptr<TVerbindungThread> thread_;
+    // Everything shown on the channel, and attaching and detaching it, in one order. An outgoing link
+    // may come up before its caller attaches the channel; it is told exactly once.
+    TKanalFolge folge_;
     // The graceful-disconnect timer; touched on the GUI thread only.
     QPointer<QTimer> timer_;
     std::atomic<bool> timerArmed_{false};

@@ -251,8 +251,13 @@ bool TDateiEmpfangenPostprozessor::Speichern() {
     const std::string call = connection_ ? connection_->Get_Call() : std::string();
     std::filesystem::path ziel = EmpfangsPfad(ordner, item_->GetAnzeigename(), call);
     datei->Close();
+    // A crash in the move (a copy, onto another file system) must not cost the whole reception.
+    const std::filesystem::path quelle = datei->FileName();
+    FertigVermerken(quelle, ziel);
     int fehler = 0;
-    if (MoveFileKio(datei->FileName(), ziel, true, &fehler)) {
+    const bool bewegt = MoveFileKio(quelle, ziel, true, &fehler);
+    FertigVermerkEntfernen(quelle);
+    if (bewegt) {
         // Private only while it was arriving: a stored file is like any download.
         if (!GiveUsualMode(ziel)) {
             DebOutObj(kClass, "Speichern", "Rechte nicht gesetzt: " + ziel.string());
@@ -355,7 +360,8 @@ bool TDateiEmpfangenPostprozessor::BinSplitCombine() {
         geschrieben = fehler == 0;
     }
     if (!geschrieben) {
-        meldung += "Fehler beim Schreiben der Zieldatei:\r" + Anzeige(ziel) + Ursache(fehler) + "\r" + teileLiegen;
+        meldung +=
+            "Fehler beim Schreiben der Zieldatei:\r" + Anzeige(ziel) + Ursache(fehler) + "\r" + teileLiegen;
         KanalPrompt(meldung);
         return false;
     }

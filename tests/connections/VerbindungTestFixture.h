@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarn::test {
@@ -52,10 +53,18 @@ public:
     std::atomic<int> lastLevel{-1};
 };
 
-// A channel that records every call as one line ("Verbunden", "Getrennt 1", "Gesendet <text>", ...).
+// Lines of several channels in the order they were recorded, each with its channel's number.
+struct SharedKanalLog {
+    std::mutex mutex;
+    std::vector<std::pair<int, std::string>> lines;
+};
+
+// A channel that records every call as one line ("Verbunden", "Getrennt 1", "Gesendet <text>", ...), and
+// also in `shared` when given.
 class RecordingKanal final : public IKanalFuerVerbindung {
 public:
-    explicit RecordingKanal(int number = 3) : number_(number) {}
+    explicit RecordingKanal(int number = 3, SharedKanalLog* shared = nullptr)
+        : number_(number), shared_(shared) {}
 
     void Notify(void*) override {}
     void Release() override {}
@@ -102,11 +111,16 @@ public:
 
 private:
     void Record(std::string line) {
+        if (shared_ != nullptr) {
+            const std::lock_guard lock(shared_->mutex);
+            shared_->lines.emplace_back(number_, line);
+        }
         const std::lock_guard lock(mutex_);
         lines_.push_back(std::move(line));
     }
 
     int number_;
+    SharedKanalLog* shared_;
     std::atomic<int> empfangen_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;

@@ -2,13 +2,18 @@
 // told, what the operator was told is kept left alone, and trash records a crash cut off removed.
 #include "BinSplitTestWriter.h"
 #include "DidaditReceiveFixture.h"
+#include "connections/send/DateiSendenU.h"
+#include "connections/transfer/DateiEmpfangenPostprozessorU.h"
 #include "connections/transfer/EmpfangsGroesseU.h"
 #include "connections/transfer/UnfertigeDateienU.h"
 #include "connections/transfer/VerbindungAutobinReceiveU.h"
 #include "foundation/CrcU.h"
+#include "foundation/FileStreamKioU.h"
 #include "platform/Codepage.h"
 #include "platform/XdgPaths.h"
+#include "support/KillWhileWriting.h"
 
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
@@ -274,6 +279,156 @@ TEST_F(UnfertigeDateien, ATrashLinkedAwayTakesNothingAndTheStartSaysSo) {
     fs::remove(trash);
     fs::remove_all(fremd);
     fs::remove_all(ordner);
+}
+
+// A receive folder on another file system than "Incomplete Files", so the last step of a reception is
+// a copy; removed at the end. Empty when there is none.
+class AnderesDateisystem {
+public:
+    AnderesDateisystem() {
+        char vorlage[] = "/dev/shm/quarn-empfang-XXXXXX";
+        if (::mkdtemp(vorlage) == nullptr) {
+            return;
+        }
+        ordner_ = vorlage;
+        struct stat hier {};
+        struct stat dort {};
+        fs::create_directories(IncompleteFilesFolder());
+        if (::stat(IncompleteFilesFolder().c_str(), &hier) != 0 || ::stat(ordner_.c_str(), &dort) != 0 ||
+            hier.st_dev == dort.st_dev) {
+            fs::remove_all(ordner_);
+            ordner_.clear();
+        }
+    }
+    ~AnderesDateisystem() {
+        if (!ordner_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(ordner_, ignored);
+        }
+    }
+    AnderesDateisystem(const AnderesDateisystem&) = delete;
+    AnderesDateisystem& operator=(const AnderesDateisystem&) = delete;
+    const fs::path& Ordner() const { return ordner_; }
+
+private:
+    fs::path ordner_;
+};
+
+// Hands `datei`, whose data are complete and checked, to the last step of its reception, as a receiver
+// does.
+void Speichern(const std::shared_ptr<IVerbindung>& verbindung, const fs::path& datei,
+               const std::string& name) {
+    auto stream = std::make_unique<TFileStreamKio>();
+    stream->SetFileName(datei);
+    stream->SetMode(fmOpenReadWrite | fmShareExclusive);
+    stream->Open();
+    auto item = std::make_shared<TDateiSenden>(verbindung);
+    item->SetDateiname(datei);
+    item->SetAnzeigename(name);
+    item->SetStream(std::move(stream));
+    TDateiEmpfangenPostprozessor(verbindung).Execute(item);
+    item->Release();
+}
+
+// Killed while the last step copies a whole, checked reception onto another file system: the next start
+// stores it under its name and says where; nothing goes to the trash under a name nobody knows.
+TEST_F(UnfertigeDateien, AReceptionKilledInItsFinalCopyIsStoredUnderItsNameAtTheNextStart) {
+    const AnderesDateisystem anderes;
+    if (anderes.Ordner().empty()) {
+        GTEST_SKIP() << "no other file system to hold a receive folder";
+    }
+    const fs::path ordner = IncompleteFilesFolder();
+    const std::string inhalt = ZufallsDatei(300000, 83);
+    const std::string digest = MD5DigestToHex(DigestVon(inhalt));
+    struct Fall {
+        const char* name;
+        fs::path datei;
+        fs::path index; // the DIDADIT index beside it, when there is one
+    };
+    const Fall faelle[] = {
+        {"AutoBIN", ordner / "0123456789ABCDEF0123456789ABCDEF.qvf", {}},
+        {"DIDADIT", ordner / (digest + ".qvf"), ordner / (digest + ".qvi")},
+    };
+    TOrdner().SetEmpfang(anderes.Ordner());
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const std::string name = std::string(fall.name) + ".bin";
+        WriteFile(fall.datei, inhalt);
+        if (!fall.index.empty()) {
+            WriteFile(fall.index, "[Blocks]\r\n0000=0,299999\r\n");
+        }
+        ASSERT_TRUE(KilledWhileWriting(inhalt.size() / 3, [&] { Speichern(connection, fall.datei, name); }));
+        ASSERT_EQ(ReadFile(fall.datei), inhalt) << "killed before the move was done";
+        ASSERT_FALSE(fs::exists(anderes.Ordner() / name));
+
+        const TUnfertigeBeimStart start = UnfertigeDateienBeimStart();
+
+        EXPECT_TRUE(start.weggeraeumt.empty());
+        EXPECT_EQ(NeuImTrash(), 0U);
+        EXPECT_EQ(ReadFile(anderes.Ordner() / name), inhalt);
+        EXPECT_TRUE(Unfertig().empty()) << ::testing::PrintToString(Unfertig());
+        ASSERT_EQ(start.fertiggestellt.size(), 1U);
+        EXPECT_EQ(start.fertiggestellt[0].ziel, anderes.Ordner() / name);
+        EXPECT_TRUE(start.fertiggestellt[0].liegt.empty());
+        EXPECT_EQ(BeimStartMeldung(start), "Vollständig empfangene Dateien, deren Speichern unterbrochen "
+                                           "wurde, sind jetzt gespeichert:\n\n" +
+                                               (anderes.Ordner() / name).string());
+        EXPECT_EQ(BeimStartMeldung(UnfertigeDateienBeimStart()), "") << "nothing is left for the start after";
+    }
+}
+
+// The crash came after the copy had its name, before the original went: the copy is the stored file,
+// and no second one is made beside it.
+TEST_F(UnfertigeDateien, AFinishedReceptionWhoseCopyWasAlreadyNamedIsNotStoredTwice) {
+    fs::create_directories(IncompleteFilesFolder());
+    const fs::path datei = IncompleteFilesFolder() / "00000000000000000000000000000004.qvf";
+    const fs::path ziel = empfang / "brief.txt";
+    WriteFile(datei, "Inhalt");
+    WriteFile(ziel, "Inhalt");
+    FertigVermerken(datei, ziel);
+
+    const TUnfertigeBeimStart start = UnfertigeDateienBeimStart();
+
+    ASSERT_EQ(start.fertiggestellt.size(), 1U);
+    EXPECT_EQ(start.fertiggestellt[0].ziel, ziel);
+    EXPECT_EQ(Dateien(empfang.path()), std::vector<fs::path>{ziel});
+    EXPECT_TRUE(Unfertig().empty());
+    EXPECT_EQ(NeuImTrash(), 0U);
+}
+
+// When the receive folder cannot take the file at the next start either, it stays, with the operator told
+// its name and where it lies, until a start can store it.
+TEST_F(UnfertigeDateien, AFinishedReceptionThatCannotBeStoredAtStartStaysAndIsToldUnderItsName) {
+    const AnderesDateisystem anderes;
+    if (anderes.Ordner().empty()) {
+        GTEST_SKIP() << "no other file system to hold a receive folder";
+    }
+    const fs::path empfang = anderes.Ordner() / "Empfang";
+    TOrdner().SetEmpfang(empfang);
+    const fs::path datei = IncompleteFilesFolder() / "00000000000000000000000000000003.qvf";
+    const std::string inhalt = ZufallsDatei(200000, 89);
+    WriteFile(datei, inhalt);
+    ASSERT_TRUE(KilledWhileWriting(inhalt.size() / 2, [&] { Speichern(connection, datei, "bild.jpg"); }));
+    // The folder went, and a file took its name.
+    fs::remove_all(empfang);
+    WriteFile(empfang, "");
+
+    for (int start = 0; start < 2; ++start) {
+        const TUnfertigeBeimStart ergebnis = UnfertigeDateienBeimStart();
+        EXPECT_TRUE(ergebnis.weggeraeumt.empty());
+        EXPECT_EQ(ReadFile(datei), inhalt);
+        EXPECT_EQ(BeimStartMeldung(ergebnis),
+                  "Vollständig empfangene Dateien konnten noch nicht gespeichert werden (beim nächsten Start "
+                  "wird es wieder versucht):\n\nbild.jpg\n  liegt in " +
+                      datei.string());
+    }
+    EXPECT_EQ(NeuImTrash(), 0U);
+
+    fs::remove(empfang);
+    const TUnfertigeBeimStart ergebnis = UnfertigeDateienBeimStart();
+    ASSERT_EQ(ergebnis.fertiggestellt.size(), 1U);
+    EXPECT_EQ(ReadFile(empfang / "bild.jpg"), inhalt);
+    EXPECT_TRUE(Unfertig().empty());
 }
 
 } // namespace
