@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -189,7 +190,9 @@ std::optional<TFertiggestellt> Fertigstellen(const std::filesystem::path& vermer
     }
     Entfernen(Index(datei));
     Entfernen(vermerk);
-    SyncFolder(vermerk.parent_path());
+    if (const OwnFolder ordner = OwnFolder::Open(vermerk.parent_path(), false); ordner.Usable()) {
+        ordner.Sync();
+    }
     DebOutObj(kUnit, "BeimStart", "Fertig gespeichert: " + datei.string() + " -> " + nach.string());
     return TFertiggestellt{nach, {}};
 }
@@ -228,16 +231,20 @@ void FertigVermerken(const std::filesystem::path& datei, const std::filesystem::
         return;
     }
     const std::filesystem::path absolut = std::filesystem::absolute(ziel);
-    if (const int fehler = WriteFileReplacing(Vermerk(datei), absolut.string(), 0600); fehler != 0) {
+    const OwnFolder ordner = OwnFolder::Open(datei.parent_path(), false);
+    const int fehler = ordner.Usable()
+                           ? ordner.ReplaceFile(Vermerk(datei).filename().string(), absolut.string(), 0600)
+                           : (ordner.Error() != 0 ? ordner.Error() : EACCES);
+    if (fehler != 0) {
         DebOutObj(kUnit, "Vermerken", "Nicht vermerkt (" + std::to_string(fehler) + "): " + datei.string());
     }
 }
 
 void FertigVermerkEntfernen(const std::filesystem::path& datei) {
     const std::filesystem::path vermerk = Vermerk(datei);
-    std::error_code ignored;
-    if (std::filesystem::remove(vermerk, ignored)) {
-        SyncFolder(vermerk.parent_path());
+    const OwnFolder ordner = OwnFolder::Open(vermerk.parent_path(), false);
+    if (ordner.Usable() && ordner.Remove(vermerk.filename().string()) == 0) {
+        ordner.Sync();
     }
 }
 
