@@ -128,6 +128,7 @@ void TGeraetHostmode::NachrichtenBehandeln() {
 
 void TGeraetHostmode::Zyklus() {
     mehrArbeit_ = false;
+    ++zyklusNummer_;
     // What came while the TNC was busy goes first: a connect, a disconnect or a typed line does not
     // wait for a round over every channel.
     Zwischendurch(-1);
@@ -252,7 +253,7 @@ bool TGeraetHostmode::MonitorLesen() {
 
 bool TGeraetHostmode::FrischeDatenIrgendwo() const {
     for (int c = 1; c < kKanaele; ++c) {
-        if (IstLinkKanal(c) && FrischeDaten(c)) {
+        if (IstLinkKanal(c) && WartetAufBesuch(c)) {
             return true;
         }
     }
@@ -267,18 +268,35 @@ bool TGeraetHostmode::FrischeDaten(int c) const {
     return connection && !connection->GetTransmitQueue().IsEmpty();
 }
 
+bool TGeraetHostmode::WartetAufBesuch(int c) const {
+    return Zustand(c).zurueckgehaltenIn != zyklusNummer_ && FrischeDaten(c);
+}
+
 void TGeraetHostmode::Zwischendurch(int aktiv) {
     if (zwischendurch_) {
         return;
     }
     zwischendurch_ = true;
     NachrichtenBehandeln();
-    // Between two polls of a channel only the messages: a connect's report waits for the next gap.
+    // Between two polls of a channel only the messages: a line's visit and a connect's report wait
+    // for the next gap between two channels.
     for (int c = 1; aktiv < 0 && c < kKanaele; ++c) {
         if (!IstLinkKanal(c)) {
             continue;
         }
         const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
+        if (connection && WartetAufBesuch(c)) {
+            // A line does not wait for the rest of a long round: its link gets its status visit here,
+            // as in the status pass, and the round goes on where it stopped.
+            if (IsTerminated()) {
+                break;
+            }
+            KanalStatus(c, connection, false);
+            if (FrischeDaten(c)) {
+                Zustand(c).zurueckgehaltenIn = zyklusNummer_; // held back: tried again at the pass
+            }
+            continue;
+        }
         if (connection && connection->GetState() == 2) {
             // A connect the TNC took: its report is read now and then, not only when a round over
             // every channel reaches it. As in the status pass: the stop check only before a channel

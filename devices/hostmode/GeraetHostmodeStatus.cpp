@@ -6,7 +6,6 @@
 #include "foundation/DebOutU.h"
 #include "foundation/QueueU.h"
 #include "platform/Clock.h"
-#include "platform/ThreadMessageQueue.h"
 
 #include <algorithm>
 #include <thread>
@@ -130,7 +129,7 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
         ~Merken() { flag = !frisch && !queue.IsEmpty(); }
     } merken{Zustand(c).sendetSchon, connection->GetTransmitQueue()};
     const TStringQueue& queue = connection->GetTransmitQueue();
-    const bool fensterOffen = kFensterFrames - zaehler.ungesendet - zaehler.unbestaetigt >= 1;
+    const bool fensterOffen = Fenster(zaehler) >= 1;
     if (queue.IsEmpty() || !fensterOffen) {
         return 0;
     }
@@ -159,13 +158,12 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
     const TSendePlan plan = SendePlan(zaehler, queue.IsEmpty(), TBufferAntwort{code, reply});
     int gesendet = 0;
     if (plan.frames > 0 && GetKanalVerbindung(c) == connection) {
-        gesendet = DatenSenden(c, connection, plan.frames, zaehler.ungesendet + zaehler.unbestaetigt);
+        gesendet = DatenSenden(c, connection, plan.frames);
     }
     return GetKanalVerbindung(c) == connection ? gesendet : -1;
 }
 
-int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& connection, int window,
-                                 int imTnc) {
+int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& connection, int window) {
     TStringQueue& queue = connection->GetTransmitQueue();
     int code = 0;
     std::string reply;
@@ -177,7 +175,7 @@ int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& conn
             queue.PopString();
             continue;
         }
-        if (!InformationSenden(c, head, imTnc, code, reply)) {
+        if (!InformationSenden(c, head, code, reply)) {
             return gesendet;
         }
         const TNachSenden folge = NachSenden(code);
@@ -190,49 +188,33 @@ int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& conn
         }
         queue.PopChars(kMaxText);
         --window;
-        ++imTnc;
         ++gesendet;
         // The echo or the acknowledgement is on its way: the loop does not pause for it.
         mehrArbeit_ = true;
         linkVerkehr_ = true;
-        if (Messages().HasMessage()) {
-            // A full window takes a while: a connect or a disconnect does not wait for all of it.
-            NachrichtenBehandeln();
-            if (GetKanalVerbindung(c) != connection) {
-                return gesendet;
-            }
-        }
+        // No thread message here: a connect's or a disconnect's commands between "@B" and the last frame
+        // it allows would send the rest on counts that no longer hold. They wait for the visit's end.
     }
     return gesendet;
 }
 
-bool TGeraetHostmode::InformationSenden(int c, std::string_view data, int& imTnc, int& code,
-                                        std::string& reply) {
+bool TGeraetHostmode::InformationSenden(int c, std::string_view data, int& code, std::string& reply) {
     while (!Befehl(c, false, code, reply, data)) {
+        // A frame that went out in full reached the TNC, and only its reply was lost. The TNC's counts
+        // cannot tell that apart: an acknowledgement during the resynchronisation lowers them by as much
+        // as the frame raised them. Sent again, the frame would reach the other station twice; taken as
+        // sent, it is lost only by a TNC that lost its state with it, and its link then ends anyway.
+        const bool ganz = RahmenGanzGeschrieben();
         if (IsTransportStopped() || !Resync()) {
             return false;
         }
-        // Only the reply may have been lost: a frame the TNC took shows in its counts, and sent again it
-        // would reach the other station twice.
-        int lCode = 0;
-        std::string lText;
-        if (!Sende(c, true, lCode, lText, "L")) {
-            return false;
-        }
-        const std::optional<TLinkZaehler> zaehler = LZaehlerLesen(lCode, lText);
-        if (!zaehler) {
-            continue;
-        }
-        const int jetzt = zaehler->ungesendet + zaehler->unbestaetigt;
-        if (jetzt > imTnc) {
+        if (ganz) {
             DebOutObjFmt(KlassenName(), "Run", "Kanal %d: Frame ohne Antwort angenommen, nicht wiederholt.",
                          c);
-            imTnc = jetzt - 1; // the caller counts the frame
             code = 0;
             reply.clear();
             return true;
         }
-        imTnc = jetzt;
     }
     return true;
 }

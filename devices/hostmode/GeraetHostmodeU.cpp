@@ -212,6 +212,7 @@ bool TGeraetHostmode::Befehl(int channel, bool command, int& code, std::string& 
         return true;
     }
     code = -1;
+    rahmenGanz_ = false;
     bool ok = true;
     const auto fehler = [&](const char* id, const std::string& message) {
         ok = false;
@@ -246,6 +247,7 @@ bool TGeraetHostmode::Befehl(int channel, bool command, int& code, std::string& 
     } else if (written < data.size()) {
         fehler("2b", "Daten unvollständig geschrieben");
     }
+    rahmenGanz_ = ok;
 
     bool failed = false;
     if (!Vorrat(1, failed)) {

@@ -120,6 +120,8 @@ public:
     // ---- protocol, device thread only ----
     // One transaction; false when any step failed (code and text keep what was read).
     bool Befehl(int channel, bool command, int& code, std::string& text, std::string_view data);
+    // The last Befehl wrote its frame in full (whatever became of the reply).
+    bool RahmenGanzGeschrieben() const { return rahmenGanz_; }
     // The retry idiom: Befehl until it succeeds, Resync after each failure; false only on the stop request.
     bool Sende(int channel, bool command, int& code, std::string& text, std::string_view data);
     // The five check bytes at once; true when a reply 01 02 came. In step only at a known frame boundary.
@@ -241,6 +243,7 @@ private:
     // stop request cut short may still be on its way.
     bool imTakt_ = false;
     bool antwortOffen_ = false;
+    bool rahmenGanz_ = false;
     // Bytes read from the line and not yet taken: replies are read in whole pieces, not byte by byte.
     std::string eingang_;
 
@@ -354,6 +357,8 @@ private:
     bool FrischeDaten(int c) const;
     // Fresh data on any link: the round's polls are cut short for the status pass that sends it.
     bool FrischeDatenIrgendwo() const;
+    // Fresh data whose visit between two channels was not held back this cycle.
+    bool WartetAufBesuch(int c) const;
     // Between two exchanges of the round: the thread messages, and, outside a channel's polls
     // (`aktiv` < 0), the report of a connect being set up. Not nested.
     void Zwischendurch(int aktiv);
@@ -382,12 +387,11 @@ private:
     // "@B" and the frames of one link after its "L": the frames sent, -1 when the link went meanwhile
     // or the stop request came.
     int KanalSenden(int c, const std::shared_ptr<IVerbindung>& connection, TLinkZaehler zaehler);
-    // At most `window` frames from the queue's head. `imTnc`: the frames the TNC holds unsent or
-    // unacknowledged before the first of these.
-    int DatenSenden(int c, const std::shared_ptr<IVerbindung>& connection, int window, int imTnc);
-    // One information frame, sent again after a failed exchange only when the TNC's counts show it
-    // did not take it; `imTnc` follows the counts. False only on the stop request.
-    bool InformationSenden(int c, std::string_view data, int& imTnc, int& code, std::string& reply);
+    // At most `window` frames from the queue's head.
+    int DatenSenden(int c, const std::shared_ptr<IVerbindung>& connection, int window);
+    // One information frame, sent again after a failed exchange only when it did not go out in full.
+    // False only on the stop request.
+    bool InformationSenden(int c, std::string_view data, int& code, std::string& reply);
     void TrennenNachricht(int c);
     void GetoetetSetzen(int c, bool killed);
     // The shut-down save of the live links under the device key.
@@ -405,6 +409,8 @@ private:
         std::optional<std::uint64_t> ofFaelligSeit;
         // "O" was asked, "F" is still due.
         bool nurFrack = false;
+        // The cycle whose visit between two channels sent nothing of the fresh data.
+        std::uint64_t zurueckgehaltenIn = 0;
     };
     TKanalZustand& Zustand(int c) { return kanalZustand_[static_cast<std::size_t>(c)]; }
     const TKanalZustand& Zustand(int c) const { return kanalZustand_[static_cast<std::size_t>(c)]; }
@@ -413,6 +419,7 @@ private:
     std::atomic<bool> mehrArbeit_{false};
     std::atomic<bool> imPause_{false};
     bool zwischendurch_ = false;
+    std::uint64_t zyklusNummer_ = 1;
     // A link has frames on their way or data read since the last status pass: channel 0 is read in
     // short portions. When the first portion since channel 0's last full read was cut short.
     bool linkVerkehr_ = false;
