@@ -4,6 +4,7 @@
 #include "devices/channel/KanaeleU.h"
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
+#include "devices/hostmode/HostmodeLauf.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
@@ -55,17 +56,17 @@ void TGeraetHostmode::EigeneRufzeichenAbonnieren() {
 
 void TGeraetHostmode::Schleife() {
     // Every start, and so every restart after a change of settings, begins with a full check.
-    pollZaehler_ = 0;
-    statusZeitGesetzt_ = false;
-    headerPending_ = false;
-    linkVerkehr_ = false;
-    monitorGekuerztSeit_.reset();
+    Lauf().pollZaehler = 0;
+    Lauf().statusZeitGesetzt = false;
+    Lauf().headerPending = false;
+    Lauf().linkVerkehr = false;
+    Lauf().monitorGekuerztSeit.reset();
     while (!IsTerminated()) {
         Zyklus();
         // The pause is only for a TNC with nothing for us: with more waiting, or frames just sent
         // whose echo or acknowledgement is on its way, the next cycle follows at once. A thread
         // message ends the pause early.
-        if (mehrArbeit_) {
+        if (Lauf().mehrArbeit) {
             std::this_thread::yield();
         } else if (!Pause()) {
             break;
@@ -99,7 +100,7 @@ bool TGeraetHostmode::Pause() {
         ~InDerPause() { flag = false; }
         InDerPause(const InDerPause&) = delete;
         InDerPause& operator=(const InDerPause&) = delete;
-    } const inDerPause(imPause_);
+    } const inDerPause(Lauf().imPause);
     const std::uint64_t ende = Clock().NowMs() + kZyklusMs;
     for (std::uint64_t jetzt = Clock().NowMs(); jetzt < ende; jetzt = Clock().NowMs()) {
         const auto scheibe = static_cast<std::uint32_t>(std::min<std::uint64_t>(ende - jetzt, kZyklusMs));
@@ -127,25 +128,25 @@ void TGeraetHostmode::NachrichtenBehandeln() {
 }
 
 void TGeraetHostmode::Zyklus() {
-    mehrArbeit_ = false;
-    ++zyklusNummer_;
+    Lauf().mehrArbeit = false;
+    ++Lauf().zyklusNummer;
     // What came while the TNC was busy goes first: a connect, a disconnect or a typed line does not
     // wait for a round over every channel.
     Zwischendurch(-1);
-    const int zaehler = pollZaehler_;
+    const int zaehler = Lauf().pollZaehler;
     const bool fullCheck = zaehler < 1 || zaehler > 50;
-    pollZaehler_ = fullCheck ? 1 : zaehler + 1;
+    Lauf().pollZaehler = fullCheck ? 1 : zaehler + 1;
     if (fullCheck) {
         if (const TConfig* config = Config()) {
             const std::int32_t flags = config->GetMonitorFlags();
-            if (flags != monitorFlags_) {
-                monitorFlags_ = flags;
+            if (flags != Lauf().monitorFlags) {
+                Lauf().monitorFlags = flags;
                 SetMonitor();
             }
         }
     }
     std::vector<int> liste;
-    if (extended_ && !fullCheck) {
+    if (Lauf().extended && !fullCheck) {
         int code = 0;
         std::string reply;
         if (!Sende(kLetzterKanal, true, code, reply, "G")) {
@@ -156,11 +157,11 @@ void TGeraetHostmode::Zyklus() {
             liste.push_back(static_cast<std::uint8_t>(byte) - 1);
         }
         // Whatever was pending may have grown while it was read: the next cycle asks again at once.
-        mehrArbeit_ = !liste.empty();
+        Lauf().mehrArbeit = !liste.empty();
         // Every frame on the air makes monitor reports: a link's data goes before them.
         std::stable_partition(liste.begin(), liste.end(), [](int c) { return c != 0; });
         if (liste.empty() || liste.back() != 0) {
-            monitorGekuerztSeit_.reset(); // nothing waits there: no report was put off
+            Lauf().monitorGekuerztSeit.reset(); // nothing waits there: no report was put off
         }
         Zwischendurch(-1);
     } else {
@@ -171,7 +172,7 @@ void TGeraetHostmode::Zyklus() {
             return;
         }
         if (c >= 0 && c < kKanaele && KanalAbfragen(c, fullCheck)) {
-            mehrArbeit_ = true;
+            Lauf().mehrArbeit = true;
         }
         Zwischendurch(-1);
         std::this_thread::yield();
@@ -185,20 +186,20 @@ void TGeraetHostmode::Zyklus() {
 }
 
 bool TGeraetHostmode::IstLinkKanal(int c) const {
-    return (c >= 1 && c <= kanalAnzahl_) || (c > 0 && c == pactorKanal_);
+    return (c >= 1 && c <= Lauf().kanalAnzahl) || (c > 0 && c == Lauf().pactorKanal);
 }
 
 std::vector<int> TGeraetHostmode::PollListe(bool fullCheck) {
     // The extended poll names the channels with something pending; its full check asks every link.
     // The monitor's channel 0 comes last, so that a link's data does not wait behind its reports.
     std::vector<int> liste;
-    for (int c = 1; c <= kanalAnzahl_; ++c) {
+    for (int c = 1; c <= Lauf().kanalAnzahl; ++c) {
         liste.push_back(c);
     }
-    if (pactorKanal_ > kanalAnzahl_) {
-        liste.push_back(pactorKanal_);
+    if (Lauf().pactorKanal > Lauf().kanalAnzahl) {
+        liste.push_back(Lauf().pactorKanal);
     }
-    if (!extended_) {
+    if (!Lauf().extended) {
         liste.push_back(0);
     }
     return liste;
@@ -207,7 +208,7 @@ std::vector<int> TGeraetHostmode::PollListe(bool fullCheck) {
 bool TGeraetHostmode::KanalAbfragen(int c, bool fullCheck) {
     int code = 0;
     std::string text;
-    if (c > kanalAnzahl_ && !IstLinkKanal(c)) {
+    if (c > Lauf().kanalAnzahl && !IstLinkKanal(c)) {
         // Not a channel the device serves: what waits there is read away.
         for (int i = 0; i < kPollsKanal; ++i) {
             if (!Sende(c, true, code, text, "G")) {
@@ -235,18 +236,19 @@ bool TGeraetHostmode::MonitorLesen() {
     // off for kMonitorAufschubMs by a link that keeps sending get a full read, which only a line
     // going out meanwhile cuts short; a read that began with the links quiet was their chance.
     const std::uint64_t jetzt = Clock().NowMs();
-    const bool ruhig = !linkVerkehr_;
-    const bool voll = !ruhig && monitorGekuerztSeit_ && jetzt - *monitorGekuerztSeit_ >= kMonitorAufschubMs;
+    const bool ruhig = !Lauf().linkVerkehr;
+    const bool voll =
+        !ruhig && Lauf().monitorGekuerztSeit && jetzt - *Lauf().monitorGekuerztSeit >= kMonitorAufschubMs;
     if (voll) {
-        linkVerkehr_ = false;
+        Lauf().linkVerkehr = false;
     }
     bool check = false;
     const bool mehr = KanalLesen(0, kPollsKanal0, check, std::nullopt, true, kPollsMonitorAnteil);
-    const bool gekuerzt = mehr && linkVerkehr_;
+    const bool gekuerzt = mehr && Lauf().linkVerkehr;
     if (!mehr || ruhig || (voll && !gekuerzt)) {
-        monitorGekuerztSeit_.reset();
-    } else if (!monitorGekuerztSeit_) {
-        monitorGekuerztSeit_ = jetzt;
+        Lauf().monitorGekuerztSeit.reset();
+    } else if (!Lauf().monitorGekuerztSeit) {
+        Lauf().monitorGekuerztSeit = jetzt;
     }
     return mehr;
 }
@@ -261,22 +263,27 @@ bool TGeraetHostmode::FrischeDatenIrgendwo() const {
 }
 
 bool TGeraetHostmode::FrischeDaten(int c) const {
-    if (Zustand(c).sendetSchon) {
+    const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
+    if (!connection || connection->GetTransmitQueue().IsEmpty()) {
         return false;
     }
-    const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
-    return connection && !connection->GetTransmitQueue().IsEmpty();
+    const THostmodeLinkZustand* link = Lauf().LinkWennDa(c, connection);
+    return link == nullptr || !link->sendetSchon;
 }
 
 bool TGeraetHostmode::WartetAufBesuch(int c) const {
-    return Zustand(c).zurueckgehaltenIn != zyklusNummer_ && FrischeDaten(c);
+    if (!FrischeDaten(c)) {
+        return false;
+    }
+    const THostmodeLinkZustand* link = Lauf().LinkWennDa(c, GetKanalVerbindung(c));
+    return link == nullptr || link->zurueckgehaltenIn != Lauf().zyklusNummer;
 }
 
 void TGeraetHostmode::Zwischendurch(int aktiv) {
-    if (zwischendurch_) {
+    if (Lauf().zwischendurch) {
         return;
     }
-    zwischendurch_ = true;
+    Lauf().zwischendurch = true;
     NachrichtenBehandeln();
     // Between two polls of a channel only the messages: a line's visit and a connect's report wait
     // for the next gap between two channels.
@@ -293,7 +300,7 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
             }
             KanalStatus(c, connection, false);
             if (FrischeDaten(c)) {
-                Zustand(c).zurueckgehaltenIn = zyklusNummer_; // held back: tried again at the pass
+                Lauf().Link(c, connection).zurueckgehaltenIn = Lauf().zyklusNummer; // tried again at the pass
             }
             continue;
         }
@@ -302,7 +309,7 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
             // every channel reaches it. As in the status pass: the stop check only before a channel
             // that gets an exchange.
             const std::uint64_t jetzt = Clock().NowMs();
-            std::uint64_t& zuletzt = Zustand(c).verbindetGefragt;
+            std::uint64_t& zuletzt = Lauf().Link(c, connection).verbindetGefragt;
             if (zuletzt == 0 || jetzt - zuletzt >= kVerbindetFrageMs) {
                 if (IsTerminated()) {
                     break;
@@ -313,14 +320,14 @@ void TGeraetHostmode::Zwischendurch(int aktiv) {
             }
         }
     }
-    zwischendurch_ = false;
+    Lauf().zwischendurch = false;
 }
 
 bool TGeraetHostmode::KanalLesen(int c, int polls, bool& check, const std::optional<std::string>& connectedTo,
                                  bool zwischendurch, int kurzNach) {
     int code = 0;
     std::string text;
-    const bool verkehrVorher = linkVerkehr_;
+    const bool verkehrVorher = Lauf().linkVerkehr;
     for (int i = 0; i < polls; ++i) {
         if (IsTerminated()) {
             return false;
@@ -334,7 +341,7 @@ bool TGeraetHostmode::KanalLesen(int c, int polls, bool& check, const std::optio
             Zwischendurch(c);
         }
         // A line that went out meanwhile cuts the reading at once: its echo is on its way.
-        if (kurzNach > 0 && linkVerkehr_ && (i >= kurzNach || !verkehrVorher)) {
+        if (kurzNach > 0 && Lauf().linkVerkehr && (i >= kurzNach || !verkehrVorher)) {
             return true; // the rest is read next cycle, after the links
         }
         if (!Befehl(c, true, code, text, "G")) {
@@ -375,34 +382,35 @@ bool TGeraetHostmode::AntwortBehandeln(int c, int code, const std::string& text,
         LinkStatusBehandeln(c, text);
         return true;
     case 4:
-        if ((monitorFlags_ & kMonitorSUFrames) && MonitorKopfLesen(text)) {
+        if ((Lauf().monitorFlags & kMonitorSUFrames) && MonitorKopfLesen(text)) {
             MonitorAnzeigen({});
         }
         return true;
     case 5:
-        if (monitorFlags_ & kMonitorFrames) {
-            headerPending_ = MonitorKopfLesen(text);
-            if (headerPending_ && monitorFrame_.kind == 1) {
-                if (!(monitorFlags_ & kMonitorIFrames)) {
-                    headerPending_ = false;
-                } else if (!(monitorFlags_ & kMonitorIInformation)) {
+        if (Lauf().monitorFlags & kMonitorFrames) {
+            Lauf().headerPending = MonitorKopfLesen(text);
+            if (Lauf().headerPending && Lauf().monitorFrame.kind == 1) {
+                if (!(Lauf().monitorFlags & kMonitorIFrames)) {
+                    Lauf().headerPending = false;
+                } else if (!(Lauf().monitorFlags & kMonitorIInformation)) {
                     MonitorAnzeigen({});
-                    headerPending_ = false;
+                    Lauf().headerPending = false;
                 }
-            } else if (headerPending_ && monitorFrame_.kind == 10 && !(monitorFlags_ & kMonitorUIFrames)) {
-                headerPending_ = false;
+            } else if (Lauf().headerPending && Lauf().monitorFrame.kind == 10 &&
+                       !(Lauf().monitorFlags & kMonitorUIFrames)) {
+                Lauf().headerPending = false;
             }
         }
         return true;
     case 6:
-        if ((monitorFlags_ & kMonitorFrames) && headerPending_) {
+        if ((Lauf().monitorFlags & kMonitorFrames) && Lauf().headerPending) {
             MonitorAnzeigen(text);
-            headerPending_ = false;
+            Lauf().headerPending = false;
         }
         return true;
     case 7:
         fullCheck = false;
-        linkVerkehr_ = true;
+        Lauf().linkVerkehr = true;
         DatenEmpfangen(c, text);
         return true;
     default:
@@ -423,7 +431,7 @@ void TGeraetHostmode::FullCheckAbschliessen(int c, const std::optional<std::stri
         }
     } else if (IstGetoetet(c)) {
         if (!connectedTo) {
-            GetoetetSetzen(c, false); // the killed link is gone at last
+            kanaele_.GetoetetSetzen(c, false); // the killed link is gone at last
         }
     } else if (!tnc.empty()) {
         DebOutObj(KlassenName(), "Run", "FULLCHECK: Verbindung aufgetaucht.");
@@ -455,8 +463,8 @@ void TGeraetHostmode::DatenEmpfangen(int c, const std::string& text) {
 }
 
 void TGeraetHostmode::MonitorAnzeigen(std::string_view information) {
-    monitorFrame_.information = std::string(information);
-    MonitorFrameZeigen(monitorFrame_);
+    Lauf().monitorFrame.information = std::string(information);
+    MonitorFrameZeigen(Lauf().monitorFrame);
 }
 
 void TGeraetHostmode::MonitorFrameZeigen(const TMonitorFrame& frame) {
@@ -536,7 +544,7 @@ void TGeraetHostmode::InitSenden() {
         }
         report += '\r';
     }
-    if (monitorFlags_ & kMonitorNotices) {
+    if (Lauf().monitorFlags & kMonitorNotices) {
         MonitorMeldung("[TNC " + GetStatusDetail() + ": Init]", report);
     }
 }

@@ -1,6 +1,7 @@
 // The start-up of a host-mode TNC: host mode, identification, radio ports, own calls per channel.
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
+#include "devices/hostmode/HostmodeLauf.h"
 #include "foundation/DebOutU.h"
 #include "platform/ThreadMessageQueue.h"
 
@@ -22,15 +23,15 @@ bool TGeraetHostmode::Hochfahren() {
     const std::string cls = KlassenName();
     SetStatus(TGeraetStatus::Init, GeraetText("Öffnen der Schnittstelle"));
     StatusDetailZeigen();
-    frackSkaliert_ = false;
-    ptc_ = false;
+    Lauf().frackSkaliert = false;
+    Lauf().ptc = false;
     if (!CommOpen()) {
         return false;
     }
     // Each check byte waits for its answer: the short time-outs of the resynchronisation.
     SetTimeouts(true);
     bool inHostmode = false;
-    switch (HostmodeErkennen()) {
+    switch (Austausch().HostmodeErkennen()) {
     case THostmodeBefund::Gleichschritt:
         DebOutObj(cls, "Run", "TNC war bereits im Hostmode.");
         inHostmode = true;
@@ -40,7 +41,7 @@ bool TGeraetHostmode::Hochfahren() {
         break;
     default:
         DebOutObj(cls, "Run", "TNC war im Terminalmode.");
-        inHostmode = SchalteInHostmode();
+        inHostmode = Austausch().SchalteInHostmode();
         break;
     }
     if (inHostmode) {
@@ -67,11 +68,11 @@ bool TGeraetHostmode::Hochfahren() {
             klasse = "TNC2";
         } else if (upper.find("TURBO-FIRMWARE") != std::string::npos) {
             klasse = "TNC3";
-            frackSkaliert_ = true;
+            Lauf().frackSkaliert = true;
         } else if (upper.find("PTC-II") != std::string::npos) {
             klasse = "PTC-II";
-            frackSkaliert_ = true;
-            ptc_ = true;
+            Lauf().frackSkaliert = true;
+            Lauf().ptc = true;
         }
     }
     {
@@ -84,11 +85,10 @@ bool TGeraetHostmode::Hochfahren() {
     if (IsTerminated()) {
         return false;
     }
-    DebOutObjFmt(cls.c_str(), "Run", "Pactor-Channel: %d", pactorKanal_);
-    if (pactorKanal_ >= 0) {
-        const Locker lock(kanalLock_);
-        if (kanaele_[static_cast<std::size_t>(pactorKanal_)]) {
-            kanaele_[static_cast<std::size_t>(pactorKanal_)]->SetPactor(true);
+    DebOutObjFmt(cls.c_str(), "Run", "Pactor-Channel: %d", Lauf().pactorKanal.load());
+    if (Lauf().pactorKanal >= 0) {
+        if (const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(Lauf().pactorKanal)) {
+            connection->SetPactor(true);
         }
     }
 
@@ -96,8 +96,8 @@ bool TGeraetHostmode::Hochfahren() {
     if (!Sende(kLetzterKanal, true, code, reply, "G")) {
         return false;
     }
-    extended_ = code == 1;
-    DebOutObj(cls, "Run", extended_ ? "Extended Hostmode." : "Standard Hostmode.");
+    Lauf().extended = code == 1;
+    DebOutObj(cls, "Run", Lauf().extended ? "Extended Hostmode." : "Standard Hostmode.");
 
     DebOutObj(cls, "Run", "Initialisiere TNC...");
     Messages().Post(ThreadMessage{msg_init, 0, 0, {}});
@@ -105,8 +105,8 @@ bool TGeraetHostmode::Hochfahren() {
     FehlerZeigen();
     DebOutObj(cls, "Run", "Frage Kanäle ab und setze Rufzeichen...");
     EigeneRufzeichenGeaendert();
-    kanalAnzahl_ = EigeneRufzeichenSetzen(true);
-    DebOutObjFmt(cls.c_str(), "Run", "TNC hat %d Kanäle.", kanalAnzahl_);
+    Lauf().kanalAnzahl = EigeneRufzeichenSetzen(true);
+    DebOutObjFmt(cls.c_str(), "Run", "TNC hat %d Kanäle.", Lauf().kanalAnzahl.load());
     return !IsTerminated();
 }
 
@@ -151,13 +151,13 @@ void TGeraetHostmode::FunkKanaeleErzeugen() {
         funkKanaele_ = {};
         funkEintraege_ = {};
     }
-    pactorKanal_ = -1;
+    Lauf().pactorKanal = -1;
     const int portNummer = ParameterKopie()->portNummer;
     const std::string klasse = GetGeraeteKlasse();
     bool made = false;
     int code = 0;
     std::string text;
-    if (ptc_) {
+    if (Lauf().ptc) {
         if (!Sende(0, true, code, text, "%P9")) {
             return;
         }
@@ -191,14 +191,14 @@ void TGeraetHostmode::FunkKanaeleErzeugen() {
                 return;
             }
             if (code == 1) {
-                pactorKanal_ = i;
+                Lauf().pactorKanal = i;
                 break;
             }
             if (code != 0) {
                 break;
             }
         }
-        if (pactorKanal_ >= 0) {
+        if (Lauf().pactorKanal >= 0) {
             FunkKanalSetzen(kPactorPort, GetGeraeteKlasse() + " PACTOR", 255, PortName(portNummer, 255));
         }
     } else {
@@ -271,7 +271,7 @@ int TGeraetHostmode::EigeneRufzeichenSetzen(bool all) {
                 ++channel;
             }
         }
-        if (pactorKanal_ >= 0 && !Sende(pactorKanal_, true, code, text, "I" + calls.front())) {
+        if (Lauf().pactorKanal >= 0 && !Sende(Lauf().pactorKanal, true, code, text, "I" + calls.front())) {
             return 0;
         }
     }

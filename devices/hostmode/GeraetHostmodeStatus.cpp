@@ -1,6 +1,7 @@
 // The status pass of the host-mode loop: each link's "L", its Maxframe and FRACK now and then, and
 // its queued text sent as information frames right behind the pass's "L" and "@B".
 #include "devices/hostmode/GeraetHostmodeU.h"
+#include "devices/hostmode/HostmodeLauf.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
 #include "devices/hostmode/HostmodeSendePlan.h"
 #include "foundation/DebOutU.h"
@@ -14,17 +15,17 @@ namespace quarn {
 
 void TGeraetHostmode::StatusDurchlauf() {
     const std::uint64_t jetzt = Clock().NowMs();
-    const bool refresh = !statusZeitGesetzt_ || jetzt - statusZeitMs_ >= kStatusIntervallMs;
+    const bool refresh = !Lauf().statusZeitGesetzt || jetzt - Lauf().statusZeitMs >= kStatusIntervallMs;
     if (refresh) {
-        statusZeitMs_ = jetzt;
-        statusZeitGesetzt_ = true;
+        Lauf().statusZeitMs = jetzt;
+        Lauf().statusZeitGesetzt = true;
     }
     // The links' "L" tell anew whether frames are on their way.
-    linkVerkehr_ = false;
+    Lauf().linkVerkehr = false;
     // The stop check costs system calls: it is made only before a channel that gets traffic, so an
     // idle cycle does not ask it for each of the 256 entries.
     for (int c = 0; c < kKanaele; ++c) {
-        if (c > kanalAnzahl_ && c != pactorKanal_) {
+        if (c > Lauf().kanalAnzahl && c != Lauf().pactorKanal) {
             continue;
         }
         if (const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c)) {
@@ -62,19 +63,19 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
         status->SetTries(zaehler->versuche);
     }
     if (zaehler->meldungen != 0 || zaehler->empfangen != 0) {
-        mehrArbeit_ = true;
+        Lauf().mehrArbeit = true;
     }
     // Frames on their way or waiting to be read.
     const bool unterwegs = zaehler->ungesendet != 0 || zaehler->unbestaetigt != 0 ||
                            zaehler->empfangen != 0 || zaehler->meldungen != 0;
     if (unterwegs) {
-        linkVerkehr_ = true;
+        Lauf().linkVerkehr = true;
     }
     // The data first: Maxframe and FRACK are only shown, while a reply or an echo is waited for, so
     // after frames went out, while frames are on their way or wait to be read, or while a line waits
     // to go out, they wait for a quiet visit (for kStatusAufschubMs at most: a transfer does not
     // starve them).
-    std::optional<std::uint64_t>& faellig = Zustand(c).ofFaelligSeit;
+    std::optional<std::uint64_t>& faellig = Lauf().Link(c, connection).ofFaelligSeit;
     if (refresh && !faellig) {
         faellig = Clock().NowMs();
     }
@@ -94,7 +95,8 @@ void TGeraetHostmode::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindun
     const std::shared_ptr<IStatus> status = connection->GetStatus();
     int code = 0;
     std::string reply;
-    bool& nurFrack = Zustand(c).nurFrack;
+    THostmodeLinkZustand& link = Lauf().Link(c, connection);
+    bool& nurFrack = link.nurFrack;
     if (!nurFrack) {
         if (!Sende(c, true, code, reply, "O")) {
             return;
@@ -109,12 +111,12 @@ void TGeraetHostmode::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindun
         }
     }
     nurFrack = false;
-    Zustand(c).ofFaelligSeit.reset();
+    link.ofFaelligSeit.reset();
     if (!Sende(c, true, code, reply, "F")) {
         return;
     }
     if (const std::optional<int> frack = ZahlAusText(reply); status && code == 1 && frack && nochDa()) {
-        status->SetFrack(FrackAusAntwort(*frack, frackSkaliert_));
+        status->SetFrack(FrackAusAntwort(*frack, Lauf().frackSkaliert));
     }
 }
 
@@ -127,7 +129,7 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
         const TStringQueue& queue;
         bool frisch = false;
         ~Merken() { flag = !frisch && !queue.IsEmpty(); }
-    } merken{Zustand(c).sendetSchon, connection->GetTransmitQueue()};
+    } merken{Lauf().Link(c, connection).sendetSchon, connection->GetTransmitQueue()};
     const TStringQueue& queue = connection->GetTransmitQueue();
     const bool fensterOffen = Fenster(zaehler) >= 1;
     if (queue.IsEmpty() || !fensterOffen) {
@@ -146,7 +148,7 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
         }
         const std::optional<TLinkZaehler> neu = LZaehlerLesen(code, reply);
         if (!neu || !SendePlan(*neu, queue.IsEmpty()).bufferFragen) {
-            mehrArbeit_ = true;
+            Lauf().mehrArbeit = true;
             merken.frisch = true;
             return 0;
         }
@@ -190,8 +192,8 @@ int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& conn
         --window;
         ++gesendet;
         // The echo or the acknowledgement is on its way: the loop does not pause for it.
-        mehrArbeit_ = true;
-        linkVerkehr_ = true;
+        Lauf().mehrArbeit = true;
+        Lauf().linkVerkehr = true;
         // No thread message here: a connect's or a disconnect's commands between "@B" and the last frame
         // it allows would send the rest on counts that no longer hold. They wait for the visit's end.
     }
@@ -204,7 +206,7 @@ bool TGeraetHostmode::InformationSenden(int c, std::string_view data, int& code,
         // cannot tell that apart: an acknowledgement during the resynchronisation lowers them by as much
         // as the frame raised them. Sent again, the frame would reach the other station twice; taken as
         // sent, it is lost only by a TNC that lost its state with it, and its link then ends anyway.
-        const bool ganz = RahmenGanzGeschrieben();
+        const bool ganz = Austausch().RahmenGanzGeschrieben();
         if (IsTransportStopped() || !Resync()) {
             return false;
         }
