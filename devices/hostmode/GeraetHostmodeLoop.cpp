@@ -1,11 +1,11 @@
-// The host-mode device between start-up and shut-down: the 50 ms cycle that polls the TNC for link
-// status, monitored frames and received data, and the thread messages of the set-up.
-#include "devices/FunkKanalU.h"
+// The host-mode device between start-up and shut-down: the 50 ms cycle and its poll round, which asks
+// the TNC for link status, monitored frames and received data.
 #include "devices/channel/KanaeleU.h"
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
 #include "devices/hostmode/HostmodeLauf.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
+#include "devices/hostmode/HostmodeStatusDurchlauf.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/GlobalU.h"
@@ -13,7 +13,6 @@
 #include "platform/Clock.h"
 #include "platform/ThreadMessageQueue.h"
 #include "platform/WaitForAny.h"
-#include "stations/MyCallsU.h"
 
 #include <algorithm>
 #include <thread>
@@ -23,37 +22,17 @@ namespace quarn {
 namespace {
 
 constexpr int kLetzterKanal = 255;
-constexpr std::string_view kNotSentInit = "CDIMQY";
 
 } // namespace
 
-// Tells its device when the own-call list changed; the device may be gone by then.
-class TEigeneRufzeichenSubscriber final : public ISubscriber {
-public:
-    explicit TEigeneRufzeichenSubscriber(std::weak_ptr<TGeraetHostmode> device)
-        : device_(std::move(device)) {}
-    void Notify(void*) override {
-        if (const std::shared_ptr<TGeraetHostmode> device = device_.lock()) {
-            device->EigeneRufzeichenNotify();
-        }
-    }
-
-private:
-    std::weak_ptr<TGeraetHostmode> device_;
-};
-
-void TGeraetHostmode::EigeneRufzeichenAbonnieren() {
-    if (rufSubscriber_) {
-        return;
-    }
-    const std::shared_ptr<TMyCalls> calls = MyCalls();
-    const auto self = std::static_pointer_cast<TGeraetHostmode>(weak_from_this().lock());
-    if (calls && self) {
-        rufSubscriber_ = std::make_shared<TEigeneRufzeichenSubscriber>(self);
-        calls->Subscribe(rufSubscriber_);
-    }
-}
-
+// How the loop schedules, so that neither a reply nor a connect waits behind a flood:
+// - The monitor's channel 0 is polled last in a round, and only briefly while a link has traffic: a
+//   link's data and echo do not wait behind the reports every frame on the air makes.
+// - Thread messages are handled between two polls and between two status visits, never between a
+//   visit's "@B" and the last frame it allows: a connect or a disconnect waits for one exchange at most.
+// - A link whose queue holds a line gets its status visit in the next gap between two channels of the
+//   round (the full check's too), with its own "L" and "@B"; the round then goes on where it stopped.
+// - "O" and "F" come after the data: they only show, while a reply or an echo is waited for.
 void TGeraetHostmode::Schleife() {
     // Every start, and so every restart after a change of settings, begins with a full check.
     Lauf().pollZaehler = 0;
@@ -113,18 +92,6 @@ bool TGeraetHostmode::Pause() {
         }
     }
     return !IsTerminated();
-}
-
-void TGeraetHostmode::NachrichtenBehandeln() {
-    // The stop check costs system calls: it is made only when a message waits (here between every two
-    // exchanges).
-    for (int i = 0; i < kNachrichtenJeBlick && Messages().HasMessage() && !IsTerminated(); ++i) {
-        const std::optional<ThreadMessage> message = Messages().Peek(true);
-        if (!message) {
-            break;
-        }
-        NachrichtBehandeln(*message);
-    }
 }
 
 void TGeraetHostmode::Zyklus() {
@@ -490,106 +457,12 @@ std::string TGeraetHostmode::GetConnectPath(std::string_view text) const {
     return path;
 }
 
-void TGeraetHostmode::NachrichtBehandeln(const ThreadMessage& message) {
-    switch (message.message) {
-    case msg_trennen:
-        TrennenNachricht(static_cast<int>(message.wParam));
-        break;
-    case msg_init:
-        InitSenden();
-        break;
-    case msg_verbinden:
-        VerbindenBehandeln(message);
-        break;
-    case msg_uiframe:
-        UIFrameSenden(message);
-        break;
-    case msg_pactorbreakin:
-        PactorBefehl(message, "%I", "Pactor BreakIn");
-        break;
-    case msg_pactorchangeover:
-        PactorBefehl(message, "%O", "Pactor ChangeOver");
-        break;
-    case msg_eigenerufzeichen:
-        DebOutObj(KlassenName(), "Run", "msg_eigenerufzeichen empfangen");
-        EigeneRufzeichenSetzen(true);
-        break;
-    default:
-        DebOutObjFmt(KlassenName().c_str(), "Run", "unbekannte Message $%x empfangen.", message.message);
-        break;
-    }
+void TGeraetHostmode::StatusDurchlauf() {
+    THostmodeStatusDurchlauf(*this, Lauf()).Durchlauf();
 }
 
-void TGeraetHostmode::InitSenden() {
-    int code = 0;
-    std::string reply;
-    if (!Sende(0, true, code, reply, "U0")) {
-        return;
-    }
-    std::string report;
-    const std::unique_ptr<TGeraetHostmodeParameter> parameter = ParameterKopie();
-    for (const std::string& raw : parameter->initListe) {
-        const std::string line = TrimText(raw);
-        report += "  " + line + ": ";
-        // Commands that would change channels, calls or the monitor behind the device's back.
-        const bool ignored =
-            !line.empty() && kNotSentInit.find(UpperText(line.substr(0, 1))[0]) != std::string_view::npos;
-        if (ignored) {
-            report += "ignoriert";
-        } else if (!line.empty()) {
-            if (!Sende(0, true, code, reply, std::string_view(line).substr(0, 256))) {
-                return;
-            }
-            report += reply.empty() ? std::string("ok") : "\"" + reply + "\"";
-        }
-        report += '\r';
-    }
-    if (Lauf().monitorFlags & kMonitorNotices) {
-        MonitorMeldung("[TNC " + GetStatusDetail() + ": Init]", report);
-    }
-}
-
-void TGeraetHostmode::MonitorMeldung(std::string_view header, std::string_view text) {
-    DebOutObj(KlassenName(), "MonitorMeldung", std::string(header) + " " + std::string(text));
-    if (TKanaele* channels = TKanaele::Instance()) {
-        channels->MonitorMeldung(header, text);
-    }
-}
-
-std::vector<TEigenesRufzeichen> TGeraetHostmode::EigeneRufzeichenHolen() const {
-    std::vector<TEigenesRufzeichen> result;
-    if (const std::shared_ptr<TMyCalls> calls = MyCalls()) {
-        for (const TMyCall& call : calls->Kopie()) {
-            result.push_back({call.GetCall(), call.GetSSIDs()});
-        }
-    }
-    return result;
-}
-
-std::shared_ptr<IFunkKanal> TGeraetHostmode::FunkKanalErzeugen(const TFunkKanalEintrag& eintrag) {
-    auto port = std::make_shared<TFunkKanal>(weak_from_this());
-    port->SetBezeichnung(eintrag.bezeichnung);
-    port->SetNummer(eintrag.nummer);
-    port->SetName(eintrag.name);
-    return port;
-}
-
-std::array<std::optional<TFunkKanalEintrag>, TGeraetHostmode::kFunkKanaele>
-TGeraetHostmode::GetFunkKanalEintraege() const {
-    const Locker lock(funkLock_);
-    return funkEintraege_;
-}
-
-int TGeraetHostmode::GetFunkKanaele(std::vector<std::shared_ptr<IFunkKanal>>& ports, int capacity) {
-    const Locker lock(funkLock_);
-    int count = 0;
-    for (const std::shared_ptr<IFunkKanal>& port : funkKanaele_) {
-        if (port && count < capacity) {
-            ports.push_back(port);
-            ++count;
-        }
-    }
-    return count;
+void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh) {
+    THostmodeStatusDurchlauf(*this, Lauf()).Besuch(c, connection, refresh);
 }
 
 } // namespace quarn

@@ -1,9 +1,12 @@
 // The start-up of a host-mode TNC: host mode, identification, radio ports, own calls per channel.
+#include "devices/FunkKanalU.h"
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
 #include "devices/hostmode/HostmodeLauf.h"
 #include "foundation/DebOutU.h"
+#include "foundation/GlobalU.h"
 #include "platform/ThreadMessageQueue.h"
+#include "stations/MyCallsU.h"
 
 namespace quarn {
 
@@ -281,6 +284,69 @@ int TGeraetHostmode::EigeneRufzeichenSetzen(bool all) {
     const int y = calls.empty() ? 0 : count;
     DebOutObjFmt(cls.c_str(), "EigeneRufzeichenSetzen", "Setze Y %d", y);
     Sende(0, true, code, text, "Y" + std::to_string(y));
+    return count;
+}
+
+// Tells its device when the own-call list changed; the device may be gone by then.
+class TEigeneRufzeichenSubscriber final : public ISubscriber {
+public:
+    explicit TEigeneRufzeichenSubscriber(std::weak_ptr<TGeraetHostmode> device)
+        : device_(std::move(device)) {}
+    void Notify(void*) override {
+        if (const std::shared_ptr<TGeraetHostmode> device = device_.lock()) {
+            device->EigeneRufzeichenNotify();
+        }
+    }
+
+private:
+    std::weak_ptr<TGeraetHostmode> device_;
+};
+
+void TGeraetHostmode::EigeneRufzeichenAbonnieren() {
+    if (rufSubscriber_) {
+        return;
+    }
+    const std::shared_ptr<TMyCalls> calls = MyCalls();
+    const auto self = std::static_pointer_cast<TGeraetHostmode>(weak_from_this().lock());
+    if (calls && self) {
+        rufSubscriber_ = std::make_shared<TEigeneRufzeichenSubscriber>(self);
+        calls->Subscribe(rufSubscriber_);
+    }
+}
+
+std::vector<TEigenesRufzeichen> TGeraetHostmode::EigeneRufzeichenHolen() const {
+    std::vector<TEigenesRufzeichen> result;
+    if (const std::shared_ptr<TMyCalls> calls = MyCalls()) {
+        for (const TMyCall& call : calls->Kopie()) {
+            result.push_back({call.GetCall(), call.GetSSIDs()});
+        }
+    }
+    return result;
+}
+
+std::shared_ptr<IFunkKanal> TGeraetHostmode::FunkKanalErzeugen(const TFunkKanalEintrag& eintrag) {
+    auto port = std::make_shared<TFunkKanal>(weak_from_this());
+    port->SetBezeichnung(eintrag.bezeichnung);
+    port->SetNummer(eintrag.nummer);
+    port->SetName(eintrag.name);
+    return port;
+}
+
+std::array<std::optional<TFunkKanalEintrag>, TGeraetHostmode::kFunkKanaele>
+TGeraetHostmode::GetFunkKanalEintraege() const {
+    const Locker lock(funkLock_);
+    return funkEintraege_;
+}
+
+int TGeraetHostmode::GetFunkKanaele(std::vector<std::shared_ptr<IFunkKanal>>& ports, int capacity) {
+    const Locker lock(funkLock_);
+    int count = 0;
+    for (const std::shared_ptr<IFunkKanal>& port : funkKanaele_) {
+        if (port && count < capacity) {
+            ports.push_back(port);
+            ++count;
+        }
+    }
     return count;
 }
 

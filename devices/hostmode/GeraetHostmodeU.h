@@ -74,7 +74,7 @@ struct TEigenesRufzeichen {
 // owned by each run (HostmodeLauf.h); the channel table shared with the GUI thread
 // (HostmodeKanalTabelle.h); the pure send rule (HostmodeSendePlan.h). Its member functions are grouped
 // by file: start-up and shut-down (GeraetHostmodeStart.cpp, GeraetHostmodeU.cpp), the poll round
-// (GeraetHostmodeLoop.cpp), the status pass (GeraetHostmodeStatus.cpp), the thread messages and
+// (GeraetHostmodeLoop.cpp), the status pass (HostmodeStatusDurchlauf.h), the thread messages and
 // connects (GeraetHostmodeNachrichten.cpp, GeraetHostmodeVerbinde.cpp), the links
 // (GeraetHostmodeVerbindungen.cpp). Everything that talks to the TNC runs on the device thread.
 class TGeraetHostmode : public TGeraet {
@@ -205,6 +205,7 @@ public:
 
 protected:
     friend class THostmodeAustausch;
+    friend class THostmodeStatusDurchlauf;
 
     void NachAusnahme() override;
     // The radio port object of an entry found at start-up.
@@ -319,19 +320,8 @@ private:
     // The shut-down save of the live links under the device key.
     void VerbindungenSpeichern();
 
-    // ---- the status pass (GeraetHostmodeStatus.cpp) ----
-    // The status visit of a link: "L", Maxframe and FRACK when due, "@B" and the data out.
+    // The status visit of link c (HostmodeStatusDurchlauf.h).
     void KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh);
-    // "O" and "F" for the link's status.
-    void MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection);
-    // "@B" and the frames of one link after its "L": the frames sent, -1 when the link went meanwhile
-    // or the stop request came.
-    int KanalSenden(int c, const std::shared_ptr<IVerbindung>& connection, TLinkZaehler zaehler);
-    // At most `window` frames from the queue's head.
-    int DatenSenden(int c, const std::shared_ptr<IVerbindung>& connection, int window);
-    // One information frame, sent again after a failed exchange only when it did not go out in full.
-    // False only on the stop request.
-    bool InformationSenden(int c, std::string_view data, int& code, std::string& reply);
 
     mutable CriticalSection funkLock_;
     std::array<std::optional<TFunkKanalEintrag>, kFunkKanaele> funkEintraege_;
