@@ -74,7 +74,7 @@ struct TEigenesRufzeichen {
 // owned by each run (HostmodeLauf.h); the channel table shared with the GUI thread
 // (HostmodeKanalTabelle.h); the pure send rule (HostmodeSendePlan.h). Its member functions are grouped
 // by file: start-up and shut-down (GeraetHostmodeStart.cpp, GeraetHostmodeU.cpp), the poll round
-// (GeraetHostmodeLoop.cpp), the status pass (HostmodeStatusDurchlauf.h), the thread messages and
+// (HostmodeAbfrage.h), the status pass (HostmodeStatusDurchlauf.h), the thread messages and
 // connects (GeraetHostmodeNachrichten.cpp, GeraetHostmodeVerbinde.cpp), the links
 // (GeraetHostmodeVerbindungen.cpp). Everything that talks to the TNC runs on the device thread.
 class TGeraetHostmode : public TGeraet {
@@ -204,6 +204,7 @@ public:
     void StatusDurchlauf();
 
 protected:
+    friend class THostmodeAbfrage;
     friend class THostmodeAustausch;
     friend class THostmodeStatusDurchlauf;
 
@@ -272,42 +273,14 @@ private:
     void UebergebeneVerbindenPosten();
     void TrennenNachricht(int c);
 
-    // ---- the poll round (GeraetHostmodeLoop.cpp) ----
+    // ---- the loop (GeraetHostmodeLoop.cpp; the poll round is HostmodeAbfrage.h) ----
     // The TNC channels the loop serves as links: 1..N, and the Pactor channel wherever it lies.
     bool IstLinkKanal(int c) const;
-    std::vector<int> PollListe(bool fullCheck);
-    // Polls channel c; true when every poll brought something, so that more may wait there.
-    bool KanalAbfragen(int c, bool fullCheck);
-    // Up to `polls` "G" on channel c, each reply handled; true when none of them said "nothing more".
-    // `zwischendurch`: the poll round's reading, which serves what waits between two polls.
-    // `kurzNach` > 0: after that many polls the reading stops while a link has traffic, at once when
-    // that traffic began during the reading.
-    bool KanalLesen(int c, int polls, bool& check, const std::optional<std::string>& connectedTo,
-                    bool zwischendurch, int kurzNach = 0);
-    // Channel 0's share of the round: short while a link has traffic, in full now and then.
-    bool MonitorLesen();
-    // Whether link c has data queued since its last status visit found its queue empty: a reply or a
-    // typed line, not the rest of a transfer that waits for its window.
-    bool FrischeDaten(int c) const;
-    // Fresh data whose visit between two channels was not held back this cycle.
-    bool WartetAufBesuch(int c) const;
-    // Such data on any link: the round's polls of a channel are cut short for the link's visit.
-    bool FrischeDatenIrgendwo() const;
-    // Between two exchanges of the round: the thread messages, and, outside a channel's polls
-    // (`aktiv` < 0), the visit of a link with a line waiting and the report of a connect being set up.
-    // Not nested.
-    void Zwischendurch(int aktiv);
     // The thread messages waiting now (a bounded number): between channels, so none waits for a round.
     void NachrichtenBehandeln();
     // The pause of an idle cycle by the program clock: ended early by a thread message or a line put
     // into an idle link's queue; false on the stop request.
     bool Pause();
-    // Handles one "G" reply; false when polling the channel ends for this cycle.
-    bool AntwortBehandeln(int c, int code, const std::string& text, bool& fullCheck,
-                          const std::optional<std::string>& connectedTo);
-    void FullCheckAbschliessen(int c, const std::optional<std::string>& connectedTo);
-    void DatenEmpfangen(int c, const std::string& text);
-    void MonitorAnzeigen(std::string_view information);
 
     // ---- the links (GeraetHostmodeVerbindungen.cpp) ----
     void LinkStatusBehandeln(int c, const std::string& text);
@@ -319,9 +292,6 @@ private:
     void VerbindungAbweisen(int c);
     // The shut-down save of the live links under the device key.
     void VerbindungenSpeichern();
-
-    // The status visit of link c (HostmodeStatusDurchlauf.h).
-    void KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh);
 
     mutable CriticalSection funkLock_;
     std::array<std::optional<TFunkKanalEintrag>, kFunkKanaele> funkEintraege_;

@@ -3,6 +3,7 @@
 #include "devices/hostmode/HostmodeStatusDurchlauf.h"
 
 #include "devices/hostmode/GeraetHostmodeU.h"
+#include "devices/hostmode/HostmodeAbfrage.h"
 #include "devices/hostmode/HostmodeLauf.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
 #include "devices/hostmode/HostmodeSendePlan.h"
@@ -147,9 +148,9 @@ int THostmodeStatusDurchlauf::Senden(int c, const std::shared_ptr<IVerbindung>& 
         // What the TNC holds for us is read now, so a reply does not wait behind a peer that keeps
         // sending; then the counts are asked afresh before anything goes out.
         bool check = false;
-        geraet_.KanalLesen(c,
-                           std::min(zaehler.meldungen + zaehler.empfangen, TGeraetHostmode::kPollsEntleeren),
-                           check, std::nullopt, false);
+        THostmodeAbfrage(geraet_, lauf_)
+            .KanalLesen(c, std::min(zaehler.meldungen + zaehler.empfangen, TGeraetHostmode::kPollsEntleeren),
+                        check, std::nullopt, false);
         if (geraet_.GetKanalVerbindung(c) != connection ||
             !lauf_.austausch.Sende(c, true, code, reply, "L")) {
             return -1;
