@@ -105,11 +105,12 @@ bool THostmodeAbfrage::KanalAbfragen(int c, bool fullCheck) {
 bool THostmodeAbfrage::MonitorLesen() {
     // Each frame of a link makes two or three reports here: read in full, they would hold its echo for
     // a round of exchanges. Cut short, the rest comes next cycle, right after the links. Reports put
-    // off for TGeraetHostmode::kMonitorAufschubMs by a link that keeps sending get a full read, which only a
-    // line going out meanwhile cuts short; a read that began with the links quiet was their chance.
+    // off for kMonitorAufschubMs by a link that keeps sending get a full read, which only a line going
+    // out meanwhile cuts short, and which waits for a cycle without a line sent in its round (the
+    // line's echo comes first); a read that began with the links quiet was their chance.
     const std::uint64_t jetzt = Clock().NowMs();
     const bool ruhig = !lauf_.linkVerkehr;
-    const bool voll = !ruhig && lauf_.monitorGekuerztSeit &&
+    const bool voll = !ruhig && lauf_.monitorGekuerztSeit && lauf_.zeileGesendetIn != lauf_.zyklusNummer &&
                       jetzt - *lauf_.monitorGekuerztSeit >= TGeraetHostmode::kMonitorAufschubMs;
     if (voll) {
         lauf_.linkVerkehr = false;
@@ -171,7 +172,9 @@ void THostmodeAbfrage::Zwischendurch(int aktiv) {
             if (geraet_.IsTerminated()) {
                 break;
             }
-            THostmodeStatusDurchlauf(geraet_, lauf_).Besuch(c, connection, false);
+            if (THostmodeStatusDurchlauf(geraet_, lauf_).Besuch(c, connection, false) > 0) {
+                lauf_.zeileGesendetIn = lauf_.zyklusNummer;
+            }
             if (FrischeDaten(c)) {
                 lauf_.Link(c, connection).zurueckgehaltenIn = lauf_.zyklusNummer; // tried again at the pass
             }

@@ -64,6 +64,9 @@ struct THostmodeLauf : std::enable_shared_from_this<THostmodeLauf> {
     std::atomic<bool> imPause{false};
     bool zwischendurch = false;
     std::uint64_t zyklusNummer = 1;
+    // The cycle in which a waiting line went out between two channels: its echo is on its way, and
+    // the monitor's reports wait for it.
+    std::uint64_t zeileGesendetIn = 0;
     // A link has frames on their way or data read since the last status pass: channel 0 is read in
     // short portions. When the first portion since channel 0's last full read was cut short.
     bool linkVerkehr = false;

@@ -46,21 +46,21 @@ void THostmodeStatusDurchlauf::Durchlauf() {
     }
 }
 
-void THostmodeStatusDurchlauf::Besuch(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh) {
+int THostmodeStatusDurchlauf::Besuch(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh) {
     int code = 0;
     std::string reply;
     if (!lauf_.austausch.Sende(c, true, code, reply, "L")) {
-        return;
+        return 0;
     }
     const std::optional<TLinkZaehler> zaehler = LZaehlerLesen(code, reply);
     if (!zaehler) {
         DebOutObjFmt(geraet_.KlassenName(), "Run", "Kanal %d: L-Antwort nicht lesbar (%d, \"%s\").", c, code,
                      reply.c_str());
-        return;
+        return 0;
     }
     // A kill on the GUI thread may have ended and released the link during the exchange.
     if (geraet_.GetKanalVerbindung(c) != connection) {
-        return;
+        return 0;
     }
     const std::shared_ptr<IStatus> status = connection->GetStatus();
     if (status) {
@@ -88,13 +88,14 @@ void THostmodeStatusDurchlauf::Besuch(int c, const std::shared_ptr<IVerbindung>&
     }
     const int gesendet = Senden(c, connection, *zaehler);
     if (gesendet < 0 || !faellig) {
-        return;
+        return std::max(gesendet, 0);
     }
     const bool verkehr = gesendet > 0 || unterwegs || !connection->GetTransmitQueue().IsEmpty();
     if (verkehr && Clock().NowMs() - *faellig < TGeraetHostmode::kStatusAufschubMs) {
-        return;
+        return gesendet;
     }
     MaxframeFrackLesen(c, connection);
+    return gesendet;
 }
 
 void THostmodeStatusDurchlauf::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection) {

@@ -20,8 +20,8 @@ public:
 
     // Every link in channel order; the thread messages between two visits.
     void Durchlauf();
-    // One link's visit. `refresh`: "O" and "F" fall due.
-    void Besuch(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh);
+    // One link's visit; the frames it sent. `refresh`: "O" and "F" fall due.
+    int Besuch(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh);
 
 private:
     // "O" and "F" for the link's status.

@@ -166,6 +166,37 @@ TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
     });
 }
 
+// Reports the monitor put off for a link that kept sending get a full read now and then; not in the
+// round in which a line went out between two channels: its echo comes first, the monitor gets a look.
+TEST_F(LoopTest, ALinesEchoDoesNotWaitBehindTheMonitorsPutOffFullRead) {
+    ManualClock clock;
+    const ScopedClock scoped(clock);
+    TncSimCore core(LoopTnc(true));
+    MitEinerVerbindung(core, [&](TypingDevice& d, const std::shared_ptr<FakeVerbindung>& link) {
+        for (int i = 0; i < 40; ++i) {
+            core.Monitor("fm DL7MON to CQ ctl UI^ pid F0", "beacon " + std::to_string(i));
+        }
+        link->SendText("first\r");
+        d.Zyklus(); // the frame goes out and the monitor's read is cut short: its reports are put off
+        ASSERT_EQ(core.CountInformation("first\r", 1), 1);
+        clock.Advance(TGeraetHostmode::kMonitorAufschubMs);
+        std::size_t typed = SIZE_MAX;
+        d.onFrame = [&](int channel, bool, std::string_view) {
+            if (channel == 255 && typed == SIZE_MAX) {
+                typed = core.Received().size();
+                link->SendText("ping\r");
+            }
+        };
+        d.Zyklus();
+        d.onFrame = nullptr;
+        ASSERT_NE(typed, SIZE_MAX);
+        const std::vector<std::string> x = Exchanges(core, typed);
+        const auto sent = std::find(x.begin(), x.end(), "1 info ping\r");
+        ASSERT_NE(sent, x.end());
+        EXPECT_LE(std::count(sent, x.end(), "0 G"), 1) << "the monitor was read in full before the echo";
+    });
+}
+
 // Maxframe and FRACK only show: a line typed while Maxframe is asked goes out before FRACK is, and
 // FRACK still comes.
 TEST_F(LoopTest, ALineTypedWhileMaxframeIsAskedGoesOutBeforeFrack) {
