@@ -6,7 +6,7 @@
 // lines, 40 outgoing connects). The simulator runs in a child process (this program with --sim and tncsim's
 // options), so the CPU time here is the program's side alone.
 // Usage: hostmode_cycle_bench [kilobytes per echo link, default 16]
-//        [typed|connect|reply|echo|forty: only that]
+//        [typed|connect|reply|echo|echo10|forty: only that]
 // With BENCH_ALL set in the environment every single latency is printed too.
 #include "bench/BenchHome.h"
 #include "bench/BenchKind.h"
@@ -15,6 +15,7 @@
 #include "devices/FunkKanalU.h"
 #include "devices/hostmode/GeraetHostmodeSerialU.h"
 #include "foundation/ConfigU.h"
+#include "foundation/DebOutU.h"
 #include "foundation/QueueU.h"
 #include "foundation/SynchronizeU.h"
 #include "platform/Registry.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -447,6 +449,18 @@ int main(int argc, char** argv) {
     InitializeSynchronize();
     VerbindungenAnmelden();
     bool ok = true;
+    // BENCH_TRACE: the device's faults and resynchronisations go to stderr as they happen.
+    std::optional<ScopedTraceCapture> trace;
+    if (std::getenv("BENCH_TRACE") != nullptr) {
+        trace.emplace([](std::string_view line) {
+            for (const char* mark : {"FEHLER", "Resync", "Frame ohne", "Senden:", "Fehler"}) {
+                if (line.find(mark) != std::string_view::npos) {
+                    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+                    return;
+                }
+            }
+        });
+    }
     {
         std::printf("host-mode cycle against tncsim --exchange-ms %s --baud %s\n", kExchangeMs, kBaud);
         const std::string only = argc >= 3 ? argv[2] : "";
@@ -464,6 +478,9 @@ int main(int argc, char** argv) {
             ok = ReplyLatency(350) && ok;
         }
         const std::size_t bytes = static_cast<std::size_t>(kb) * 1024;
+        if (run("echo10")) {
+            ok = Echo(10, bytes, 0) && ok;
+        }
         if (run("echo")) {
             ok = Echo(1, bytes, 0) && ok;
             ok = Echo(1, bytes, 0, 80) && ok;
