@@ -1,12 +1,12 @@
 // The host-mode cycle against the simulated TNC at 44 ms an exchange and 38,400 baud, as a serial
 // device on a pseudo-terminal with real connections: how long a queued line or connect request takes
-// to reach the TNC (a line typed into a quiet link, connects with 50 TNC channels in both poll modes,
-// a reply on a link whose peer floods), and what the cycle carries (one and ten echo links, a line's
-// echo apart for the cycles of the full check, CPU per echoed kilobyte with 256- and 80-byte lines,
-// 40 outgoing connects). The simulator runs in a child process (this program with --sim and tncsim's
+// to reach the TNC (a line typed into a quiet link with 10 and 40 TNC channels, connects with 50 TNC channels
+// in both poll modes, a reply on a link whose peer floods), and what the cycle carries (one and ten echo
+// links, a line's echo apart for the cycles of the full check, CPU per echoed kilobyte with 256- and 80-byte
+// lines, 40 outgoing connects). The simulator runs in a child process (this program with --sim and tncsim's
 // options), so the CPU time here is the program's side alone.
 // Usage: hostmode_cycle_bench [kilobytes per echo link, default 16]
-//        [typed|connect|reply|echo|forty: only that]
+//        [typed|connect|reply|echo|echo10|forty: only that]
 // With BENCH_ALL set in the environment every single latency is printed too.
 #include "bench/BenchHome.h"
 #include "bench/BenchKind.h"
@@ -15,6 +15,7 @@
 #include "devices/FunkKanalU.h"
 #include "devices/hostmode/GeraetHostmodeSerialU.h"
 #include "foundation/ConfigU.h"
+#include "foundation/DebOutU.h"
 #include "foundation/QueueU.h"
 #include "foundation/SynchronizeU.h"
 #include "platform/Registry.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,9 +277,10 @@ bool ReplyLatency(std::int32_t monitor) {
     return true;
 }
 
-// A line typed into a quiet link, now and then, to its frame at the TNC.
-bool TypedLatency() {
-    Strecke strecke({"--channels", "8", "--station", "DB0ECH:echo"});
+// A line typed into a quiet link at random moments, to its frame at the TNC, with `channels` TNC
+// channels: long enough that lines fall into the full checks too.
+bool TypedLatency(int channels) {
+    Strecke strecke({"--channels", std::to_string(channels), "--station", "DB0ECH:echo"});
     std::shared_ptr<CountingKanal> channel;
     const std::shared_ptr<IVerbindung> link = strecke.Ready() ? strecke.Connect("DB0ECH", channel) : nullptr;
     if (!link) {
@@ -286,8 +289,8 @@ bool TypedLatency() {
     }
     Pump(2000);
     Figures figures;
-    for (int i = 1; i <= 20; ++i) {
-        Pump(300 + RandomMs(1500));
+    for (int i = 1; i <= 60; ++i) {
+        Pump(200 + RandomMs(1000));
         const std::string text = "typed " + std::to_string(i);
         if (!strecke.WatchSure("info " + text)) {
             std::fprintf(stderr, "the simulator does not watch\n");
@@ -302,7 +305,9 @@ bool TypedLatency() {
         }
         figures.ms.push_back(1000 * Seconds(*seen - start));
     }
-    figures.Print("a typed line to its frame, quiet link:");
+    char what[64];
+    std::snprintf(what, sizeof what, "a typed line to its frame, %d channels:", channels);
+    figures.Print(what);
     return true;
 }
 
@@ -444,12 +449,25 @@ int main(int argc, char** argv) {
     InitializeSynchronize();
     VerbindungenAnmelden();
     bool ok = true;
+    // BENCH_TRACE: the device's faults and resynchronisations go to stderr as they happen.
+    std::optional<ScopedTraceCapture> trace;
+    if (std::getenv("BENCH_TRACE") != nullptr) {
+        trace.emplace([](std::string_view line) {
+            for (const char* mark : {"FEHLER", "Resync", "Frame ohne", "Senden:", "Fehler"}) {
+                if (line.find(mark) != std::string_view::npos) {
+                    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+                    return;
+                }
+            }
+        });
+    }
     {
         std::printf("host-mode cycle against tncsim --exchange-ms %s --baud %s\n", kExchangeMs, kBaud);
         const std::string only = argc >= 3 ? argv[2] : "";
         const auto run = [&](const char* name) { return only.empty() || only == name; };
         if (run("typed")) {
-            ok = TypedLatency() && ok;
+            ok = TypedLatency(10) && ok;
+            ok = TypedLatency(40) && ok;
         }
         if (run("connect")) {
             ok = ConnectLatency(true) && ok;
@@ -460,6 +478,9 @@ int main(int argc, char** argv) {
             ok = ReplyLatency(350) && ok;
         }
         const std::size_t bytes = static_cast<std::size_t>(kb) * 1024;
+        if (run("echo10")) {
+            ok = Echo(10, bytes, 0) && ok;
+        }
         if (run("echo")) {
             ok = Echo(1, bytes, 0) && ok;
             ok = Echo(1, bytes, 0, 80) && ok;

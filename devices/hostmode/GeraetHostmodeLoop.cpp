@@ -1,10 +1,12 @@
-// The host-mode device between start-up and shut-down: the 50 ms cycle that polls the TNC for link
-// status, monitored frames and received data, and the thread messages of the set-up.
-#include "devices/FunkKanalU.h"
+// The host-mode device between start-up and shut-down: the 50 ms cycle and its poll round, which asks
+// the TNC for link status, monitored frames and received data.
 #include "devices/channel/KanaeleU.h"
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
+#include "devices/hostmode/HostmodeAbfrage.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
+#include "devices/hostmode/HostmodeLauf.h"
+#include "devices/hostmode/HostmodeStatusDurchlauf.h"
 #include "foundation/ConfigU.h"
 #include "foundation/DebOutU.h"
 #include "foundation/GlobalU.h"
@@ -12,7 +14,6 @@
 #include "platform/Clock.h"
 #include "platform/ThreadMessageQueue.h"
 #include "platform/WaitForAny.h"
-#include "stations/MyCallsU.h"
 
 #include <algorithm>
 #include <thread>
@@ -22,50 +23,30 @@ namespace quarn {
 namespace {
 
 constexpr int kLetzterKanal = 255;
-constexpr std::string_view kNotSentInit = "CDIMQY";
 
 } // namespace
 
-// Tells its device when the own-call list changed; the device may be gone by then.
-class TEigeneRufzeichenSubscriber final : public ISubscriber {
-public:
-    explicit TEigeneRufzeichenSubscriber(std::weak_ptr<TGeraetHostmode> device)
-        : device_(std::move(device)) {}
-    void Notify(void*) override {
-        if (const std::shared_ptr<TGeraetHostmode> device = device_.lock()) {
-            device->EigeneRufzeichenNotify();
-        }
-    }
-
-private:
-    std::weak_ptr<TGeraetHostmode> device_;
-};
-
-void TGeraetHostmode::EigeneRufzeichenAbonnieren() {
-    if (rufSubscriber_) {
-        return;
-    }
-    const std::shared_ptr<TMyCalls> calls = MyCalls();
-    const auto self = std::static_pointer_cast<TGeraetHostmode>(weak_from_this().lock());
-    if (calls && self) {
-        rufSubscriber_ = std::make_shared<TEigeneRufzeichenSubscriber>(self);
-        calls->Subscribe(rufSubscriber_);
-    }
-}
-
+// How the loop schedules, so that neither a reply nor a connect waits behind a flood:
+// - The monitor's channel 0 is polled last in a round, and only briefly while a link has traffic: a
+//   link's data and echo do not wait behind the reports every frame on the air makes.
+// - Thread messages are handled between two polls and between two status visits, never between a
+//   visit's "@B" and the last frame it allows: a connect or a disconnect waits for one exchange at most.
+// - A link whose queue holds a line gets its status visit in the next gap between two channels of the
+//   round (the full check's too), with its own "L" and "@B"; the round then goes on where it stopped.
+// - "O" and "F" come after the data: they only show, while a reply or an echo is waited for.
 void TGeraetHostmode::Schleife() {
     // Every start, and so every restart after a change of settings, begins with a full check.
-    pollZaehler_ = 0;
-    statusZeitGesetzt_ = false;
-    headerPending_ = false;
-    linkVerkehr_ = false;
-    monitorGekuerztSeit_.reset();
+    Lauf().pollZaehler = 0;
+    Lauf().statusZeitGesetzt = false;
+    Lauf().headerPending = false;
+    Lauf().linkVerkehr = false;
+    Lauf().monitorGekuerztSeit.reset();
     while (!IsTerminated()) {
         Zyklus();
         // The pause is only for a TNC with nothing for us: with more waiting, or frames just sent
         // whose echo or acknowledgement is on its way, the next cycle follows at once. A thread
         // message ends the pause early.
-        if (mehrArbeit_) {
+        if (Lauf().mehrArbeit) {
             std::this_thread::yield();
         } else if (!Pause()) {
             break;
@@ -84,7 +65,7 @@ bool TGeraetHostmode::Pause() {
     for (int c = 1; c < kKanaele; ++c) {
         if (IstLinkKanal(c)) {
             std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
-            if (connection && FrischeDaten(c)) {
+            if (connection && THostmodeAbfrage(*this, Lauf()).FrischeDaten(c)) {
                 return true; // queued after its link's status visit: no pause
             }
             if (connection && connection->GetTransmitQueue().IsEmpty()) {
@@ -99,7 +80,7 @@ bool TGeraetHostmode::Pause() {
         ~InDerPause() { flag = false; }
         InDerPause(const InDerPause&) = delete;
         InDerPause& operator=(const InDerPause&) = delete;
-    } const inDerPause(imPause_);
+    } const inDerPause(Lauf().imPause);
     const std::uint64_t ende = Clock().NowMs() + kZyklusMs;
     for (std::uint64_t jetzt = Clock().NowMs(); jetzt < ende; jetzt = Clock().NowMs()) {
         const auto scheibe = static_cast<std::uint32_t>(std::min<std::uint64_t>(ende - jetzt, kZyklusMs));
@@ -114,66 +95,26 @@ bool TGeraetHostmode::Pause() {
     return !IsTerminated();
 }
 
-void TGeraetHostmode::NachrichtenBehandeln() {
-    // The stop check costs system calls: it is made only when a message waits (here between every two
-    // exchanges).
-    for (int i = 0; i < kNachrichtenJeBlick && Messages().HasMessage() && !IsTerminated(); ++i) {
-        const std::optional<ThreadMessage> message = Messages().Peek(true);
-        if (!message) {
-            break;
-        }
-        NachrichtBehandeln(*message);
-    }
-}
-
 void TGeraetHostmode::Zyklus() {
-    mehrArbeit_ = false;
+    Lauf().mehrArbeit = false;
+    ++Lauf().zyklusNummer;
     // What came while the TNC was busy goes first: a connect, a disconnect or a typed line does not
     // wait for a round over every channel.
-    Zwischendurch(-1);
-    const int zaehler = pollZaehler_;
+    THostmodeAbfrage(*this, Lauf()).Zwischendurch(-1);
+    const int zaehler = Lauf().pollZaehler;
     const bool fullCheck = zaehler < 1 || zaehler > 50;
-    pollZaehler_ = fullCheck ? 1 : zaehler + 1;
+    Lauf().pollZaehler = fullCheck ? 1 : zaehler + 1;
     if (fullCheck) {
         if (const TConfig* config = Config()) {
             const std::int32_t flags = config->GetMonitorFlags();
-            if (flags != monitorFlags_) {
-                monitorFlags_ = flags;
+            if (flags != Lauf().monitorFlags) {
+                Lauf().monitorFlags = flags;
                 SetMonitor();
             }
         }
     }
-    std::vector<int> liste;
-    if (extended_ && !fullCheck) {
-        int code = 0;
-        std::string reply;
-        if (!Sende(kLetzterKanal, true, code, reply, "G")) {
-            DebOutObj(KlassenName(), "Run", "Terminated, break. (1)");
-            return;
-        }
-        for (const char byte : reply) {
-            liste.push_back(static_cast<std::uint8_t>(byte) - 1);
-        }
-        // Whatever was pending may have grown while it was read: the next cycle asks again at once.
-        mehrArbeit_ = !liste.empty();
-        // Every frame on the air makes monitor reports: a link's data goes before them.
-        std::stable_partition(liste.begin(), liste.end(), [](int c) { return c != 0; });
-        if (liste.empty() || liste.back() != 0) {
-            monitorGekuerztSeit_.reset(); // nothing waits there: no report was put off
-        }
-        Zwischendurch(-1);
-    } else {
-        liste = PollListe(fullCheck);
-    }
-    for (const int c : liste) {
-        if (IsTerminated()) {
-            return;
-        }
-        if (c >= 0 && c < kKanaele && KanalAbfragen(c, fullCheck)) {
-            mehrArbeit_ = true;
-        }
-        Zwischendurch(-1);
-        std::this_thread::yield();
+    if (!THostmodeAbfrage(*this, Lauf()).Runde(fullCheck)) {
+        return;
     }
     if (IsTerminated()) {
         return;
@@ -184,261 +125,7 @@ void TGeraetHostmode::Zyklus() {
 }
 
 bool TGeraetHostmode::IstLinkKanal(int c) const {
-    return (c >= 1 && c <= kanalAnzahl_) || (c > 0 && c == pactorKanal_);
-}
-
-std::vector<int> TGeraetHostmode::PollListe(bool fullCheck) {
-    // The extended poll names the channels with something pending; its full check asks every link.
-    // The monitor's channel 0 comes last, so that a link's data does not wait behind its reports.
-    std::vector<int> liste;
-    for (int c = 1; c <= kanalAnzahl_; ++c) {
-        liste.push_back(c);
-    }
-    if (pactorKanal_ > kanalAnzahl_) {
-        liste.push_back(pactorKanal_);
-    }
-    if (!extended_) {
-        liste.push_back(0);
-    }
-    return liste;
-}
-
-bool TGeraetHostmode::KanalAbfragen(int c, bool fullCheck) {
-    int code = 0;
-    std::string text;
-    if (c > kanalAnzahl_ && !IstLinkKanal(c)) {
-        // Not a channel the device serves: what waits there is read away.
-        for (int i = 0; i < kPollsKanal; ++i) {
-            if (!Sende(c, true, code, text, "G")) {
-                return false;
-            }
-        }
-        return false;
-    }
-    if (c == 0) {
-        return MonitorLesen();
-    }
-    bool check = fullCheck;
-    std::optional<std::string> connectedTo;
-    if (check) {
-        bool known = false;
-        connectedTo = TNCKanalConnectedTo(c, known);
-        check = known;
-    }
-    return KanalLesen(c, kPollsKanal, check, connectedTo, true);
-}
-
-bool TGeraetHostmode::MonitorLesen() {
-    // Each frame of a link makes two or three reports here: read in full, they would hold its echo for
-    // a round of exchanges. Cut short, the rest comes next cycle, right after the links. Reports put
-    // off for kMonitorAufschubMs by a link that keeps sending get a full read, which only a line
-    // going out meanwhile cuts short; a read that began with the links quiet was their chance.
-    const std::uint64_t jetzt = Clock().NowMs();
-    const bool ruhig = !linkVerkehr_;
-    const bool voll = !ruhig && monitorGekuerztSeit_ && jetzt - *monitorGekuerztSeit_ >= kMonitorAufschubMs;
-    if (voll) {
-        linkVerkehr_ = false;
-    }
-    bool check = false;
-    const bool mehr = KanalLesen(0, kPollsKanal0, check, std::nullopt, true, kPollsMonitorAnteil);
-    const bool gekuerzt = mehr && linkVerkehr_;
-    if (!mehr || ruhig || (voll && !gekuerzt)) {
-        monitorGekuerztSeit_.reset();
-    } else if (!monitorGekuerztSeit_) {
-        monitorGekuerztSeit_ = jetzt;
-    }
-    return mehr;
-}
-
-bool TGeraetHostmode::FrischeDatenIrgendwo() const {
-    for (int c = 1; c < kKanaele; ++c) {
-        if (IstLinkKanal(c) && FrischeDaten(c)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TGeraetHostmode::FrischeDaten(int c) const {
-    if (Zustand(c).sendetSchon) {
-        return false;
-    }
-    const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
-    return connection && !connection->GetTransmitQueue().IsEmpty();
-}
-
-void TGeraetHostmode::Zwischendurch(int aktiv) {
-    if (zwischendurch_) {
-        return;
-    }
-    zwischendurch_ = true;
-    NachrichtenBehandeln();
-    // Between two polls of a channel only the messages: a connect's report waits for the next gap.
-    for (int c = 1; aktiv < 0 && c < kKanaele; ++c) {
-        if (!IstLinkKanal(c)) {
-            continue;
-        }
-        const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
-        if (connection && connection->GetState() == 2) {
-            // A connect the TNC took: its report is read now and then, not only when a round over
-            // every channel reaches it. As in the status pass: the stop check only before a channel
-            // that gets an exchange.
-            const std::uint64_t jetzt = Clock().NowMs();
-            std::uint64_t& zuletzt = Zustand(c).verbindetGefragt;
-            if (zuletzt == 0 || jetzt - zuletzt >= kVerbindetFrageMs) {
-                if (IsTerminated()) {
-                    break;
-                }
-                zuletzt = jetzt;
-                bool check = false;
-                KanalLesen(c, kPollsKanal, check, std::nullopt, false);
-            }
-        }
-    }
-    zwischendurch_ = false;
-}
-
-bool TGeraetHostmode::KanalLesen(int c, int polls, bool& check, const std::optional<std::string>& connectedTo,
-                                 bool zwischendurch, int kurzNach) {
-    int code = 0;
-    std::string text;
-    const bool verkehrVorher = linkVerkehr_;
-    for (int i = 0; i < polls; ++i) {
-        if (IsTerminated()) {
-            return false;
-        }
-        if (zwischendurch && i > 0) {
-            // A line typed or a reply made meanwhile: the round goes on to the status pass that sends
-            // it, the rest is read next cycle.
-            if (FrischeDatenIrgendwo()) {
-                return true;
-            }
-            Zwischendurch(c);
-        }
-        // A line that went out meanwhile cuts the reading at once: its echo is on its way.
-        if (kurzNach > 0 && linkVerkehr_ && (i >= kurzNach || !verkehrVorher)) {
-            return true; // the rest is read next cycle, after the links
-        }
-        if (!Befehl(c, true, code, text, "G")) {
-            if (IsTransportStopped()) {
-                return false; // the stop cut the poll short: the device is ending
-            }
-            DebOutObjFmt(KlassenName(), "Run", "Fehler beim Abfragen von Kanal %d (1)", c);
-            if (!Resync()) {
-                return false;
-            }
-            if (code == 0 || (code >= 3 && code <= 7)) {
-                continue; // the reply may be incomplete: it is dropped
-            }
-        }
-        if (!AntwortBehandeln(c, code, text, check, connectedTo)) {
-            return false;
-        }
-    }
-    return true; // every poll brought something: there may be more
-}
-
-bool TGeraetHostmode::AntwortBehandeln(int c, int code, const std::string& text, bool& fullCheck,
-                                       const std::optional<std::string>& connectedTo) {
-    constexpr std::int32_t kMonitorFrames = kMonitorSUFrames | kMonitorIFrames | kMonitorUIFrames;
-    switch (code) {
-    case 0:
-        if (fullCheck) {
-            FullCheckAbschliessen(c, connectedTo);
-        }
-        return false;
-    case 3:
-        fullCheck = false; // the link changes under the comparison
-        DebOutObj(KlassenName(), "Run", "Verbindungsstatus: " + text);
-        if (text.empty()) {
-            Resync();
-            return false;
-        }
-        LinkStatusBehandeln(c, text);
-        return true;
-    case 4:
-        if ((monitorFlags_ & kMonitorSUFrames) && MonitorKopfLesen(text)) {
-            MonitorAnzeigen({});
-        }
-        return true;
-    case 5:
-        if (monitorFlags_ & kMonitorFrames) {
-            headerPending_ = MonitorKopfLesen(text);
-            if (headerPending_ && monitorFrame_.kind == 1) {
-                if (!(monitorFlags_ & kMonitorIFrames)) {
-                    headerPending_ = false;
-                } else if (!(monitorFlags_ & kMonitorIInformation)) {
-                    MonitorAnzeigen({});
-                    headerPending_ = false;
-                }
-            } else if (headerPending_ && monitorFrame_.kind == 10 && !(monitorFlags_ & kMonitorUIFrames)) {
-                headerPending_ = false;
-            }
-        }
-        return true;
-    case 6:
-        if ((monitorFlags_ & kMonitorFrames) && headerPending_) {
-            MonitorAnzeigen(text);
-            headerPending_ = false;
-        }
-        return true;
-    case 7:
-        fullCheck = false;
-        linkVerkehr_ = true;
-        DatenEmpfangen(c, text);
-        return true;
-    default:
-        DebOutObjFmt(KlassenName(), "Run", "Fehler beim Abfragen von Kanal %d (2)", c);
-        return Resync();
-    }
-}
-
-void TGeraetHostmode::FullCheckAbschliessen(int c, const std::optional<std::string>& connectedTo) {
-    const std::string tnc = connectedTo.value_or(std::string());
-    if (const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c)) {
-        // A connect being set up has no report yet to compare with.
-        if (connection->GetState() != 2 &&
-            PfadNormalisiert(connection->Get_RealPath()) != PfadNormalisiert(tnc)) {
-            DebOutObj(KlassenName(), "Run", "FULLCHECK: TNCKanalConnectedTo = " + tnc);
-            DebOutObj(KlassenName(), "Run", "FULLCHECK: RealPath = " + connection->Get_RealPath());
-            VerbindungBeenden(c, 1, true);
-        }
-    } else if (IstGetoetet(c)) {
-        if (!connectedTo) {
-            GetoetetSetzen(c, false); // the killed link is gone at last
-        }
-    } else if (!tnc.empty()) {
-        DebOutObj(KlassenName(), "Run", "FULLCHECK: Verbindung aufgetaucht.");
-        Verbunden(c, tnc, false);
-    }
-    if (const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c)) {
-        connection->SetFernsteuerung(true);
-    }
-}
-
-void TGeraetHostmode::DatenEmpfangen(int c, const std::string& text) {
-    if (IstGetoetet(c)) {
-        DebOutObjFmt(KlassenName(), "Run", "Daten auf getrenntem Kanal %d verworfen.", c);
-        return;
-    }
-    std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
-    if (!connection || connection->GetState() == 2) {
-        DebOutObj(KlassenName(), "Run", "WARNUNG: AX25-Daten ohne vs_connected");
-        bool known = false;
-        const std::optional<std::string> path = TNCKanalConnectedTo(c, known);
-        Verbunden(c, path.value_or(std::string()), false);
-        connection = GetKanalVerbindung(c);
-    }
-    if (!connection) {
-        DebOutObj(KlassenName(), "Run", "Fehler bei EmpfangeText");
-        return;
-    }
-    connection->EmpfangeText(text);
-}
-
-void TGeraetHostmode::MonitorAnzeigen(std::string_view information) {
-    monitorFrame_.information = std::string(information);
-    MonitorFrameZeigen(monitorFrame_);
+    return (c >= 1 && c <= Lauf().kanalAnzahl) || (c > 0 && c == Lauf().pactorKanal);
 }
 
 void TGeraetHostmode::MonitorFrameZeigen(const TMonitorFrame& frame) {
@@ -464,106 +151,8 @@ std::string TGeraetHostmode::GetConnectPath(std::string_view text) const {
     return path;
 }
 
-void TGeraetHostmode::NachrichtBehandeln(const ThreadMessage& message) {
-    switch (message.message) {
-    case msg_trennen:
-        TrennenNachricht(static_cast<int>(message.wParam));
-        break;
-    case msg_init:
-        InitSenden();
-        break;
-    case msg_verbinden:
-        VerbindenBehandeln(message);
-        break;
-    case msg_uiframe:
-        UIFrameSenden(message);
-        break;
-    case msg_pactorbreakin:
-        PactorBefehl(message, "%I", "Pactor BreakIn");
-        break;
-    case msg_pactorchangeover:
-        PactorBefehl(message, "%O", "Pactor ChangeOver");
-        break;
-    case msg_eigenerufzeichen:
-        DebOutObj(KlassenName(), "Run", "msg_eigenerufzeichen empfangen");
-        EigeneRufzeichenSetzen(true);
-        break;
-    default:
-        DebOutObjFmt(KlassenName().c_str(), "Run", "unbekannte Message $%x empfangen.", message.message);
-        break;
-    }
-}
-
-void TGeraetHostmode::InitSenden() {
-    int code = 0;
-    std::string reply;
-    if (!Sende(0, true, code, reply, "U0")) {
-        return;
-    }
-    std::string report;
-    const std::unique_ptr<TGeraetHostmodeParameter> parameter = ParameterKopie();
-    for (const std::string& raw : parameter->initListe) {
-        const std::string line = TrimText(raw);
-        report += "  " + line + ": ";
-        // Commands that would change channels, calls or the monitor behind the device's back.
-        const bool ignored =
-            !line.empty() && kNotSentInit.find(UpperText(line.substr(0, 1))[0]) != std::string_view::npos;
-        if (ignored) {
-            report += "ignoriert";
-        } else if (!line.empty()) {
-            if (!Sende(0, true, code, reply, std::string_view(line).substr(0, 256))) {
-                return;
-            }
-            report += reply.empty() ? std::string("ok") : "\"" + reply + "\"";
-        }
-        report += '\r';
-    }
-    if (monitorFlags_ & kMonitorNotices) {
-        MonitorMeldung("[TNC " + GetStatusDetail() + ": Init]", report);
-    }
-}
-
-void TGeraetHostmode::MonitorMeldung(std::string_view header, std::string_view text) {
-    DebOutObj(KlassenName(), "MonitorMeldung", std::string(header) + " " + std::string(text));
-    if (TKanaele* channels = TKanaele::Instance()) {
-        channels->MonitorMeldung(header, text);
-    }
-}
-
-std::vector<TEigenesRufzeichen> TGeraetHostmode::EigeneRufzeichenHolen() const {
-    std::vector<TEigenesRufzeichen> result;
-    if (const std::shared_ptr<TMyCalls> calls = MyCalls()) {
-        for (const TMyCall& call : calls->Kopie()) {
-            result.push_back({call.GetCall(), call.GetSSIDs()});
-        }
-    }
-    return result;
-}
-
-std::shared_ptr<IFunkKanal> TGeraetHostmode::FunkKanalErzeugen(const TFunkKanalEintrag& eintrag) {
-    auto port = std::make_shared<TFunkKanal>(weak_from_this());
-    port->SetBezeichnung(eintrag.bezeichnung);
-    port->SetNummer(eintrag.nummer);
-    port->SetName(eintrag.name);
-    return port;
-}
-
-std::array<std::optional<TFunkKanalEintrag>, TGeraetHostmode::kFunkKanaele>
-TGeraetHostmode::GetFunkKanalEintraege() const {
-    const Locker lock(funkLock_);
-    return funkEintraege_;
-}
-
-int TGeraetHostmode::GetFunkKanaele(std::vector<std::shared_ptr<IFunkKanal>>& ports, int capacity) {
-    const Locker lock(funkLock_);
-    int count = 0;
-    for (const std::shared_ptr<IFunkKanal>& port : funkKanaele_) {
-        if (port && count < capacity) {
-            ports.push_back(port);
-            ++count;
-        }
-    }
-    return count;
+void TGeraetHostmode::StatusDurchlauf() {
+    THostmodeStatusDurchlauf(*this, Lauf()).Durchlauf();
 }
 
 } // namespace quarn

@@ -1,8 +1,12 @@
 // The start-up of a host-mode TNC: host mode, identification, radio ports, own calls per channel.
+#include "devices/FunkKanalU.h"
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
+#include "devices/hostmode/HostmodeLauf.h"
 #include "foundation/DebOutU.h"
+#include "foundation/GlobalU.h"
 #include "platform/ThreadMessageQueue.h"
+#include "stations/MyCallsU.h"
 
 namespace quarn {
 
@@ -22,15 +26,15 @@ bool TGeraetHostmode::Hochfahren() {
     const std::string cls = KlassenName();
     SetStatus(TGeraetStatus::Init, GeraetText("Öffnen der Schnittstelle"));
     StatusDetailZeigen();
-    frackSkaliert_ = false;
-    ptc_ = false;
+    Lauf().frackSkaliert = false;
+    Lauf().ptc = false;
     if (!CommOpen()) {
         return false;
     }
     // Each check byte waits for its answer: the short time-outs of the resynchronisation.
     SetTimeouts(true);
     bool inHostmode = false;
-    switch (HostmodeErkennen()) {
+    switch (Austausch().HostmodeErkennen()) {
     case THostmodeBefund::Gleichschritt:
         DebOutObj(cls, "Run", "TNC war bereits im Hostmode.");
         inHostmode = true;
@@ -40,7 +44,7 @@ bool TGeraetHostmode::Hochfahren() {
         break;
     default:
         DebOutObj(cls, "Run", "TNC war im Terminalmode.");
-        inHostmode = SchalteInHostmode();
+        inHostmode = Austausch().SchalteInHostmode();
         break;
     }
     if (inHostmode) {
@@ -67,11 +71,11 @@ bool TGeraetHostmode::Hochfahren() {
             klasse = "TNC2";
         } else if (upper.find("TURBO-FIRMWARE") != std::string::npos) {
             klasse = "TNC3";
-            frackSkaliert_ = true;
+            Lauf().frackSkaliert = true;
         } else if (upper.find("PTC-II") != std::string::npos) {
             klasse = "PTC-II";
-            frackSkaliert_ = true;
-            ptc_ = true;
+            Lauf().frackSkaliert = true;
+            Lauf().ptc = true;
         }
     }
     {
@@ -84,11 +88,10 @@ bool TGeraetHostmode::Hochfahren() {
     if (IsTerminated()) {
         return false;
     }
-    DebOutObjFmt(cls.c_str(), "Run", "Pactor-Channel: %d", pactorKanal_);
-    if (pactorKanal_ >= 0) {
-        const Locker lock(kanalLock_);
-        if (kanaele_[static_cast<std::size_t>(pactorKanal_)]) {
-            kanaele_[static_cast<std::size_t>(pactorKanal_)]->SetPactor(true);
+    DebOutObjFmt(cls.c_str(), "Run", "Pactor-Channel: %d", Lauf().pactorKanal.load());
+    if (Lauf().pactorKanal >= 0) {
+        if (const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(Lauf().pactorKanal)) {
+            connection->SetPactor(true);
         }
     }
 
@@ -96,8 +99,8 @@ bool TGeraetHostmode::Hochfahren() {
     if (!Sende(kLetzterKanal, true, code, reply, "G")) {
         return false;
     }
-    extended_ = code == 1;
-    DebOutObj(cls, "Run", extended_ ? "Extended Hostmode." : "Standard Hostmode.");
+    Lauf().extended = code == 1;
+    DebOutObj(cls, "Run", Lauf().extended ? "Extended Hostmode." : "Standard Hostmode.");
 
     DebOutObj(cls, "Run", "Initialisiere TNC...");
     Messages().Post(ThreadMessage{msg_init, 0, 0, {}});
@@ -105,8 +108,8 @@ bool TGeraetHostmode::Hochfahren() {
     FehlerZeigen();
     DebOutObj(cls, "Run", "Frage Kanäle ab und setze Rufzeichen...");
     EigeneRufzeichenGeaendert();
-    kanalAnzahl_ = EigeneRufzeichenSetzen(true);
-    DebOutObjFmt(cls.c_str(), "Run", "TNC hat %d Kanäle.", kanalAnzahl_);
+    Lauf().kanalAnzahl = EigeneRufzeichenSetzen(true);
+    DebOutObjFmt(cls.c_str(), "Run", "TNC hat %d Kanäle.", Lauf().kanalAnzahl.load());
     return !IsTerminated();
 }
 
@@ -151,13 +154,13 @@ void TGeraetHostmode::FunkKanaeleErzeugen() {
         funkKanaele_ = {};
         funkEintraege_ = {};
     }
-    pactorKanal_ = -1;
+    Lauf().pactorKanal = -1;
     const int portNummer = ParameterKopie()->portNummer;
     const std::string klasse = GetGeraeteKlasse();
     bool made = false;
     int code = 0;
     std::string text;
-    if (ptc_) {
+    if (Lauf().ptc) {
         if (!Sende(0, true, code, text, "%P9")) {
             return;
         }
@@ -191,14 +194,14 @@ void TGeraetHostmode::FunkKanaeleErzeugen() {
                 return;
             }
             if (code == 1) {
-                pactorKanal_ = i;
+                Lauf().pactorKanal = i;
                 break;
             }
             if (code != 0) {
                 break;
             }
         }
-        if (pactorKanal_ >= 0) {
+        if (Lauf().pactorKanal >= 0) {
             FunkKanalSetzen(kPactorPort, GetGeraeteKlasse() + " PACTOR", 255, PortName(portNummer, 255));
         }
     } else {
@@ -271,7 +274,7 @@ int TGeraetHostmode::EigeneRufzeichenSetzen(bool all) {
                 ++channel;
             }
         }
-        if (pactorKanal_ >= 0 && !Sende(pactorKanal_, true, code, text, "I" + calls.front())) {
+        if (Lauf().pactorKanal >= 0 && !Sende(Lauf().pactorKanal, true, code, text, "I" + calls.front())) {
             return 0;
         }
     }
@@ -281,6 +284,69 @@ int TGeraetHostmode::EigeneRufzeichenSetzen(bool all) {
     const int y = calls.empty() ? 0 : count;
     DebOutObjFmt(cls.c_str(), "EigeneRufzeichenSetzen", "Setze Y %d", y);
     Sende(0, true, code, text, "Y" + std::to_string(y));
+    return count;
+}
+
+// Tells its device when the own-call list changed; the device may be gone by then.
+class TEigeneRufzeichenSubscriber final : public ISubscriber {
+public:
+    explicit TEigeneRufzeichenSubscriber(std::weak_ptr<TGeraetHostmode> device)
+        : device_(std::move(device)) {}
+    void Notify(void*) override {
+        if (const std::shared_ptr<TGeraetHostmode> device = device_.lock()) {
+            device->EigeneRufzeichenNotify();
+        }
+    }
+
+private:
+    std::weak_ptr<TGeraetHostmode> device_;
+};
+
+void TGeraetHostmode::EigeneRufzeichenAbonnieren() {
+    if (rufSubscriber_) {
+        return;
+    }
+    const std::shared_ptr<TMyCalls> calls = MyCalls();
+    const auto self = std::static_pointer_cast<TGeraetHostmode>(weak_from_this().lock());
+    if (calls && self) {
+        rufSubscriber_ = std::make_shared<TEigeneRufzeichenSubscriber>(self);
+        calls->Subscribe(rufSubscriber_);
+    }
+}
+
+std::vector<TEigenesRufzeichen> TGeraetHostmode::EigeneRufzeichenHolen() const {
+    std::vector<TEigenesRufzeichen> result;
+    if (const std::shared_ptr<TMyCalls> calls = MyCalls()) {
+        for (const TMyCall& call : calls->Kopie()) {
+            result.push_back({call.GetCall(), call.GetSSIDs()});
+        }
+    }
+    return result;
+}
+
+std::shared_ptr<IFunkKanal> TGeraetHostmode::FunkKanalErzeugen(const TFunkKanalEintrag& eintrag) {
+    auto port = std::make_shared<TFunkKanal>(weak_from_this());
+    port->SetBezeichnung(eintrag.bezeichnung);
+    port->SetNummer(eintrag.nummer);
+    port->SetName(eintrag.name);
+    return port;
+}
+
+std::array<std::optional<TFunkKanalEintrag>, TGeraetHostmode::kFunkKanaele>
+TGeraetHostmode::GetFunkKanalEintraege() const {
+    const Locker lock(funkLock_);
+    return funkEintraege_;
+}
+
+int TGeraetHostmode::GetFunkKanaele(std::vector<std::shared_ptr<IFunkKanal>>& ports, int capacity) {
+    const Locker lock(funkLock_);
+    int count = 0;
+    for (const std::shared_ptr<IFunkKanal>& port : funkKanaele_) {
+        if (port && count < capacity) {
+            ports.push_back(port);
+            ++count;
+        }
+    }
     return count;
 }
 

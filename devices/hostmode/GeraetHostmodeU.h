@@ -2,6 +2,8 @@
 
 #include "devices/GeraetU.h"
 #include "devices/MonitorFrameU.h"
+#include "devices/hostmode/HostmodeAustausch.h"
+#include "devices/hostmode/HostmodeKanalTabelle.h"
 #include "platform/CriticalSection.h"
 
 #include <array>
@@ -18,6 +20,9 @@ namespace quarn {
 
 struct ThreadMessage;
 struct TLinkZaehler;
+struct THostmodeLauf;
+struct THostmodeLinkZustand;
+struct THostmodeVerbindenAuftrag;
 
 // Thread messages of a host-mode device thread.
 inline constexpr std::uint32_t msg_verbinden = 0x4441;
@@ -37,14 +42,6 @@ inline constexpr std::int32_t kMonitorNotices = 0x40;
 
 // The exact text a TNC answers for a channel it does not have.
 inline constexpr std::string_view kInvalidChannelNumber = "INVALID CHANNEL NUMBER";
-
-// Where a host-mode check finds the TNC.
-enum class THostmodeBefund {
-    Gleichschritt, // in host mode at a frame boundary: the check's own frame was answered
-    AusserTritt,   // in host mode, but what was answered is a frame begun before the check
-    Still,         // no answer: terminal mode, or host mode in the middle of a longer frame
-    Terminalmode,  // an answer that is no host-mode reply
-};
 
 // Settings of a host-mode device that every transport has.
 class TGeraetHostmodeParameter {
@@ -72,13 +69,19 @@ struct TEigenesRufzeichen {
 
 // A TNC speaking the binary host mode: every exchange is one frame from the program answered by
 // exactly one frame from the TNC. Abstract over its transport: the kinds supply the Comm* slots.
-// Everything that talks to the TNC runs on the device thread.
+//
+// The device composes its units: the TNC exchange (HostmodeAustausch.h) and the loop's state, both
+// owned by each run (HostmodeLauf.h); the channel table shared with the GUI thread
+// (HostmodeKanalTabelle.h); the pure send rule (HostmodeSendePlan.h). Its member functions are grouped
+// by file: start-up and shut-down (GeraetHostmodeStart.cpp, GeraetHostmodeU.cpp), the poll round
+// (HostmodeAbfrage.h), the status pass (HostmodeStatusDurchlauf.h), the thread messages and
+// connects (GeraetHostmodeNachrichten.cpp, GeraetHostmodeVerbinde.cpp), the links
+// (GeraetHostmodeVerbindungen.cpp). Everything that talks to the TNC runs on the device thread.
 class TGeraetHostmode : public TGeraet {
 public:
-    static constexpr int kKanaele = 256;
+    static constexpr int kKanaele = THostmodeKanalTabelle::kKanaele;
     static constexpr int kFunkKanaele = 8;
-    // The most a frame carries, either way: 256 data bytes.
-    static constexpr std::size_t kMaxText = 256;
+    static constexpr std::size_t kMaxText = THostmodeAustausch::kMaxText;
 
     TGeraetHostmode();
     ~TGeraetHostmode() override;
@@ -96,6 +99,8 @@ public:
     void Restore() override;
     bool SendUI(const std::shared_ptr<IFunkKanal>& port, std::string_view destination,
                 std::string_view myCall, std::string_view text) override;
+    void PactorBreakIn(const std::shared_ptr<IVerbindung>& connection) override;
+    void PactorChangeOver(const std::shared_ptr<IVerbindung>& connection) override;
 
     // ---- transport slots ----
     // On failure CommOpen sets status 2 with the reason and returns false.
@@ -117,20 +122,10 @@ public:
     virtual bool SetTimeouts(bool fast) = 0;
     virtual void StatusDetailZeigen() = 0;
 
-    // ---- protocol, device thread only ----
-    // One transaction; false when any step failed (code and text keep what was read).
+    // ---- the run's units, device thread (elsewhere: the newest run's) ----
+    THostmodeAustausch& Austausch() const;
     bool Befehl(int channel, bool command, int& code, std::string& text, std::string_view data);
-    // The retry idiom: Befehl until it succeeds, Resync after each failure; false only on the stop request.
     bool Sende(int channel, bool command, int& code, std::string& text, std::string_view data);
-    // The five check bytes at once; true when a reply 01 02 came. In step only at a known frame boundary.
-    bool PruefeHostmode();
-    // The check bytes one at a time, each given time for an answer: only the fifth may be answered.
-    THostmodeBefund PruefeGleichschritt();
-    // A TNC of unknown state, as a previous client may have left it: never Still.
-    THostmodeBefund HostmodeErkennen();
-    // Not while the TNC answers in host mode out of step: the switch would go into a frame.
-    bool SchalteInHostmode();
-    // False only when the device is told to stop.
     bool Resync();
     // The start-up before the loop; false when the transport did not open or the stop request came.
     bool Hochfahren();
@@ -142,152 +137,32 @@ public:
     // Sends "U0" and the INIT list (msg_init).
     void InitSenden();
     int EigeneRufzeichenSetzen(bool all);
+    bool MonitorKopfLesen(std::string_view text);
 
-    // ---- own calls ----
+    // ---- own calls, any thread ----
     // Takes a fresh copy of the own calls, first SSIDs of every call first.
     void EigeneRufzeichenGeaendert();
     void EigeneRufzeichenNotify();
     std::vector<std::string> EigeneRufzeichen() const;
 
-    bool MonitorKopfLesen(std::string_view text);
-
     // ---- state, for the loop and for tests ----
     std::string GetGeraeteKlasse() const;
-    int GetKanalAnzahl() const { return kanalAnzahl_; }
-    bool GetExtended() const { return extended_; }
-    int GetPactorKanal() const { return pactorKanal_; }
-    int GetPollZaehler() const { return pollZaehler_; }
+    int GetKanalAnzahl() const;
+    bool GetExtended() const;
+    int GetPactorKanal() const;
+    int GetPollZaehler() const;
     int GetFehlerZaehler() const;
-    bool GetFrackSkaliert() const { return frackSkaliert_; }
+    bool GetFrackSkaliert() const;
     // The radio ports found at start-up, entry 7 the Pactor port.
     std::array<std::optional<TFunkKanalEintrag>, kFunkKanaele> GetFunkKanalEintraege() const;
-    const TMonitorFrame& GetMonitorFrame() const { return monitorFrame_; }
-    std::int32_t GetMonitorFlags() const { return monitorFlags_; }
+    const TMonitorFrame& GetMonitorFrame() const;
+    std::int32_t GetMonitorFlags() const;
     // The parameters in force; the GUI thread replaces them, so the device thread reads a copy.
     const TGeraetHostmodeParameter& Parameter() const { return *parameter_; }
     TGeraetHostmodeParameter& Parameter() { return *parameter_; }
     std::unique_ptr<TGeraetHostmodeParameter> ParameterKopie() const;
 
-protected:
-    void NachAusnahme() override;
-    // The radio port object of an entry found at start-up.
-    virtual std::shared_ptr<IFunkKanal> FunkKanalErzeugen(const TFunkKanalEintrag& eintrag);
-    // True for the dynamic-library kind, whose device class is "TFWin".
-    virtual bool IstTFWin() const { return false; }
-    // The own calls to give to the TNC channels; the kinds' tests supply their own.
-    virtual std::vector<TEigenesRufzeichen> EigeneRufzeichenHolen() const;
-    // The loop between start-up and shut-down: thread messages and the 50 ms cycle.
-    virtual void Schleife();
-    void NachrichtBehandeln(const ThreadMessage& message);
-    // Output to the monitor channel (INIT report, Pactor notices).
-    virtual void MonitorMeldung(std::string_view header, std::string_view text);
-    // Puts the edited parameters in force (under the device's lock, as its thread copies them).
-    void EditedParameterUebernehmen();
-    // Shows the error count: status 0, with "%d Fehler" after resynchronisations.
-    void FehlerZeigen();
-
-    std::unique_ptr<TGeraetHostmodeParameter> parameter_;
-    std::unique_ptr<TGeraetHostmodeParameter> editedParameter_;
-
-private:
-    void EigeneRufzeichenAbonnieren();
-    void FunkKanaeleErzeugen();
-    std::string ModemName();
-    void FunkKanalSetzen(int index, std::string description, int number, std::string name);
-    bool WriteAll(std::string_view bytes);
-    bool ReadByte(std::uint8_t& byte, bool& failed);
-    // Reads until the input holds `count` bytes; false on a time-out or (with `failed`) a line error.
-    bool Vorrat(std::size_t count, bool& failed);
-    // Takes `count` bytes from the front of the input.
-    std::string Entnehmen(std::size_t count);
-    // The line went away under the device: says so, then opens it again now and then until that works
-    // or the device is told to stop (false then).
-    bool SchnittstelleWiederOeffnen();
-    // Reads away the rest of a reply the stop request cut short.
-    void AntwortrestLesen();
-    void BefehlFehlgeschlagen();
-    // A check was answered in step: frames may be sent, and no reply is outstanding.
-    void MarkInStep();
-    // Reads until the line is quiet; the number of bytes read.
-    std::size_t Leeren();
-    // The rest of an answer after its first byte: true when it is one host-mode reply; `allein` when
-    // nothing followed it.
-    bool AntwortLesen(std::uint8_t& code, bool& allein);
-    // Check frames until one is answered or no frame can still be open; true for a host-mode reply.
-    bool RahmenFuellen();
-
-    mutable CriticalSection funkLock_;
-    std::array<std::optional<TFunkKanalEintrag>, kFunkKanaele> funkEintraege_;
-    std::array<std::shared_ptr<IFunkKanal>, kFunkKanaele> funkKanaele_;
-    mutable CriticalSection kanalLock_;
-    std::array<std::shared_ptr<IVerbindung>, kKanaele> kanaele_;
-    TMonitorFrame monitorFrame_;
-    int kanalAnzahl_ = 0;
-    bool extended_ = false;
-    std::int32_t monitorFlags_ = 350;
-    bool headerPending_ = false;
-    std::string geraeteKlasse_ = "Hostmode";
-    mutable CriticalSection rufLock_;
-    std::vector<std::string> eigeneRufzeichen_;
-    // Subscribed to the own-call list from the first Init on.
-    std::shared_ptr<ISubscriber> rufSubscriber_;
-    mutable CriticalSection fehlerLock_;
-    int fehlerZaehler_ = 0;
-    std::atomic<int> pollZaehler_{0};
-    int pactorKanal_ = -1;
-    bool frackSkaliert_ = false;
-    bool ptc_ = false;
-    // Device thread only: the TNC is in host mode and the byte stream in step with it; a reply that the
-    // stop request cut short may still be on its way.
-    bool imTakt_ = false;
-    bool antwortOffen_ = false;
-    // Bytes read from the line and not yet taken: replies are read in whole pieces, not byte by byte.
-    std::string eingang_;
-
-    // ---- connects ----
-public:
-    void PactorBreakIn(const std::shared_ptr<IVerbindung>& connection) override;
-    void PactorChangeOver(const std::shared_ptr<IVerbindung>& connection) override;
-
-protected:
-    // Once a cycle, before the thread messages are taken: the connects that found their TNC channel
-    // free but its entry still taken go back into the queue, to be tried again this cycle.
-    void WiedervorlagePosten();
-
-private:
-    struct TVerbindenAuftrag;
-    struct TUIFrame;
-    // What a connect's walk over the TNC channels came to.
-    struct TVerbindenErgebnis {
-        TConnectResult result = TConnectResult::DeviceError;
-        int linked = -1;       // the TNC channel that accepted "C", -1 none
-        bool zurueck = false;  // the channel's entry was taken: try again next cycle
-        bool gestoppt = false; // the stop request came
-    };
-    void VerbindenBehandeln(const ThreadMessage& message);
-    TVerbindenErgebnis PactorVerbinden(TVerbindenAuftrag& auftrag);
-    TVerbindenErgebnis PacketVerbinden(TVerbindenAuftrag& auftrag, int portNummer);
-    // Sends "I" and "C" on one channel; false when the walk must go on with the next own call.
-    bool VerbindenAufKanal(TVerbindenAuftrag& auftrag, int channel, const std::string& path,
-                           TVerbindenErgebnis& ergebnis);
-    void VerbindenAbschliessen(const std::shared_ptr<TVerbindenAuftrag>& auftrag,
-                               const TVerbindenErgebnis& ergebnis);
-    void UIFrameSenden(const ThreadMessage& message);
-    void PactorBefehl(const ThreadMessage& message, std::string_view command, std::string_view name);
-
-    // At the end of a run: the connects it did not take up (queued or put back) go to the device's next
-    // run, or to the newer run already there, so a restart does not drop them while their callers wait.
-    void VerbindenUebergeben();
-    // At the start of a run: the connects the run before handed over go into this run's queue.
-    void UebergebeneVerbindenPosten();
-
-    // Device thread only.
-    std::vector<std::shared_ptr<TVerbindenAuftrag>> wiedervorlage_;
-    // Handed over between two runs; under the device's lock (Lock()).
-    std::vector<std::shared_ptr<TVerbindenAuftrag>> uebergabe_;
-
     // ---- run loop ----
-public:
     // How often "G" is asked per cycle at most; "O" and "F" are refreshed at this interval at most.
     static constexpr int kPollsKanal0 = 20;
     static constexpr int kPollsKanal = 7;
@@ -306,22 +181,19 @@ public:
     // Thread messages handled at one look between two channels.
     static constexpr int kNachrichtenJeBlick = 16;
 
-    // The connection entry of TNC channel c (none outside 0..255). Any thread.
-    std::shared_ptr<IVerbindung> GetKanalVerbindung(int c) const;
-    // Stores a connection in c's entry; false when c is outside 0..255 or the entry is occupied.
+    // ---- the channel table, any thread ----
+    std::shared_ptr<IVerbindung> GetKanalVerbindung(int c) const { return kanaele_.Verbindung(c); }
     bool KanalEintragen(int c, std::shared_ptr<IVerbindung> connection);
-    // Clears c's entry and returns what it held.
-    std::shared_ptr<IVerbindung> KanalFreigeben(int c);
-    // True after a kill until the TNC reports the channel disconnected or free.
-    bool IstGetoetet(int c) const;
+    std::shared_ptr<IVerbindung> KanalFreigeben(int c) { return kanaele_.Freigeben(c); }
+    bool IstGetoetet(int c) const { return kanaele_.IstGetoetet(c); }
 
     // One cycle of the loop without its pause (device thread): polls, status pass, thread messages.
     void Zyklus();
     // The last cycle left work behind (data or reports pending in the TNC, frames just sent): the
     // loop goes on without its pause.
-    bool GetMehrArbeit() const { return mehrArbeit_.load(); }
+    bool GetMehrArbeit() const;
     // The loop waits in the pause of a cycle now.
-    bool ImPause() const { return imPause_.load(); }
+    bool ImPause() const;
     // The "C" query: the path the TNC has channel c connected to, or nothing for a free channel.
     // `known` is false when the answer was an error, from which nothing may be concluded.
     std::optional<std::string> TNCKanalConnectedTo(int c, bool& known);
@@ -332,93 +204,110 @@ public:
     void StatusDurchlauf();
 
 protected:
+    friend class THostmodeAbfrage;
+    friend class THostmodeAustausch;
+    friend class THostmodeStatusDurchlauf;
+
+    void NachAusnahme() override;
+    // The radio port object of an entry found at start-up.
+    virtual std::shared_ptr<IFunkKanal> FunkKanalErzeugen(const TFunkKanalEintrag& eintrag);
+    // True for the dynamic-library kind, whose device class is "TFWin".
+    virtual bool IstTFWin() const { return false; }
+    // The own calls to give to the TNC channels; the kinds' tests supply their own.
+    virtual std::vector<TEigenesRufzeichen> EigeneRufzeichenHolen() const;
+    // The loop between start-up and shut-down: thread messages and the 50 ms cycle.
+    virtual void Schleife();
+    void NachrichtBehandeln(const ThreadMessage& message);
+    // Output to the monitor channel (INIT report, Pactor notices).
+    virtual void MonitorMeldung(std::string_view header, std::string_view text);
     // Shows one monitored frame on the monitor channel.
     virtual void MonitorFrameZeigen(const TMonitorFrame& frame);
+    // Puts the edited parameters in force (under the device's lock, as its thread copies them).
+    void EditedParameterUebernehmen();
+    // Shows the error count: status 0, with "%d Fehler" after resynchronisations.
+    void FehlerZeigen();
+    // Once a cycle, before the thread messages are taken: the connects that found their TNC channel
+    // free but its entry still taken go back into the queue, to be tried again this cycle.
+    void WiedervorlagePosten();
+
+    std::unique_ptr<TGeraetHostmodeParameter> parameter_;
+    std::unique_ptr<TGeraetHostmodeParameter> editedParameter_;
 
 private:
+    // The calling run's state; on any other thread the newest run's.
+    THostmodeLauf& Lauf() const;
+    std::shared_ptr<THostmodeLauf> NeuesterLauf() const;
+    // A resynchronisation of the device's current run.
+    void FehlerZaehlen();
+
+    // ---- start-up (GeraetHostmodeStart.cpp) ----
+    void EigeneRufzeichenAbonnieren();
+    void FunkKanaeleErzeugen();
+    std::string ModemName();
+    void FunkKanalSetzen(int index, std::string description, int number, std::string name);
+
+    // ---- connects and thread messages (GeraetHostmodeVerbinde.cpp) ----
+    using TVerbindenAuftrag = THostmodeVerbindenAuftrag;
+    struct TUIFrame;
+    // What a connect's walk over the TNC channels came to.
+    struct TVerbindenErgebnis {
+        TConnectResult result = TConnectResult::DeviceError;
+        int linked = -1;       // the TNC channel that accepted "C", -1 none
+        bool zurueck = false;  // the channel's entry was taken: try again next cycle
+        bool gestoppt = false; // the stop request came
+    };
+    void VerbindenBehandeln(const ThreadMessage& message);
+    TVerbindenErgebnis PactorVerbinden(TVerbindenAuftrag& auftrag);
+    TVerbindenErgebnis PacketVerbinden(TVerbindenAuftrag& auftrag, int portNummer);
+    // Sends "I" and "C" on one channel; false when the walk must go on with the next own call.
+    bool VerbindenAufKanal(TVerbindenAuftrag& auftrag, int channel, const std::string& path,
+                           TVerbindenErgebnis& ergebnis);
+    void VerbindenAbschliessen(const std::shared_ptr<TVerbindenAuftrag>& auftrag,
+                               const TVerbindenErgebnis& ergebnis);
+    void UIFrameSenden(const ThreadMessage& message);
+    void PactorBefehl(const ThreadMessage& message, std::string_view command, std::string_view name);
+    // At the end of a run: the connects it did not take up (queued or put back) go to the device's next
+    // run, or to the newer run already there, so a restart does not drop them while their callers wait.
+    void VerbindenUebergeben();
+    // At the start of a run: the connects the run before handed over go into this run's queue.
+    void UebergebeneVerbindenPosten();
+    void TrennenNachricht(int c);
+
+    // ---- the loop (GeraetHostmodeLoop.cpp; the poll round is HostmodeAbfrage.h) ----
     // The TNC channels the loop serves as links: 1..N, and the Pactor channel wherever it lies.
     bool IstLinkKanal(int c) const;
-    std::vector<int> PollListe(bool fullCheck);
-    // Polls channel c; true when every poll brought something, so that more may wait there.
-    bool KanalAbfragen(int c, bool fullCheck);
-    // Up to `polls` "G" on channel c, each reply handled; true when none of them said "nothing more".
-    // `zwischendurch`: the poll round's reading, which serves what waits between two polls.
-    // `kurzNach` > 0: after that many polls the reading stops while a link has traffic, at once when
-    // that traffic began during the reading.
-    bool KanalLesen(int c, int polls, bool& check, const std::optional<std::string>& connectedTo,
-                    bool zwischendurch, int kurzNach = 0);
-    // Channel 0's share of the round: short while a link has traffic, in full now and then.
-    bool MonitorLesen();
-    // Whether link c has data queued since its last status visit found its queue empty: a reply or a
-    // typed line, not the rest of a transfer that waits for its window.
-    bool FrischeDaten(int c) const;
-    // Fresh data on any link: the round's polls are cut short for the status pass that sends it.
-    bool FrischeDatenIrgendwo() const;
-    // Between two exchanges of the round: the thread messages, and, outside a channel's polls
-    // (`aktiv` < 0), the report of a connect being set up. Not nested.
-    void Zwischendurch(int aktiv);
     // The thread messages waiting now (a bounded number): between channels, so none waits for a round.
     void NachrichtenBehandeln();
     // The pause of an idle cycle by the program clock: ended early by a thread message or a line put
     // into an idle link's queue; false on the stop request.
     bool Pause();
-    // Handles one "G" reply; false when polling the channel ends for this cycle.
-    bool AntwortBehandeln(int c, int code, const std::string& text, bool& fullCheck,
-                          const std::optional<std::string>& connectedTo);
-    void FullCheckAbschliessen(int c, const std::optional<std::string>& connectedTo);
+
+    // ---- the links (GeraetHostmodeVerbindungen.cpp) ----
     void LinkStatusBehandeln(int c, const std::string& text);
-    void DatenEmpfangen(int c, const std::string& text);
-    void MonitorAnzeigen(std::string_view information);
     // Ends the connection of channel c (if any) with the reason, releases it and clears the entry.
     void VerbindungBeenden(int c, int reason, bool ownCalls);
     void LinkResetBehandeln(int c, const std::string& path);
     void EingehendeVerbindung(int c, const std::shared_ptr<IVerbindung>& connection);
     // "<Quarn>: Alle Kanäle sind belegt." and "D" on channel c.
     void VerbindungAbweisen(int c);
-    // The status visit of a link: "L", Maxframe and FRACK when due, "@B" and the data out.
-    void KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh);
-    // "O" and "F" for the link's status.
-    void MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection);
-    // "@B" and the frames of one link after its "L": the frames sent, -1 when the link went meanwhile
-    // or the stop request came.
-    int KanalSenden(int c, const std::shared_ptr<IVerbindung>& connection, TLinkZaehler zaehler);
-    // At most `window` frames from the queue's head. `imTnc`: the frames the TNC holds unsent or
-    // unacknowledged before the first of these.
-    int DatenSenden(int c, const std::shared_ptr<IVerbindung>& connection, int window, int imTnc);
-    // One information frame, sent again after a failed exchange only when the TNC's counts show it
-    // did not take it; `imTnc` follows the counts. False only on the stop request.
-    bool InformationSenden(int c, std::string_view data, int& imTnc, int& code, std::string& reply);
-    void TrennenNachricht(int c);
-    void GetoetetSetzen(int c, bool killed);
     // The shut-down save of the live links under the device key.
     void VerbindungenSpeichern();
 
-    // What the loop keeps of one TNC channel between cycles.
-    struct TKanalZustand {
-        // After a kill until the TNC reports the channel disconnected or free; under kanalLock_.
-        bool getoetet = false;
-        // The last status visit left data queued: the rest of a transfer, not fresh data.
-        bool sendetSchon = false;
-        // When the report of a connect being set up was last asked for between channels.
-        std::uint64_t verbindetGefragt = 0;
-        // Since when "O" and "F" are due (put off while the link's traffic runs).
-        std::optional<std::uint64_t> ofFaelligSeit;
-        // "O" was asked, "F" is still due.
-        bool nurFrack = false;
-    };
-    TKanalZustand& Zustand(int c) { return kanalZustand_[static_cast<std::size_t>(c)]; }
-    const TKanalZustand& Zustand(int c) const { return kanalZustand_[static_cast<std::size_t>(c)]; }
-    std::array<TKanalZustand, kKanaele> kanalZustand_{};
-    // Read by tests from other threads.
-    std::atomic<bool> mehrArbeit_{false};
-    std::atomic<bool> imPause_{false};
-    bool zwischendurch_ = false;
-    // A link has frames on their way or data read since the last status pass: channel 0 is read in
-    // short portions. When the first portion since channel 0's last full read was cut short.
-    bool linkVerkehr_ = false;
-    std::optional<std::uint64_t> monitorGekuerztSeit_;
-    std::uint64_t statusZeitMs_ = 0;
-    bool statusZeitGesetzt_ = false;
+    mutable CriticalSection funkLock_;
+    std::array<std::optional<TFunkKanalEintrag>, kFunkKanaele> funkEintraege_;
+    std::array<std::shared_ptr<IFunkKanal>, kFunkKanaele> funkKanaele_;
+    THostmodeKanalTabelle kanaele_;
+    std::string geraeteKlasse_ = "Hostmode"; // under Lock()
+    mutable CriticalSection rufLock_;
+    std::vector<std::string> eigeneRufzeichen_;
+    // Subscribed to the own-call list from the first Init on.
+    std::shared_ptr<ISubscriber> rufSubscriber_;
+    mutable CriticalSection fehlerLock_;
+    int fehlerZaehler_ = 0;
+    // The newest run's state, under Lock(); a run keeps its own alive.
+    std::shared_ptr<THostmodeLauf> lauf_;
+    // Connects handed over between two runs; under Lock().
+    std::vector<std::shared_ptr<TVerbindenAuftrag>> uebergabe_;
 };
 
 } // namespace quarn

@@ -11,6 +11,7 @@
 #include "devices/VerbindungFabrik.h"
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
+#include "devices/hostmode/HostmodeLauf.h"
 #include "foundation/DebOutU.h"
 #include "foundation/GlobalU.h"
 #include "foundation/SynchronizeU.h"
@@ -64,7 +65,7 @@ bool IstSimult(std::string_view reply) {
 
 } // namespace
 
-struct TGeraetHostmode::TVerbindenAuftrag {
+struct THostmodeVerbindenAuftrag {
     std::shared_ptr<IVerbindung> verbindung;
     std::shared_ptr<IFunkKanal> port;
     std::string eigenesRufzeichen; // the own call the SSID walk starts from
@@ -191,7 +192,7 @@ void TGeraetHostmode::PactorChangeOver(const std::shared_ptr<IVerbindung>& conne
 
 void TGeraetHostmode::WiedervorlagePosten() {
     std::vector<std::shared_ptr<TVerbindenAuftrag>> requests;
-    requests.swap(wiedervorlage_);
+    requests.swap(Lauf().wiedervorlage);
     for (std::shared_ptr<TVerbindenAuftrag>& auftrag : requests) {
         const auto deadline = static_cast<std::uintptr_t>(auftrag->fristMs);
         Messages().Post(ThreadMessage{msg_verbinden, deadline, 0, std::move(auftrag)});
@@ -200,7 +201,7 @@ void TGeraetHostmode::WiedervorlagePosten() {
 
 void TGeraetHostmode::VerbindenUebergeben() {
     std::vector<std::shared_ptr<TVerbindenAuftrag>> offen;
-    offen.swap(wiedervorlage_);
+    offen.swap(Lauf().wiedervorlage);
     while (Messages().HasMessage()) { // posted messages only: a timer would be reported again and again
         const std::optional<ThreadMessage> message = Messages().Peek(true);
         if (!message) {
@@ -257,14 +258,14 @@ void TGeraetHostmode::VerbindenBehandeln(const ThreadMessage& message) {
     }
     DebOutObj(cls, "Run", "msg_verbinden empfangen (gut und frisch)");
     const int portNummer = auftrag->port ? auftrag->port->GetNummer() : -1;
-    const TVerbindenErgebnis ergebnis = pactorKanal_ >= 0 && portNummer == kPactorPortNummer
+    const TVerbindenErgebnis ergebnis = Lauf().pactorKanal >= 0 && portNummer == kPactorPortNummer
                                             ? PactorVerbinden(*auftrag)
                                             : PacketVerbinden(*auftrag, portNummer);
     if (ergebnis.gestoppt) {
         return; // the caller sees the thread end and gives up
     }
     if (ergebnis.zurueck) {
-        wiedervorlage_.push_back(auftrag);
+        Lauf().wiedervorlage.push_back(auftrag);
         return;
     }
     VerbindenAbschliessen(auftrag, ergebnis);
@@ -275,18 +276,18 @@ TGeraetHostmode::TVerbindenErgebnis TGeraetHostmode::PactorVerbinden(TVerbindenA
     TVerbindenErgebnis ergebnis;
     int code = 0;
     std::string reply;
-    if (!Sende(pactorKanal_, true, code, reply, "C")) {
+    if (!Sende(Lauf().pactorKanal, true, code, reply, "C")) {
         ergebnis.gestoppt = true;
         return ergebnis;
     }
     if (IstSimult(reply)) {
         ergebnis.result = TConnectResult::ModesNotTogether;
     } else if (StartsWithNoCase(reply, "CHANNEL NO")) {
-        if (GetKanalVerbindung(pactorKanal_)) {
+        if (GetKanalVerbindung(Lauf().pactorKanal)) {
             ergebnis.zurueck = true;
             return ergebnis;
         }
-        VerbindenAufKanal(auftrag, pactorKanal_, auftrag.verbindung->Get_Path(), ergebnis);
+        VerbindenAufKanal(auftrag, Lauf().pactorKanal, auftrag.verbindung->Get_Path(), ergebnis);
         if (ergebnis.linked >= 0) {
             auftrag.verbindung->SetPactor(true);
         }
@@ -308,8 +309,8 @@ TGeraetHostmode::TVerbindenErgebnis TGeraetHostmode::PacketVerbinden(TVerbindenA
     const auto genommen = [this](int channel) { return GetKanalVerbindung(channel) || IstGetoetet(channel); };
     std::vector<int> reihe;
     std::vector<int> belegt;
-    for (int channel = kanalAnzahl_; channel >= 1; --channel) {
-        if (channel != pactorKanal_) {
+    for (int channel = Lauf().kanalAnzahl; channel >= 1; --channel) {
+        if (channel != Lauf().pactorKanal) {
             (genommen(channel) ? belegt : reihe).push_back(channel);
         }
     }
@@ -421,7 +422,7 @@ void TGeraetHostmode::VerbindenAbschliessen(const std::shared_ptr<TVerbindenAuft
             }
             // Until the TNC reports the channel down, its reports and data must not raise an incoming
             // link.
-            GetoetetSetzen(ergebnis.linked, true);
+            kanaele_.GetoetetSetzen(ergebnis.linked, true);
         }
     }
     // Nobody serves this link: the caller gave up, or the channel's entry was taken meanwhile (and its
@@ -478,7 +479,7 @@ void TGeraetHostmode::PactorBefehl(const ThreadMessage& message, std::string_vie
     if (!Sende(channel, true, code, reply, command)) {
         return;
     }
-    if (monitorFlags_ & kMonitorNotices) {
+    if (Lauf().monitorFlags & kMonitorNotices) {
         MonitorMeldung("[TNC " + GetStatusDetail() + ": " + std::string(name) + "]", reply);
     }
 }

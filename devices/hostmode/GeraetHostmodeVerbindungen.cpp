@@ -4,6 +4,7 @@
 #include "devices/VerbindungFabrik.h"
 #include "devices/hostmode/GeraetHostmodeText.h"
 #include "devices/hostmode/GeraetHostmodeU.h"
+#include "devices/hostmode/HostmodeLauf.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
 #include "foundation/DebOutU.h"
 #include "platform/Registry.h"
@@ -28,57 +29,15 @@ std::string FormatTextS(std::string_view format, std::string_view text) {
 }
 
 bool GueltigerKanal(int c) {
-    return c >= 0 && c < TGeraetHostmode::kKanaele;
+    return THostmodeKanalTabelle::Gueltig(c);
 }
 
 } // namespace
 
 // ---- the entry table ----
 
-std::shared_ptr<IVerbindung> TGeraetHostmode::GetKanalVerbindung(int c) const {
-    if (!GueltigerKanal(c)) {
-        return nullptr;
-    }
-    const Locker lock(kanalLock_);
-    return kanaele_[static_cast<std::size_t>(c)];
-}
-
 bool TGeraetHostmode::KanalEintragen(int c, std::shared_ptr<IVerbindung> connection) {
-    if (!GueltigerKanal(c) || !connection) {
-        return false;
-    }
-    const Locker lock(kanalLock_);
-    std::shared_ptr<IVerbindung>& entry = kanaele_[static_cast<std::size_t>(c)];
-    if (entry) {
-        return false;
-    }
-    entry = std::move(connection);
-    Zustand(c).getoetet = false; // a new link on the channel
-    return true;
-}
-
-std::shared_ptr<IVerbindung> TGeraetHostmode::KanalFreigeben(int c) {
-    if (!GueltigerKanal(c)) {
-        return nullptr;
-    }
-    const Locker lock(kanalLock_);
-    return std::exchange(kanaele_[static_cast<std::size_t>(c)], nullptr);
-}
-
-bool TGeraetHostmode::IstGetoetet(int c) const {
-    if (!GueltigerKanal(c)) {
-        return false;
-    }
-    const Locker lock(kanalLock_);
-    return Zustand(c).getoetet;
-}
-
-void TGeraetHostmode::GetoetetSetzen(int c, bool killed) {
-    if (!GueltigerKanal(c)) {
-        return;
-    }
-    const Locker lock(kanalLock_);
-    Zustand(c).getoetet = killed;
+    return kanaele_.Eintragen(c, std::move(connection));
 }
 
 // ---- links coming and going (device thread) ----
@@ -102,7 +61,7 @@ void TGeraetHostmode::LinkStatusBehandeln(int c, const std::string& text) {
     const std::string path = GetConnectPath(status.rest);
     switch (status.meldung) {
     case TLinkMeldung::Busy:
-        GetoetetSetzen(c, false);
+        kanaele_.GetoetetSetzen(c, false);
         VerbindungBeenden(c, 2, true);
         break;
     case TLinkMeldung::Connected:
@@ -114,7 +73,7 @@ void TGeraetHostmode::LinkStatusBehandeln(int c, const std::string& text) {
         break;
     case TLinkMeldung::Disconnected:
         DebOutObj(KlassenName(), "Run", "DISCONNECTED fm: begin...");
-        GetoetetSetzen(c, false);
+        kanaele_.GetoetetSetzen(c, false);
         if (const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c);
             connection && !path.empty()) {
             connection->Set_RealPath(path);
@@ -124,7 +83,7 @@ void TGeraetHostmode::LinkStatusBehandeln(int c, const std::string& text) {
         DebOutObj(KlassenName(), "Run", "DISCONNECTED fm: end.");
         break;
     case TLinkMeldung::LinkFailure:
-        GetoetetSetzen(c, false);
+        kanaele_.GetoetetSetzen(c, false);
         VerbindungBeenden(c, 1, true);
         break;
     case TLinkMeldung::FrameReject:
@@ -211,7 +170,7 @@ void TGeraetHostmode::Verbunden(int c, const std::string& path, bool sendConnect
         connection->Set_Handle(c);
         connection->SetAusgehend(false);
         connection->SetConnectText(sendConnectText);
-        connection->SetPactor(c == pactorKanal_);
+        connection->SetPactor(c == Lauf().pactorKanal);
         EingehendeVerbindung(c, connection);
     } catch (const EVerbindungOhneMittel& error) {
         // This link only: the device runs on, and the station hears what a full channel set says.
@@ -291,18 +250,7 @@ void TGeraetHostmode::Trenne(const std::shared_ptr<IVerbindung>& connection) {
         return;
     }
     const int c = connection->Get_Handle();
-    const auto eintragLoesen = [&](bool kill) {
-        if (!GueltigerKanal(c)) {
-            return;
-        }
-        const Locker lock(kanalLock_);
-        std::shared_ptr<IVerbindung>& entry = kanaele_[static_cast<std::size_t>(c)];
-        if (entry == connection) {
-            entry.reset();
-            // Whatever the TNC still delivers for the link must not bring it back.
-            Zustand(c).getoetet = kill;
-        }
-    };
+    const auto eintragLoesen = [&](bool kill) { kanaele_.Loesen(c, connection, kill); };
     if (!HasThread()) {
         connection->DiscLevelDone();
         connection->Getrennt(0);
@@ -351,15 +299,8 @@ void TGeraetHostmode::VerbindungenSpeichern() {
             store.DeleteKey(Hive::LocalMachine, key + "\\" + name);
         }
     }
-    std::vector<std::shared_ptr<IVerbindung>> live;
-    {
-        const Locker lock(kanalLock_);
-        for (int c = 1; c < kKanaele; ++c) {
-            if (IstLinkKanal(c) && kanaele_[static_cast<std::size_t>(c)]) {
-                live.push_back(kanaele_[static_cast<std::size_t>(c)]);
-            }
-        }
-    }
+    const std::vector<std::shared_ptr<IVerbindung>> live =
+        kanaele_.Verbindungen([this](int c) { return c >= 1 && IstLinkKanal(c); });
     // The entries stay: a restart of the device after a change of settings finds its links again.
     for (const std::shared_ptr<IVerbindung>& connection : live) {
         connection->SaveToRegistry(key);
@@ -375,7 +316,7 @@ void TGeraetHostmode::Restore() {
     GespeicherteVerbindungen(
         shared_from_this(), KlassenName(), [this](const std::shared_ptr<IVerbindung>& connection) {
             const int c = connection->Get_Handle();
-            connection->SetPactor(c >= 0 && c == pactorKanal_);
+            connection->SetPactor(c >= 0 && c == Lauf().pactorKanal);
             if (!KanalEintragen(c, connection)) {
                 DebOutObjFmt(KlassenName(), "Restore", "Kanal %d: Verbindung nicht wiederhergestellt.", c);
                 connection->Release();

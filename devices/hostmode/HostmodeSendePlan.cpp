@@ -2,8 +2,13 @@
 
 namespace quarn {
 
-TSendePlan SendePlan(const TLinkZaehler& zaehler, bool queueLeer, const std::optional<TBufferAntwort>& buffer) {
-    const int fenster = kFensterFrames - zaehler.ungesendet - zaehler.unbestaetigt;
+int Fenster(const TLinkZaehler& zaehler) {
+    return kFensterFrames - zaehler.ungesendet - zaehler.unbestaetigt;
+}
+
+TSendePlan SendePlan(const TLinkZaehler& zaehler, bool queueLeer,
+                     const std::optional<TBufferAntwort>& buffer) {
+    const int fenster = Fenster(zaehler);
     // What the TNC holds for us is read first: a report may end the link the text was meant for.
     const bool lesenZuerst = zaehler.meldungen != 0 || zaehler.empfangen >= kMaxWartendeFrames;
     if (queueLeer || fenster < 1 || lesenZuerst) {

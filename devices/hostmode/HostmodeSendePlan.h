@@ -16,6 +16,9 @@ inline constexpr int kMinFreieBuffer = 300;
 // Nothing is sent while this many received frames wait in the TNC.
 inline constexpr int kMaxWartendeFrames = 7;
 
+// How many frames the TNC may still take on a link: 14 - unsent - unacknowledged.
+int Fenster(const TLinkZaehler& zaehler);
+
 // The reply to "@B".
 struct TBufferAntwort {
     int code = 0;

@@ -1,4 +1,4 @@
-// The data a link sends goes out only in the status pass, each batch right behind that pass's "L" and
+// The data a link sends goes out only in a status visit, each batch right behind that visit's "L" and
 // "@B" on its channel: wherever in the cycle a line was typed, while a report that ends the link waits
 // in the TNC, at 300 free buffers, and with more lines pasted than the window holds.
 #include "HostmodeLoopFixture.h"
@@ -6,6 +6,8 @@
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quarn::test {
 namespace {
@@ -22,30 +24,6 @@ std::string Sent(const TncSimCore& core, int channel) {
     return sent;
 }
 
-// In standard poll the status pass follows the round's last poll, that of channel 0: the information
-// frames on channel 1 whose visit ("L", the reading of what waited there and "L" again, "@B") did not
-// come right after a "0 G".
-std::vector<std::size_t> FramesOutsideTheStatusPass(const TncSimCore& core) {
-    const std::vector<std::string> x = Exchanges(core, 0);
-    std::vector<std::size_t> outside;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (x[i].rfind("1 info ", 0) != 0 || (i > 0 && x[i - 1].rfind("1 info ", 0) == 0)) {
-            continue; // not a batch's first frame
-        }
-        std::size_t k = i >= 2 ? i - 2 : 0; // the "L" before "@B"
-        while (k > 0 && x[k - 1] == "1 G") {
-            --k;
-        }
-        if (k > 0 && x[k] == "1 G" && x[k - 1] == "1 L") {
-            --k; // the visit's first "L", before the reading
-        }
-        if (k == 0 || x[k - 1] != "0 G") {
-            outside.push_back(i);
-        }
-    }
-    return outside;
-}
-
 struct TypedAtRow {
     const char* exchange; // the line is typed while this exchange ("channel command") is on its way
     bool extended;
@@ -57,7 +35,7 @@ TEST_F(LoopTest, EveryFrameFollowsAFreshLAndBWhereverTheLineIsTyped) {
     ManualClock clock;
     const ScopedClock scoped(clock);
     const std::vector<TypedAtRow> rows = {
-        {"255 G", true}, {"1 G", true},  {"1 L", true}, {"1 O", true}, {"1 F", true},
+        {"255 G", true}, {"1 G", true},  {"1 L", true},  {"1 O", true},   {"1 F", true},
         {"1 G", false},  {"0 G", false}, {"1 L", false}, {"1 @B", false},
     };
     for (const TypedAtRow& row : rows) {
@@ -93,12 +71,10 @@ TEST_F(LoopTest, EveryFrameFollowsAFreshLAndBWhereverTheLineIsTyped) {
             EXPECT_EQ(Sent(core, 1), "first\rtyped\r");
             EXPECT_EQ(FramesWithoutFreshCounts(core, 0), std::vector<std::string>{});
             // The typed line's own "L" came after it was typed (or, typed while "@B" was on its way,
-            // right before that "@B", whose pass takes it with the first line).
-            if (!row.extended) {
-                EXPECT_EQ(FramesOutsideTheStatusPass(core), std::vector<std::size_t>{});
-            }
+            // right before that "@B", whose visit takes it with the first line).
             const bool duringB = std::string_view(row.exchange) == "1 @B";
-            EXPECT_EQ(FramesWithoutFreshCounts(core, duringB ? typed - 1 : typed), std::vector<std::string>{});
+            EXPECT_EQ(FramesWithoutFreshCounts(core, duringB ? typed - 1 : typed),
+                      std::vector<std::string>{});
             EXPECT_GE(FirstFrame(core, duringB ? typed - 1 : typed,
                                  [](const ReceivedFrame& f) { return !f.command && f.data == "typed\r"; }),
                       0);
@@ -109,7 +85,7 @@ TEST_F(LoopTest, EveryFrameFollowsAFreshLAndBWhereverTheLineIsTyped) {
 struct ReportRow {
     const char* name;
     std::function<bool(TncSimCore&)> report; // what the TNC then holds for the link
-    std::vector<int> reasons;                 // how the link ended
+    std::vector<int> reasons;                // how the link ended
 };
 
 // The report is made, and the line typed, while the TNC is asked something once the poll of the link
@@ -167,7 +143,8 @@ TEST_F(LoopTest, NothingGoesOutAt300FreeBuffersAndAllOfItAt301) {
             EXPECT_EQ(Sent(core, 1), buffers == 300 ? "" : "line 0\rline 1\rline 2\r");
             EXPECT_EQ(FramesWithoutFreshCounts(core, 0), std::vector<std::string>{});
             if (buffers == 300) {
-                EXPECT_EQ(core.CountCommand("@B", 1), 6) << "asked again at every pass";
+                // At every pass, and at the visit the first line got between two channels.
+                EXPECT_EQ(core.CountCommand("@B", 1), 7) << "asked again at every pass";
             }
         });
     }
@@ -205,6 +182,98 @@ TEST_F(LoopTest, APasteKeepsAtMost14FramesInTheTnc) {
         EXPECT_EQ(Sent(core, 1), expected);
         EXPECT_EQ(FramesWithoutFreshCounts(core, 0), std::vector<std::string>{});
     });
+}
+
+// Thread messages that come while a batch goes out wait for its last frame: a disconnect of the link
+// and the INIT list, asked for while the batch's "@B" is on its way.
+TEST_F(LoopTest, NothingElseGoesToTheTncBetweenAnAtBAndTheLastFrameItAllows) {
+    TncSimCore core(LoopTnc(true));
+    MitEinerVerbindung(core, [&](TypingDevice& d, const std::shared_ptr<FakeVerbindung>& link) {
+        for (int i = 0; i < 14; ++i) {
+            link->SendText(std::string(255, static_cast<char>('a' + i)) + "\r"); // one frame each
+        }
+        std::size_t asked = SIZE_MAX;
+        d.onFrame = [&](int channel, bool command, std::string_view data) {
+            if (asked == SIZE_MAX && command && channel == 1 && data == "@B") {
+                asked = core.Received().size();
+                d.PostMessage(msg_trennen, 1);
+                d.PostMessage(msg_init);
+            }
+        };
+        d.Zyklus();
+        d.onFrame = nullptr;
+        ASSERT_NE(asked, SIZE_MAX);
+        const std::vector<std::string> x = Exchanges(core, asked);
+        ASSERT_GE(x.size(), 16u);
+        EXPECT_EQ(x[0], "1 @B");
+        for (std::size_t i = 1; i <= 14; ++i) {
+            EXPECT_EQ(x[i].rfind("1 info ", 0), 0u) << i << ": " << x[i];
+        }
+        EXPECT_TRUE(core.HasCommand("D", 1)) << "the disconnect was handled after the batch";
+        EXPECT_TRUE(core.HasCommand("U0", 0));
+    });
+}
+
+struct GapRow {
+    const char* name;
+    bool fullCheck;
+    int inTnc;                      // frames the link has in the TNC before the line is typed
+    int typed;                      // lines typed at once
+    std::vector<std::string> visit; // from the exchange the lines were typed during on
+};
+
+// 40 channels polled in standard host mode: lines typed while the round is at channel 20 go out in
+// the gap after that channel, behind their own "L" and "@B", and no more of them than the window
+// holds; the round then goes on with channel 21.
+TEST_F(LoopTest, LinesTypedDuringALongRoundGetTheirVisitAtTheNextGap) {
+    const std::vector<GapRow> rows = {
+        {"a round", false, 0, 1, {"20 G", "1 L", "1 @B"}},
+        {"a full check", true, 0, 1, {"20 C", "20 G", "1 L", "1 @B"}},
+        {"a paste behind three frames", false, 3, 14, {"20 G", "1 L", "1 @B"}},
+    };
+    for (const GapRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TncSimConfig config = LoopTnc(false, 40);
+        config.neverAck = true; // the counts move only by what the device sends
+        TncSimCore core(config);
+        MitEinerVerbindung(core, [&](TypingDevice& d, const std::shared_ptr<FakeVerbindung>& link) {
+            for (int i = 0; i < row.inTnc; ++i) {
+                link->SendText("early " + std::to_string(i) + "\r");
+                d.Zyklus();
+            }
+            ASSERT_EQ(core.Channel(1).unsent + core.Channel(1).unacked, row.inTnc);
+            const int tillFullCheck = 51 - d.GetPollZaehler();
+            for (int cycle = 0; row.fullCheck ? cycle < tillFullCheck : d.GetPollZaehler() > 45; ++cycle) {
+                d.Zyklus();
+            }
+            std::size_t typed = SIZE_MAX;
+            d.onFrame = [&](int channel, bool command, std::string_view data) {
+                const std::string exchange = std::to_string(channel) + " " + std::string(data);
+                if (typed == SIZE_MAX && command && exchange == row.visit.front()) {
+                    typed = core.Received().size();
+                    for (int i = 0; i < row.typed; ++i) {
+                        link->SendText("typed " + std::to_string(i) + "\r");
+                    }
+                }
+            };
+            d.Zyklus();
+            d.onFrame = nullptr;
+            ASSERT_NE(typed, SIZE_MAX) << "the exchange never came";
+            const int frames = std::min(row.typed, 14 - row.inTnc);
+            const std::vector<std::string> x = Exchanges(core, typed, row.visit.size() + frames + 1);
+            ASSERT_EQ(x.size(), row.visit.size() + frames + 1);
+            EXPECT_EQ(std::vector<std::string>(x.begin(),
+                                               x.begin() + static_cast<std::ptrdiff_t>(row.visit.size())),
+                      row.visit);
+            for (int i = 0; i < frames; ++i) {
+                EXPECT_EQ(x[row.visit.size() + static_cast<std::size_t>(i)],
+                          "1 info typed " + std::to_string(i) + "\r");
+            }
+            EXPECT_EQ(x.back().rfind("21 ", 0), 0u) << "the round went on with " << x.back();
+            EXPECT_EQ(core.Channel(1).unsent + core.Channel(1).unacked, row.inTnc + frames);
+            EXPECT_EQ(FramesWithoutFreshCounts(core, 0), std::vector<std::string>{});
+        });
+    }
 }
 
 } // namespace

@@ -263,17 +263,18 @@ TEST_F(LoopTest, DataOutInOrderOnceAcknowledged) {
 }
 
 // Spoils one exchange of the n-th information frame on channel 1: its reply is lost (the TNC took the
-// frame) or the frame itself is (header and data never reach the TNC).
+// frame), perhaps while the peer acknowledges frames during the resynchronisation, or the frame itself
+// is (header and data never reach the TNC).
 class SpoilingDevice final : public LoopDevice {
 public:
-    enum class Loss { Reply, Frame };
+    enum class Loss { Reply, ReplyWhileAcknowledged, Frame };
     SpoilingDevice(TncSimCore& core, int frame, Loss loss)
         : LoopDevice(core), core_(core), at_(frame), loss_(loss) {}
 
     bool CommWrite(const char* data, std::size_t count, std::size_t& written) override {
         const bool header = count == 3 && data[0] == 1 && data[1] == 0;
         if (header && ++frames_ == at_) {
-            if (loss_ == Loss::Reply) {
+            if (loss_ != Loss::Frame) {
                 core_.DropNextReply();
             } else {
                 Transport().FailNextWrites(2);
@@ -289,11 +290,19 @@ private:
     Loss loss_;
 };
 
-TEST_F(LoopTest, AFailedDataExchangeSendsTheFrameOnceAfterAskingTheTncsCounts) {
-    for (const SpoilingDevice::Loss loss : {SpoilingDevice::Loss::Reply, SpoilingDevice::Loss::Frame}) {
-        SCOPED_TRACE(loss == SpoilingDevice::Loss::Reply ? "reply lost" : "frame lost");
+// A frame that went out in full is never sent again, whatever the TNC's counts say after the
+// resynchronisation; one that did not reach the TNC is.
+TEST_F(LoopTest, AFailedDataExchangeSendsTheFrameOnce) {
+    using Loss = SpoilingDevice::Loss;
+    for (const Loss loss : {Loss::Reply, Loss::ReplyWhileAcknowledged, Loss::Frame}) {
+        SCOPED_TRACE(loss == Loss::Frame   ? "frame lost"
+                     : loss == Loss::Reply ? "reply lost"
+                                           : "reply lost, acked");
         TncSimConfig config = LoopTnc();
-        config.neverAck = true; // the counts move only by what the device sends
+        // Without acknowledgements the counts move only by what the device sends; with them, the
+        // resynchronisation's wait sees the peer acknowledge what the TNC holds.
+        config.neverAck = loss != Loss::ReplyWhileAcknowledged;
+        config.ackDelayMs = 50;
         TncSimCore core(config);
         auto device = std::make_shared<SpoilingDevice>(core, 2, loss);
         device->calls = kLoopCalls;
@@ -320,7 +329,9 @@ TEST_F(LoopTest, AFailedDataExchangeSendsTheFrameOnceAfterAskingTheTncsCounts) {
             }
         }
         EXPECT_EQ(sent, expected);
-        EXPECT_EQ(core.Channel(1).unsent + core.Channel(1).unacked, 4);
+        if (loss != Loss::ReplyWhileAcknowledged) {
+            EXPECT_EQ(core.Channel(1).unsent + core.Channel(1).unacked, 4);
+        }
         for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
             device->KanalFreigeben(c);
         }

@@ -69,7 +69,7 @@ TEST_F(LoopTest, AQueuedLineEndsThePauseAndGoesOut) {
     ASSERT_TRUE(core.IncomingConnect(1, "DL2BBB"));
     LoopThread loop(core);
     ASSERT_TRUE(WaitFor([&] { return loop.device->GetKanalVerbindung(1) != nullptr; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // into the pause
+    ASSERT_TRUE(WaitFor([&] { return loop.device->ImPause(); }));
     const std::size_t before = core.Received().size();
     Fake(loop.device->GetKanalVerbindung(1))->SendText("#OK#\r");
     EXPECT_TRUE(WaitFor([&] { return core.CountInformation("#OK#\r", 1) == 1; }, 2000))
@@ -126,9 +126,10 @@ TEST_F(LoopTest, ALineAndAThreadMessageGoOutBetweenTwoPollsOfARound) {
     }
 }
 
-// From the line to its echo the TNC is asked only what the next step needs: the counts, the buffers,
-// the frame, then the poll that names the link and the link's poll. The monitor's reports, waiting
-// all along, come after the echo and every one of them arrives.
+// From the line to its echo the TNC is asked only what the next step needs: the counts, the buffers and
+// the frame at once, then the rest of the round (one short look at the monitor) and the status pass,
+// then the poll that names the link and the link's poll. The monitor's reports, waiting all along, come
+// after the echo and every one of them arrives.
 TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
     TncSimCore core(LoopTnc(true));
     MitEinerVerbindung(core, [&](TypingDevice& d, const std::shared_ptr<FakeVerbindung>& link) {
@@ -148,8 +149,9 @@ TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
             d.Zyklus();
         }
         ASSERT_EQ(link->Empfangen(), "ping\r");
-        EXPECT_EQ(Exchanges(core, typed, 7),
-                  (std::vector<std::string>{"255 G", "0 G", "1 L", "1 @B", "1 info ping\r", "255 G", "1 G"}));
+        EXPECT_EQ(Exchanges(core, typed, 8),
+                  (std::vector<std::string>{"255 G", "1 L", "1 @B", "1 info ping\r", "0 G", "1 L", "255 G",
+                                            "1 G"}));
 
         d.onFrame = nullptr;
         for (int cycle = 0; cycle < 20 && core.Channel(0).pendingData + core.Channel(0).pendingStatus > 0;
@@ -161,6 +163,37 @@ TEST_F(LoopTest, ALinesEchoIsReadBeforeTheMonitorReportsThatWaitWithIt) {
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(shown[static_cast<std::size_t>(i)].information, "beacon " + std::to_string(i));
         }
+    });
+}
+
+// Reports the monitor put off for a link that kept sending get a full read now and then; not in the
+// round in which a line went out between two channels: its echo comes first, the monitor gets a look.
+TEST_F(LoopTest, ALinesEchoDoesNotWaitBehindTheMonitorsPutOffFullRead) {
+    ManualClock clock;
+    const ScopedClock scoped(clock);
+    TncSimCore core(LoopTnc(true));
+    MitEinerVerbindung(core, [&](TypingDevice& d, const std::shared_ptr<FakeVerbindung>& link) {
+        for (int i = 0; i < 40; ++i) {
+            core.Monitor("fm DL7MON to CQ ctl UI^ pid F0", "beacon " + std::to_string(i));
+        }
+        link->SendText("first\r");
+        d.Zyklus(); // the frame goes out and the monitor's read is cut short: its reports are put off
+        ASSERT_EQ(core.CountInformation("first\r", 1), 1);
+        clock.Advance(TGeraetHostmode::kMonitorAufschubMs);
+        std::size_t typed = SIZE_MAX;
+        d.onFrame = [&](int channel, bool, std::string_view) {
+            if (channel == 255 && typed == SIZE_MAX) {
+                typed = core.Received().size();
+                link->SendText("ping\r");
+            }
+        };
+        d.Zyklus();
+        d.onFrame = nullptr;
+        ASSERT_NE(typed, SIZE_MAX);
+        const std::vector<std::string> x = Exchanges(core, typed);
+        const auto sent = std::find(x.begin(), x.end(), "1 info ping\r");
+        ASSERT_NE(sent, x.end());
+        EXPECT_LE(std::count(sent, x.end(), "0 G"), 1) << "the monitor was read in full before the echo";
     });
 }
 
@@ -235,19 +268,19 @@ TEST_F(LoopTest, BIsAskedOnlyOfALinkWithDataToSend) {
     });
 }
 
-// A line typed into a quiet link goes out in the status pass of the cycle it was typed in, behind
-// that pass's "L" and "@B"; data of the peer waiting is read first.
-TEST_F(LoopTest, ALineTypedIntoAQuietLinkGoesOutInTheStatusPassOfItsCycle) {
+// A line typed into a quiet link goes out right after the exchange it was typed during, behind its own
+// visit's "L" and "@B"; a few frames of the peer waiting are read after it.
+TEST_F(LoopTest, ALineTypedIntoAQuietLinkGoesOutAtTheNextGapOfItsRound) {
     struct Row {
         const char* name;
         std::function<void(TncSimCore&)> meanwhile; // before the line is typed
-        std::vector<std::string> expected; // from the exchange the line was typed during on
+        std::vector<std::string> expected;          // from the exchange the line was typed during on
     };
     const std::vector<Row> rows = {
         {"quiet", [](TncSimCore&) {}, {"255 G", "1 L", "1 @B", "1 info two\r"}},
         {"data of the peer waiting",
          [](TncSimCore& core) { EXPECT_TRUE(core.RemoteData(1, "hi\r")); },
-         {"255 G", "1 G", "1 L", "1 @B", "1 info two\r"}},
+         {"255 G", "1 L", "1 @B", "1 info two\r", "1 G"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

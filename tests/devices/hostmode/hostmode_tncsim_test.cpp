@@ -289,7 +289,7 @@ TEST_F(SimDeviceTest, ChatteringTerminalModeDoesNotHoldTheHostModeCheck) {
     const auto start = std::chrono::steady_clock::now();
     device->RunOnThread([&](TncSimHostmode& d) {
         d.CommOpen();
-        inHostMode = d.PruefeHostmode();
+        inHostMode = d.Austausch().PruefeHostmode();
     });
     EXPECT_FALSE(inHostMode);
     EXPECT_LT(msSince(start), 30000) << "the chatter never ends";

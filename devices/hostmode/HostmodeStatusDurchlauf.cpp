@@ -1,59 +1,66 @@
 // The status pass of the host-mode loop: each link's "L", its Maxframe and FRACK now and then, and
-// its queued text sent as information frames right behind the pass's "L" and "@B".
+// its queued text sent as information frames right behind the visit's "L" and "@B".
+#include "devices/hostmode/HostmodeStatusDurchlauf.h"
+
 #include "devices/hostmode/GeraetHostmodeU.h"
+#include "devices/hostmode/HostmodeAbfrage.h"
+#include "devices/hostmode/HostmodeLauf.h"
 #include "devices/hostmode/HostmodeLinkStatus.h"
 #include "devices/hostmode/HostmodeSendePlan.h"
 #include "foundation/DebOutU.h"
 #include "foundation/QueueU.h"
 #include "platform/Clock.h"
-#include "platform/ThreadMessageQueue.h"
 
 #include <algorithm>
 #include <thread>
 
 namespace quarn {
 
-void TGeraetHostmode::StatusDurchlauf() {
+THostmodeStatusDurchlauf::THostmodeStatusDurchlauf(TGeraetHostmode& geraet, THostmodeLauf& lauf)
+    : geraet_(geraet), lauf_(lauf) {}
+
+void THostmodeStatusDurchlauf::Durchlauf() {
     const std::uint64_t jetzt = Clock().NowMs();
-    const bool refresh = !statusZeitGesetzt_ || jetzt - statusZeitMs_ >= kStatusIntervallMs;
+    const bool refresh =
+        !lauf_.statusZeitGesetzt || jetzt - lauf_.statusZeitMs >= TGeraetHostmode::kStatusIntervallMs;
     if (refresh) {
-        statusZeitMs_ = jetzt;
-        statusZeitGesetzt_ = true;
+        lauf_.statusZeitMs = jetzt;
+        lauf_.statusZeitGesetzt = true;
     }
     // The links' "L" tell anew whether frames are on their way.
-    linkVerkehr_ = false;
+    lauf_.linkVerkehr = false;
     // The stop check costs system calls: it is made only before a channel that gets traffic, so an
     // idle cycle does not ask it for each of the 256 entries.
-    for (int c = 0; c < kKanaele; ++c) {
-        if (c > kanalAnzahl_ && c != pactorKanal_) {
+    for (int c = 0; c < TGeraetHostmode::kKanaele; ++c) {
+        if (c > lauf_.kanalAnzahl && c != lauf_.pactorKanal) {
             continue;
         }
-        if (const std::shared_ptr<IVerbindung> connection = GetKanalVerbindung(c)) {
-            if (IsTerminated()) {
+        if (const std::shared_ptr<IVerbindung> connection = geraet_.GetKanalVerbindung(c)) {
+            if (geraet_.IsTerminated()) {
                 return;
             }
-            KanalStatus(c, connection, refresh);
-            NachrichtenBehandeln();
+            Besuch(c, connection, refresh);
+            geraet_.NachrichtenBehandeln();
             std::this_thread::yield();
         }
     }
 }
 
-void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh) {
+int THostmodeStatusDurchlauf::Besuch(int c, const std::shared_ptr<IVerbindung>& connection, bool refresh) {
     int code = 0;
     std::string reply;
-    if (!Sende(c, true, code, reply, "L")) {
-        return;
+    if (!lauf_.austausch.Sende(c, true, code, reply, "L")) {
+        return 0;
     }
     const std::optional<TLinkZaehler> zaehler = LZaehlerLesen(code, reply);
     if (!zaehler) {
-        DebOutObjFmt(KlassenName(), "Run", "Kanal %d: L-Antwort nicht lesbar (%d, \"%s\").", c, code,
+        DebOutObjFmt(geraet_.KlassenName(), "Run", "Kanal %d: L-Antwort nicht lesbar (%d, \"%s\").", c, code,
                      reply.c_str());
-        return;
+        return 0;
     }
     // A kill on the GUI thread may have ended and released the link during the exchange.
-    if (GetKanalVerbindung(c) != connection) {
-        return;
+    if (geraet_.GetKanalVerbindung(c) != connection) {
+        return 0;
     }
     const std::shared_ptr<IStatus> status = connection->GetStatus();
     if (status) {
@@ -63,41 +70,43 @@ void TGeraetHostmode::KanalStatus(int c, const std::shared_ptr<IVerbindung>& con
         status->SetTries(zaehler->versuche);
     }
     if (zaehler->meldungen != 0 || zaehler->empfangen != 0) {
-        mehrArbeit_ = true;
+        lauf_.mehrArbeit = true;
     }
     // Frames on their way or waiting to be read.
     const bool unterwegs = zaehler->ungesendet != 0 || zaehler->unbestaetigt != 0 ||
                            zaehler->empfangen != 0 || zaehler->meldungen != 0;
     if (unterwegs) {
-        linkVerkehr_ = true;
+        lauf_.linkVerkehr = true;
     }
     // The data first: Maxframe and FRACK are only shown, while a reply or an echo is waited for, so
     // after frames went out, while frames are on their way or wait to be read, or while a line waits
-    // to go out, they wait for a quiet visit (for kStatusAufschubMs at most: a transfer does not
-    // starve them).
-    std::optional<std::uint64_t>& faellig = Zustand(c).ofFaelligSeit;
+    // to go out, they wait for a quiet visit (for TGeraetHostmode::kStatusAufschubMs at most: a transfer does
+    // not starve them).
+    std::optional<std::uint64_t>& faellig = lauf_.Link(c, connection).ofFaelligSeit;
     if (refresh && !faellig) {
         faellig = Clock().NowMs();
     }
-    const int gesendet = KanalSenden(c, connection, *zaehler);
+    const int gesendet = Senden(c, connection, *zaehler);
     if (gesendet < 0 || !faellig) {
-        return;
+        return std::max(gesendet, 0);
     }
     const bool verkehr = gesendet > 0 || unterwegs || !connection->GetTransmitQueue().IsEmpty();
-    if (verkehr && Clock().NowMs() - *faellig < kStatusAufschubMs) {
-        return;
+    if (verkehr && Clock().NowMs() - *faellig < TGeraetHostmode::kStatusAufschubMs) {
+        return gesendet;
     }
     MaxframeFrackLesen(c, connection);
+    return gesendet;
 }
 
-void TGeraetHostmode::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection) {
-    const auto nochDa = [&] { return GetKanalVerbindung(c) == connection; };
+void THostmodeStatusDurchlauf::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindung>& connection) {
+    const auto nochDa = [&] { return geraet_.GetKanalVerbindung(c) == connection; };
     const std::shared_ptr<IStatus> status = connection->GetStatus();
     int code = 0;
     std::string reply;
-    bool& nurFrack = Zustand(c).nurFrack;
+    THostmodeLinkZustand& link = lauf_.Link(c, connection);
+    bool& nurFrack = link.nurFrack;
     if (!nurFrack) {
-        if (!Sende(c, true, code, reply, "O")) {
+        if (!lauf_.austausch.Sende(c, true, code, reply, "O")) {
             return;
         }
         if (const std::optional<int> maxframe = ZahlAusText(reply);
@@ -110,17 +119,17 @@ void TGeraetHostmode::MaxframeFrackLesen(int c, const std::shared_ptr<IVerbindun
         }
     }
     nurFrack = false;
-    Zustand(c).ofFaelligSeit.reset();
-    if (!Sende(c, true, code, reply, "F")) {
+    link.ofFaelligSeit.reset();
+    if (!lauf_.austausch.Sende(c, true, code, reply, "F")) {
         return;
     }
     if (const std::optional<int> frack = ZahlAusText(reply); status && code == 1 && frack && nochDa()) {
-        status->SetFrack(FrackAusAntwort(*frack, frackSkaliert_));
+        status->SetFrack(FrackAusAntwort(*frack, lauf_.frackSkaliert));
     }
 }
 
-int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& connection,
-                                 TLinkZaehler zaehler) {
+int THostmodeStatusDurchlauf::Senden(int c, const std::shared_ptr<IVerbindung>& connection,
+                                     TLinkZaehler zaehler) {
     // What is still queued after this visit is the rest of a transfer; data held back because the TNC
     // had something for us stays fresh, to go out at the next chance.
     struct Merken {
@@ -128,9 +137,9 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
         const TStringQueue& queue;
         bool frisch = false;
         ~Merken() { flag = !frisch && !queue.IsEmpty(); }
-    } merken{Zustand(c).sendetSchon, connection->GetTransmitQueue()};
+    } merken{lauf_.Link(c, connection).sendetSchon, connection->GetTransmitQueue()};
     const TStringQueue& queue = connection->GetTransmitQueue();
-    const bool fensterOffen = kFensterFrames - zaehler.ungesendet - zaehler.unbestaetigt >= 1;
+    const bool fensterOffen = Fenster(zaehler) >= 1;
     if (queue.IsEmpty() || !fensterOffen) {
         return 0;
     }
@@ -140,99 +149,85 @@ int TGeraetHostmode::KanalSenden(int c, const std::shared_ptr<IVerbindung>& conn
         // What the TNC holds for us is read now, so a reply does not wait behind a peer that keeps
         // sending; then the counts are asked afresh before anything goes out.
         bool check = false;
-        KanalLesen(c, std::min(zaehler.meldungen + zaehler.empfangen, kPollsEntleeren), check, std::nullopt,
-                   false);
-        if (GetKanalVerbindung(c) != connection || !Sende(c, true, code, reply, "L")) {
+        THostmodeAbfrage(geraet_, lauf_)
+            .KanalLesen(c, std::min(zaehler.meldungen + zaehler.empfangen, TGeraetHostmode::kPollsEntleeren),
+                        check, std::nullopt, false);
+        if (geraet_.GetKanalVerbindung(c) != connection ||
+            !lauf_.austausch.Sende(c, true, code, reply, "L")) {
             return -1;
         }
         const std::optional<TLinkZaehler> neu = LZaehlerLesen(code, reply);
         if (!neu || !SendePlan(*neu, queue.IsEmpty()).bufferFragen) {
-            mehrArbeit_ = true;
+            lauf_.mehrArbeit = true;
             merken.frisch = true;
             return 0;
         }
         zaehler = *neu;
     }
-    if (!Sende(c, true, code, reply, "@B")) {
+    if (!lauf_.austausch.Sende(c, true, code, reply, "@B")) {
         return -1;
     }
     const TSendePlan plan = SendePlan(zaehler, queue.IsEmpty(), TBufferAntwort{code, reply});
     int gesendet = 0;
-    if (plan.frames > 0 && GetKanalVerbindung(c) == connection) {
-        gesendet = DatenSenden(c, connection, plan.frames, zaehler.ungesendet + zaehler.unbestaetigt);
+    if (plan.frames > 0 && geraet_.GetKanalVerbindung(c) == connection) {
+        gesendet = DatenSenden(c, connection, plan.frames);
     }
-    return GetKanalVerbindung(c) == connection ? gesendet : -1;
+    return geraet_.GetKanalVerbindung(c) == connection ? gesendet : -1;
 }
 
-int TGeraetHostmode::DatenSenden(int c, const std::shared_ptr<IVerbindung>& connection, int window,
-                                 int imTnc) {
+int THostmodeStatusDurchlauf::DatenSenden(int c, const std::shared_ptr<IVerbindung>& connection, int window) {
     TStringQueue& queue = connection->GetTransmitQueue();
     int code = 0;
     std::string reply;
     int gesendet = 0;
     while (window >= 1 && !queue.IsEmpty()) {
         // One frame carries 256 bytes: the rest stays at the head of the queue.
-        const std::string head = queue.PeekChars(kMaxText);
+        const std::string head = queue.PeekChars(TGeraetHostmode::kMaxText);
         if (head.empty()) {
             queue.PopString();
             continue;
         }
-        if (!InformationSenden(c, head, imTnc, code, reply)) {
+        if (!InformationSenden(c, head, code, reply)) {
             return gesendet;
         }
         const TNachSenden folge = NachSenden(code);
         if (folge != TNachSenden::Weiter) {
-            DebOutObj(KlassenName(), "Run", "Senden: Fehler = " + reply);
+            DebOutObj(geraet_.KlassenName(), "Run", "Senden: Fehler = " + reply);
             if (folge == TNachSenden::ResyncStopp) {
-                Resync();
+                lauf_.austausch.Resync();
             }
             return gesendet;
         }
-        queue.PopChars(kMaxText);
+        queue.PopChars(TGeraetHostmode::kMaxText);
         --window;
-        ++imTnc;
         ++gesendet;
         // The echo or the acknowledgement is on its way: the loop does not pause for it.
-        mehrArbeit_ = true;
-        linkVerkehr_ = true;
-        if (Messages().HasMessage()) {
-            // A full window takes a while: a connect or a disconnect does not wait for all of it.
-            NachrichtenBehandeln();
-            if (GetKanalVerbindung(c) != connection) {
-                return gesendet;
-            }
-        }
+        lauf_.mehrArbeit = true;
+        lauf_.linkVerkehr = true;
+        // No thread message here: a connect's or a disconnect's commands between "@B" and the last frame
+        // it allows would send the rest on counts that no longer hold. They wait for the visit's end.
     }
     return gesendet;
 }
 
-bool TGeraetHostmode::InformationSenden(int c, std::string_view data, int& imTnc, int& code,
-                                        std::string& reply) {
-    while (!Befehl(c, false, code, reply, data)) {
-        if (IsTransportStopped() || !Resync()) {
+bool THostmodeStatusDurchlauf::InformationSenden(int c, std::string_view data, int& code,
+                                                 std::string& reply) {
+    while (!lauf_.austausch.Befehl(c, false, code, reply, data)) {
+        // A frame that went out in full reached the TNC, and only its reply was lost. The TNC's counts
+        // cannot tell that apart: an acknowledgement during the resynchronisation lowers them by as much
+        // as the frame raised them. Sent again, the frame would reach the other station twice; taken as
+        // sent, it is lost only by a TNC that lost its state with it, and its link then ends anyway.
+        const bool ganz = lauf_.austausch.RahmenGanzGeschrieben();
+        if (geraet_.IsTransportStopped() || !lauf_.austausch.Resync()) {
             return false;
         }
-        // Only the reply may have been lost: a frame the TNC took shows in its counts, and sent again it
-        // would reach the other station twice.
-        int lCode = 0;
-        std::string lText;
-        if (!Sende(c, true, lCode, lText, "L")) {
-            return false;
-        }
-        const std::optional<TLinkZaehler> zaehler = LZaehlerLesen(lCode, lText);
-        if (!zaehler) {
-            continue;
-        }
-        const int jetzt = zaehler->ungesendet + zaehler->unbestaetigt;
-        if (jetzt > imTnc) {
-            DebOutObjFmt(KlassenName(), "Run", "Kanal %d: Frame ohne Antwort angenommen, nicht wiederholt.",
-                         c);
-            imTnc = jetzt - 1; // the caller counts the frame
+        if (ganz) {
+            DebOutObjFmt(geraet_.KlassenName(), "Run",
+                         "Kanal %d: Frame ohne Antwort angenommen, nicht wiederholt.", c);
             code = 0;
             reply.clear();
             return true;
         }
-        imTnc = jetzt;
     }
     return true;
 }
