@@ -139,6 +139,11 @@ void KeyTypeAhead::XFocusIn(std::uint32_t window, std::uint8_t detail, std::uint
 
 bool KeyTypeAhead::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress && !waiting_ && event->spontaneous() && watched->isWindowType()) {
+        // Keys Qt dropped before a click are no type-ahead for what the click opens.
+        passed_.clear();
+        return false;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
         !event->spontaneous() || !watched->isWindowType()) {
         return false;

@@ -6,6 +6,7 @@
 #include "devices/GeraeteU.h"
 #include "devices/channel/KanaeleU.h"
 #include "devices/channel/KanalU.h"
+#include "support/ModalWatchdog.h"
 #include "support/RunEvents.h"
 #include "support/WindowManagerSession.h"
 #include "ui/Hauptfenster.h"
@@ -13,9 +14,7 @@
 #include "TncSimProgramm.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QTextEdit>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +25,7 @@ namespace quarn {
 namespace {
 
 using test::ConsoleText;
+using test::ModalWatchdog;
 using test::RunEventsUntil;
 using test::Xdotool;
 
@@ -38,28 +38,6 @@ std::size_t Count(const std::string& text, const std::string& part) {
     }
     return count;
 }
-
-// Closes every modal window left open after `limitMs`, so that a lost key ends the test instead of
-// leaving it in a dialog's loop.
-class ModalWatchdog {
-public:
-    explicit ModalWatchdog(int limitMs) {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                left_ += dialog->windowTitle().toStdString() + " ";
-                dialog->reject();
-                QApplication::processEvents();
-            }
-        });
-        timer_.start(limitMs);
-    }
-    const std::string& Left() const { return left_; }
-
-private:
-    QTimer timer_;
-    std::string left_;
-};
 
 class BefehlVorlauf : public ::testing::Test {
 protected:
