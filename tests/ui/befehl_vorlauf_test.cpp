@@ -25,19 +25,12 @@ namespace quarn {
 namespace {
 
 using test::ConsoleText;
+using test::Count;
 using test::ModalWatchdog;
 using test::RunEventsUntil;
 using test::Xdotool;
 
 const std::filesystem::path kFontFile = QUARN_BINARY_DIR "/bin/quarn.fon";
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 class BefehlVorlauf : public ::testing::Test {
 protected:
