@@ -149,7 +149,9 @@ bool KeyTypeAhead::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (waiting_) {
-        // Read before the wait began and not dropped by Qt: it is among the kept keys already.
+        // Read before the wait began and not dropped by Qt: it is among the kept keys already. Taken as
+        // overridden, it runs no shortcut either.
+        event->accept();
         return true;
     }
     Delivered(*static_cast<const QKeyEvent*>(event));

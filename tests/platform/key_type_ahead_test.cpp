@@ -67,16 +67,19 @@ TEST(KeyTypeAhead, UnderOpenboxKeysAfterTheOpeningKeyReachTheModalWindowInOrder)
         dialog.exec();
         imDialog = zeile->text();
     });
-    ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == fenster.get(); }));
     for (int runde = 1; runde <= 5; ++runde) {
         SCOPED_TRACE(runde);
+        // The window manager gives the keyboard back once the dialog is gone; what is typed before that
+        // reaches the window manager, not the program.
+        ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == fenster.get(); }));
         imDialog.clear();
         test::ModalWatchdog watchdog(30000);
         ASSERT_TRUE(Xdotool({"key", "--delay", "10", "F2", "D", "B", "0", "E", "C", "H", "Return"}));
         ASSERT_TRUE(RunEventsUntil([&] {
             return !imDialog.isEmpty() && QApplication::activeModalWidget() == nullptr;
         })) << "in the dialog: "
-            << imDialog.toStdString();
+            << imDialog.toStdString() << "; left open: " << watchdog.Left()
+            << "; in the window: " << fenster->zeile->text().toStdString();
         EXPECT_EQ(imDialog, "DB0ECH");
         EXPECT_EQ(fenster->zeile->text(), "");
     }

@@ -76,6 +76,9 @@ TEST_F(BefehlVorlauf, UnderOpenboxEscTheLetterAndTheCallTypedAtOnceConnectAndEsc
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE(round);
         const QString letter = round % 2 == 0 ? "v" : "c";
+        // The window manager gives the keyboard back once a dialog is gone; what is typed before that
+        // reaches the window manager, not the program.
+        ASSERT_TRUE(RunEventsUntil([this] { return QApplication::activeWindow() == window_.get(); }));
         {
             ModalWatchdog watchdog(30000);
             ASSERT_TRUE(
@@ -90,6 +93,7 @@ TEST_F(BefehlVorlauf, UnderOpenboxEscTheLetterAndTheCallTypedAtOnceConnectAndEsc
                 << ConsoleText(channel);
         }
         EXPECT_EQ(Eingaben(), "");
+        ASSERT_TRUE(RunEventsUntil([this] { return QApplication::activeWindow() == window_.get(); }));
         {
             ModalWatchdog watchdog(30000);
             ASSERT_TRUE(Xdotool({"key", "--delay", "10", "Escape", "d"}));
