@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 
 namespace quarn {
@@ -42,6 +46,32 @@ std::vector<std::string> Numbered(const fs::path& folder, const std::string& pre
     return result;
 }
 
+// The major numbers of the character devices the kernel's terminal drivers own, by their names in
+// /proc/devices ("ttyS", "ttyUSB", "ttyACM", "pts", ...); empty when the list cannot be read.
+std::set<unsigned> TerminalMajors() {
+    std::set<unsigned> majors;
+    std::ifstream devices("/proc/devices");
+    std::string line;
+    bool character = false;
+    while (std::getline(devices, line)) {
+        if (line.rfind("Character devices", 0) == 0) {
+            character = true;
+            continue;
+        }
+        if (line.empty()) {
+            character = false;
+            continue;
+        }
+        std::istringstream fields(line);
+        unsigned major = 0;
+        std::string name;
+        if (character && fields >> major >> name && (name.rfind("tty", 0) == 0 || name == "pts")) {
+            majors.insert(major);
+        }
+    }
+    return majors;
+}
+
 } // namespace
 
 std::vector<std::string> SerialDevicesPresent(const fs::path& devRoot) {
@@ -71,6 +101,11 @@ SerialPathCheck CheckSerialPath(const std::string& path) {
     }
     if (!S_ISCHR(info.st_mode)) {
         return {SerialPathCheck::Result::NotCharDevice, S_ISDIR(info.st_mode) ? EISDIR : ENOTTY};
+    }
+    // A kernel that does not list its drivers cannot tell: the open of the line will.
+    const std::set<unsigned> terminals = TerminalMajors();
+    if (!terminals.empty() && terminals.count(::major(info.st_rdev)) == 0) {
+        return {SerialPathCheck::Result::NotSerialLine, ENOTTY};
     }
     return {};
 }

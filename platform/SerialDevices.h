@@ -11,9 +11,10 @@ namespace quarn {
 // is gone (a by-id link of an unplugged adapter) is left out.
 std::vector<std::string> SerialDevicesPresent(const std::filesystem::path& devRoot = "/dev");
 
-// Whether a path can stand for a serial port: it must exist (links followed) and be a character device.
+// Whether a path can stand for a serial port: it must exist (links followed) and be a character device
+// of one of the kernel's terminal drivers (serial ports, USB adapters, pseudo-terminals), not /dev/null.
 struct SerialPathCheck {
-    enum class Result { Ok, Missing, NotCharDevice };
+    enum class Result { Ok, Missing, NotCharDevice, NotSerialLine };
     Result result = Result::Ok;
     // The system's error number when the path cannot be looked at (ENOENT, ENOTDIR, EACCES, ...).
     int error = 0;

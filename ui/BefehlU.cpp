@@ -28,6 +28,7 @@ TDlgBefehl::TDlgBefehl(TBefehlAktionen aktionen, QWidget* owner)
     }
 
     connect(connectBtn_, &QPushButton::clicked, this, [this] {
+        FensterFolgt();
         Schliessen();
         if (aktionen_.verbinden)
             aktionen_.verbinden();
@@ -38,6 +39,7 @@ TDlgBefehl::TDlgBefehl(TBefehlAktionen aktionen, QWidget* owner)
         Schliessen();
     });
     connect(remoteBtn_, &QPushButton::clicked, this, [this] {
+        FensterFolgt();
         Schliessen();
         if (aktionen_.fernsteuern) {
             aktionen_.fernsteuern();
@@ -49,6 +51,11 @@ TDlgBefehl::TDlgBefehl(TBefehlAktionen aktionen, QWidget* owner)
     connect(abbruchBtn_, &QPushButton::clicked, this, &QDialog::reject);
     Loaded();
     GroesseFestlegen();
+}
+
+void TDlgBefehl::FensterFolgt() {
+    if (aktionen_.fensterFolgt)
+        aktionen_.fensterFolgt(*this);
 }
 
 void TDlgBefehl::Schliessen() {

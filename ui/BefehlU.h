@@ -17,6 +17,8 @@ struct TBefehlAktionen {
     std::function<void()> trennen;
     // Shows the remote-command dialog modal; empty: TDlgBefehlRemote over the pop-up's owner.
     std::function<void()> fernsteuern;
+    // Told before the pop-up closes for a command that opens a window of its own.
+    std::function<void(QWidget& popup)> fensterFolgt;
 };
 
 // The command pop-up Escape opens: one letter chooses (C or V connect, D or T disconnect, / remote).
@@ -36,6 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void FensterFolgt();
     void Schliessen();
 
     TBefehlAktionen aktionen_;

@@ -3,6 +3,7 @@
 #include "devices/channel/KanalFenster.h"
 #include "foundation/DesignTexts.h"
 #include "platform/FontFile.h"
+#include "platform/KeyTypeAhead.h"
 #include "ui/BildStreifen.h"
 #include "ui/DropTargetU.h"
 #include "ui/HauptAblauf.h"
@@ -163,6 +164,7 @@ private:
     void HilfeZeigen();
     // The windows that live beside the main window go before it and before the program's parts.
     void NebenfensterSchliessen();
+    void TastenVerworfen(int tasten);
 
     std::unique_ptr<THintManager> hintManager_;
     TThemeManager* themeManager_ = nullptr;
@@ -190,6 +192,8 @@ private:
     int stopBild_ = 10;
     std::optional<bool> geraeteNichtBereit_;
     bool gestartet_ = false;
+    // What is typed after a key that opens a modal window goes to that window.
+    KeyTypeAhead tastenVorlauf_{[this](int tasten) { TastenVerworfen(tasten); }};
 };
 
 } // namespace quarn

@@ -208,11 +208,19 @@ bool THauptfenster::IsBefehlsTaste(const QKeyEvent& key) const {
 }
 
 void THauptfenster::BefehlAufrufen() {
-    TDlgBefehl popup({[this] { TDlgBefehlConnect::Ausfuehren(this); },
-                      [this] { Action("ActionDisconnect")->trigger(); },
-                      {}},
-                     this);
+    tastenVorlauf_.HoldForNextModalWindow();
+    TDlgBefehl popup(
+        {[this] { TDlgBefehlConnect::Ausfuehren(this); },
+         [this] { Action("ActionDisconnect")->trigger(); },
+         {},
+         [this](QWidget& fenster) { tastenVorlauf_.HoldForNextModalWindow(fenster.windowHandle()); }},
+        this);
     popup.exec();
+}
+
+void THauptfenster::TastenVerworfen(int tasten) {
+    DebOutObjFmt(kClass, "TastenVerworfen", "%d Tasten ohne Fenster verworfen.", tasten);
+    QApplication::beep();
 }
 
 void THauptfenster::closeEvent(QCloseEvent* event) {
@@ -259,6 +267,7 @@ void THauptfenster::BindActions() {
     };
 
     bind("ActionConnect", [this](IKanal&, bool) {
+        tastenVorlauf_.HoldForNextModalWindow();
         QCoreApplication::processEvents();
         TDlgBefehlConnect::Ausfuehren(this);
     });

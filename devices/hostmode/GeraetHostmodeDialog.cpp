@@ -155,10 +155,14 @@ bool TGeraetHostmodeDialog::PfadAnnehmen() {
         return true;
     }
     const QString name = QString::fromStdString(path);
+    if (check.result == SerialPathCheck::Result::NotSerialLine) {
+        TDlgMessage::Run(windowTitle(), tr("\"%1\" ist keine serielle Schnittstelle.").arg(name), mbOK, this);
+        return false;
+    }
     if (check.result != SerialPathCheck::Result::Missing) {
         TDlgMessage::Run(windowTitle(),
-                         tr("\"%1\" ist keine Schnittstelle (kein zeichenorientiertes Gerät).").arg(name), mbOK,
-                         this);
+                         tr("\"%1\" ist keine Schnittstelle (kein zeichenorientiertes Gerät).").arg(name),
+                         mbOK, this);
         return false;
     }
     const QString missing = tr("Die Schnittstelle \"%1\" gibt es nicht: %2")

@@ -61,7 +61,7 @@ TEST(SerialDevices, OnlyACharacterDeviceIsTakenForAPort) {
     } cases[] = {
         {name, R::Ok, 0},
         {(dir / "link-to-pty").string(), R::Ok, 0},
-        {"/dev/null", R::Ok, 0}, // a character device; opening it as a line fails later with its reason
+        {"/dev/null", R::NotSerialLine, ENOTTY}, // a character device, but of no terminal driver
         {(dir / "missing").string(), R::Missing, ENOENT},
         {(dir / "file/tty").string(), R::Missing, ENOTDIR},
         {"", R::Missing, ENOENT},

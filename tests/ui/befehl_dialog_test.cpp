@@ -361,21 +361,27 @@ TEST(Befehl, LettersCloseThePopUpBeforeTheirAction) {
             return
                 [&log, &popup, name] { log.push_back(std::string(name) + (popup->isVisible() ? "+" : "")); };
         };
-        TDlgBefehl dlg({merken("verbinden"), merken("trennen"), merken("fernsteuern")});
+        const auto fensterFolgt = [&log](QWidget& fenster) {
+            log.push_back(std::string("fenster") + (fenster.isVisible() ? "+" : ""));
+        };
+        TDlgBefehl dlg({merken("verbinden"), merken("trennen"), merken("fernsteuern"), fensterFolgt});
         popup = &dlg;
         dlg.show();
         QKeyEvent press(QEvent::KeyPress, f.key, Qt::NoModifier, f.text);
         QApplication::sendEvent(&dlg, &press);
         EXPECT_FALSE(dlg.isVisible()) << f.text;
-        // Disconnect runs while the pop-up is still up, connect only after it is gone.
-        const std::string erwartet = std::string(f.aktion) + (std::string(f.aktion) == "trennen" ? "+" : "");
-        EXPECT_EQ(log, (std::vector<std::string>{erwartet})) << f.text;
+        // Disconnect runs while the pop-up is still up, connect only after it is gone; the window connect
+        // opens is announced while the pop-up still has the keyboard.
+        const std::vector<std::string> erwartet = std::string(f.aktion) == "trennen"
+                                                      ? std::vector<std::string>{"trennen+"}
+                                                      : std::vector<std::string>{"fenster+", "verbinden"};
+        EXPECT_EQ(log, erwartet) << f.text;
     }
 }
 
 TEST(Befehl, RemoteKeyDoesNothingWhileItsButtonIsDisabled) {
     int fernsteuern = 0;
-    TDlgBefehl dlg({{}, {}, [&fernsteuern] { ++fernsteuern; }});
+    TDlgBefehl dlg({{}, {}, [&fernsteuern] { ++fernsteuern; }, {}});
     dlg.show();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, "/");
     QApplication::sendEvent(&dlg, &press);

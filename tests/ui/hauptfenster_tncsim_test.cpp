@@ -40,14 +40,7 @@ constexpr const char* kQuarnKey = "\\Software\\Velmoor\\Quarn";
 
 // Every line the console of channel `number` holds, joined by LF.
 using test::ConsoleText;
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
+using test::Count;
 
 class HauptfensterTncSim : public ::testing::Test {
 protected:

@@ -320,6 +320,7 @@ TEST(HostmodeSerialSettings, EveryPathIsCheckedAtOkAndAMissingOneIsKeptOnlyWhenC
         {(dir / "fehlt").string(), "gibt es nicht: No such file or directory"},
         {(dir / "datei").string(), "ist keine Schnittstelle"},
         {dir.path().string(), "ist keine Schnittstelle"},
+        {"/dev/null", "ist keine serielle Schnittstelle"},
         {"", "gibt es nicht"},
     };
     for (const auto& c : cases) {
