@@ -1,9 +1,9 @@
 // The README's recipes as a new user types them, so that none of them can rot: every command of its
-// indented blocks is run (the build commands are checked against the presets, and a sanitizer
-// preset only builds its build-time tools, instead of building a third time), every registry snippet is read by the
-// program's own registry store, and the program that scripts/run.sh starts against the README's simulator,
-// with the README's hive files, answers the automation example and takes the simulator's incoming link, on a
-// session bus of its own.
+// indented blocks is run (the build commands are checked against the presets, and a sanitizer preset
+// builds only its build-time tools, instead of building a third time), every registry snippet is read
+// by the program's own registry store, and the program that scripts/run.sh starts against the README's
+// simulator, with the README's hive files, answers the automation example and takes the simulator's
+// incoming link, on a session bus of its own.
 #include "ReadmeBlocks.h"
 #include "platform/Registry.h"
 #include "support/FileContents.h"
