@@ -53,3 +53,16 @@ function(quarn_add_benchmarks)
     target_link_libraries(${stem} PRIVATE benchmark::benchmark ${ARG_DEPS})
   endforeach()
 endfunction()
+
+# A program that runs during the build (the font and picture generators) is built without the
+# sanitizers: it links only system libraries, whose own threads a sanitizer would report and so fail the
+# build, and it is no part of what the sanitized tests check.
+function(quarn_build_time_tool target)
+  foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(options ${target} ${property})
+    if(options)
+      list(REMOVE_ITEM options ${QUARN_SANITIZER_COMPILE_OPTIONS} ${QUARN_SANITIZER_LINK_OPTIONS})
+      set_target_properties(${target} PROPERTIES ${property} "${options}")
+    endif()
+  endforeach()
+endfunction()

@@ -15,7 +15,6 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace quarn::test {
@@ -96,24 +95,25 @@ TEST_F(SerialPortTest, ReadTimeouts) {
 }
 
 TEST_F(SerialPortTest, ReadSomeTakesWhatHasComeAfterWaitingForTheFirstByte) {
-    port.SetTimeouts({5000, 50, 200, 50, 500});
+    // No interval time-out, and a per-byte time that makes the wrong wait, that of a read of all 64
+    // bytes asked for, half a minute: far beyond what a busy machine's late wake-up adds.
+    port.SetTimeouts({0, 500, 0, 50, 500});
     char buffer[64];
     std::size_t read = 99;
     // Nothing comes: the wait for the first byte is the time-out of a one-byte read.
     auto start = steady_clock::now();
     EXPECT_TRUE(port.ReadSome(buffer, sizeof buffer, read, {never}));
     EXPECT_EQ(read, 0u);
-    EXPECT_GE(msSince(start), 240);
-    EXPECT_LT(msSince(start), 2000) << "a read of 64 bytes would wait 3.4 s";
+    EXPECT_GE(msSince(start), 490);
+    EXPECT_LT(msSince(start), 16000) << "a read of 64 bytes would wait 32 s";
     // A whole reply waiting: taken in one piece, without waiting for the 64 bytes asked for.
     ASSERT_TRUE(pty.SendAndWait(std::string("\x01\x01hello\x00", 8)));
     start = steady_clock::now();
     EXPECT_TRUE(port.ReadSome(buffer, sizeof buffer, read, {never}));
-    EXPECT_LT(msSince(start), 2000);
+    EXPECT_LT(msSince(start), 16000) << "a read of 64 bytes would wait 32 s";
     EXPECT_EQ(std::string(buffer, read), std::string("\x01\x01hello\x00", 8));
     // No more than asked; the rest stays for the next read.
-    pty.Send("abcdef");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(pty.SendAndWait("abcdef"));
     EXPECT_TRUE(port.ReadSome(buffer, 4, read, {never}));
     EXPECT_EQ(std::string(buffer, read), "abcd");
     EXPECT_TRUE(port.ReadSome(buffer, sizeof buffer, read, {never}));
@@ -121,13 +121,14 @@ TEST_F(SerialPortTest, ReadSomeTakesWhatHasComeAfterWaitingForTheFirstByte) {
 }
 
 TEST_F(SerialPortTest, WakeEventEndsReadAndWriteAtOnce) {
-    port.SetTimeouts({500, 50, 5000, 50, 5000});
+    // Time-outs of 40 s: only the event can end either call within the half of it the test allows.
+    port.SetTimeouts({500, 50, 40000, 50, 40000});
     const Event stop(EventReset::Manual, true);
     char buffer[8];
     std::size_t read = 0;
     auto start = steady_clock::now();
     EXPECT_TRUE(port.Read(buffer, sizeof buffer, read, {never, stop}));
-    EXPECT_LT(msSince(start), 2500) << "the time-out is 5 s";
+    EXPECT_LT(msSince(start), 20000) << "the time-out is 40 s";
 
     // Nobody reads the master: the write fills the pseudo-terminal's buffer and would block.
     const std::string big(1 << 20, 'x');
@@ -135,7 +136,7 @@ TEST_F(SerialPortTest, WakeEventEndsReadAndWriteAtOnce) {
     start = steady_clock::now();
     EXPECT_TRUE(port.Write(big.data(), big.size(), written, {stop}));
     EXPECT_LT(written, big.size());
-    EXPECT_LT(msSince(start), 2500) << "the time-out is 5 s";
+    EXPECT_LT(msSince(start), 20000) << "the time-out is 40 s";
 }
 
 TEST_F(SerialPortTest, WriteTimesOutWhenTheLineDoesNotDrain) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,17 @@ template <typename Predicate> bool eventually(Predicate predicate, milliseconds 
         std::this_thread::sleep_for(milliseconds(1));
     }
     return true;
+}
+
+// A busy machine may wake a waiter late in any one round, but a wait that starts its time-out again ends
+// late in every round: runs `round`, which returns how long its wait took, until a round ends before
+// `boundMs` or five have run, and returns the shortest.
+template <typename Round> long long ShortestRound(Round round, long long boundMs) {
+    long long shortest = std::numeric_limits<long long>::max();
+    for (int i = 0; i < 5 && shortest >= boundMs; ++i) {
+        shortest = std::min(shortest, round());
+    }
+    return shortest;
 }
 
 struct Pipe {
@@ -140,30 +153,37 @@ TEST(EventTest, AutoResetReleasesExactlyOneWaiterPerSet) {
 }
 
 TEST(EventTest, LosingWaiterWaitsOnlyForTheRestOfItsTimeOut) {
-    // Seconds apart, so that a busy machine's late wake-ups cannot make one outcome look like the other.
-    constexpr int kTimeOutMs = 3000;
-    Event event(EventReset::Auto);
-    std::array<long long, 2> elapsed{};
-    std::array<bool, 2> result{};
-    std::vector<std::thread> waiters;
-    for (int i = 0; i < 2; ++i) {
-        waiters.emplace_back([&, i] {
-            // Timed from the thread's own start, which a busy machine may put off.
-            const auto start = SteadyClock::now();
-            result[i] = event.Wait(kTimeOutMs);
-            elapsed[i] = msSince(start);
-        });
-    }
-    std::this_thread::sleep_for(milliseconds(kTimeOutMs / 2));
-    event.Set();
-    for (auto& waiter : waiters) {
-        waiter.join();
-    }
-    ASSERT_NE(result[0], result[1]) << "exactly one waiter wins";
-    const int loser = result[0] ? 1 : 0;
-    EXPECT_GE(elapsed[loser], kTimeOutMs);
-    // Started again at the signal it lost, it would end half a time-out later.
-    EXPECT_LT(elapsed[loser], kTimeOutMs * 3 / 2) << "the loser started its time-out again";
+    static constexpr int kTimeOutMs = 2000;
+    const auto round = [] {
+        Event event(EventReset::Auto);
+        std::array<long long, 2> elapsed{};
+        std::array<bool, 2> result{};
+        std::atomic<int> started{0};
+        std::vector<std::thread> waiters;
+        for (int i = 0; i < 2; ++i) {
+            waiters.emplace_back([&, i] {
+                // Timed from the thread's own start, which a busy machine may put off.
+                const auto start = SteadyClock::now();
+                ++started;
+                result[i] = event.Wait(kTimeOutMs);
+                elapsed[i] = msSince(start);
+            });
+        }
+        // Both time-outs have run for half their time when the signal comes.
+        EXPECT_TRUE(eventually([&] { return started.load() == 2; }));
+        std::this_thread::sleep_for(milliseconds(kTimeOutMs / 2));
+        event.Set();
+        for (auto& waiter : waiters) {
+            waiter.join();
+        }
+        EXPECT_NE(result[0], result[1]) << "exactly one waiter wins";
+        const int loser = result[0] ? 1 : 0;
+        EXPECT_GE(elapsed[loser], kTimeOutMs);
+        return elapsed[loser];
+    };
+    // Started again at the signal it lost, it would end half a time-out later in every round.
+    EXPECT_LT(ShortestRound(round, kTimeOutMs * 3 / 2), kTimeOutMs * 3 / 2)
+        << "the loser started its time-out again";
 }
 
 TEST(EventTest, WhatTheSetterWroteIsVisibleToTheWaiter) {
@@ -248,28 +268,33 @@ TEST(WaitForAnyTest, SignalDoesNotShortenTheWait) {
     struct sigaction previous {};
     ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
-    constexpr int kTimeOutMs = 2000;
-    Event event(EventReset::Auto);
-    std::atomic<bool> waiting{false};
-    int result = 0;
-    long long elapsed = 0;
-    std::thread waiter([&] {
-        const auto start = SteadyClock::now();
-        waiting = true;
-        result = WaitForAny({event}, static_cast<std::uint32_t>(kTimeOutMs));
-        elapsed = msSince(start);
-    });
-    ASSERT_TRUE(eventually([&] { return waiting.load(); }));
-    // Restarting with the full time-out after the last signal would end after 1.8 time-outs.
-    for (int i = 0; i < 4; ++i) {
-        std::this_thread::sleep_for(milliseconds(kTimeOutMs / 5));
-        ::pthread_kill(waiter.native_handle(), SIGUSR1);
-    }
-    waiter.join();
+    static constexpr int kTimeOutMs = 2000;
+    const auto round = [] {
+        Event event(EventReset::Auto);
+        std::atomic<bool> waiting{false};
+        int result = 0;
+        long long elapsed = 0;
+        std::thread waiter([&] {
+            const auto start = SteadyClock::now();
+            waiting = true;
+            result = WaitForAny({event}, static_cast<std::uint32_t>(kTimeOutMs));
+            elapsed = msSince(start);
+        });
+        EXPECT_TRUE(eventually([&] { return waiting.load(); }));
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_for(milliseconds(kTimeOutMs / 5));
+            ::pthread_kill(waiter.native_handle(), SIGUSR1);
+        }
+        waiter.join();
+        EXPECT_EQ(result, kWaitTimeout);
+        EXPECT_GE(elapsed, kTimeOutMs);
+        return elapsed;
+    };
+    // Restarting with the full time-out after the last signal would end after 1.8 time-outs in every
+    // round.
+    EXPECT_LT(ShortestRound(round, kTimeOutMs * 3 / 2), kTimeOutMs * 3 / 2)
+        << "each interruption must continue with the remaining time";
     ::sigaction(SIGUSR1, &previous, nullptr);
-    EXPECT_EQ(result, kWaitTimeout);
-    EXPECT_GE(elapsed, kTimeOutMs);
-    EXPECT_LT(elapsed, kTimeOutMs * 3 / 2) << "each interruption must continue with the remaining time";
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace quarn::test {
 
 // A throw-away GnuPG home of its own, short enough for the agent's socket path, with loopback
 // passphrases allowed and cheap key protection so that generating keys takes milliseconds. Its agent is
-// killed at the end, so none outlives the test.
+// started with it and killed at the end, so none outlives the test.
 class GnupgHome {
 public:
     GnupgHome() {
@@ -27,6 +27,12 @@ public:
         path_ = name.data();
         std::ofstream(path_ / "gpg-agent.conf") << "allow-loopback-pinentry\ns2k-count 65536\n";
         std::ofstream(path_ / "gpg.conf") << "s2k-count 65536\n";
+        // The agent runs before anything needs it: gpg and GPGME, starting it themselves, give up when
+        // its socket is not there within a few seconds, which a busy machine can take. Its socket is
+        // listening once this command has returned.
+        if (Run("gpg-agent --homedir " + Quote(path_.string()) + " --daemon >/dev/null 2>&1") != 0) {
+            throw std::runtime_error("gpg-agent did not start");
+        }
     }
     ~GnupgHome() {
         Run("gpgconf --homedir " + Quote(path_.string()) + " --kill all");

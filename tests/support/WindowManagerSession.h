@@ -89,9 +89,8 @@ public:
     // Runs the current test alone in a child of this program on the session's display; its exit code.
     int RunCurrentTestInChild() const {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString filter =
-            QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()),
-                                                        QLatin1String(test->name()));
+        const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                                   .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display_));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -156,7 +155,9 @@ private:
         return true;
     }
 
-    // A window manager owns the WM_S0 selection while it manages screen 0.
+    // A window manager owns the WM_S0 selection while it manages screen 0; it may take that before it
+    // handles its first map request, and a window mapped then is never managed, so the session is ready
+    // once a window mapped now gets a frame.
     bool WaitForWindowManager() const {
         xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
         const auto disconnect = [c] { xcb_disconnect(c); };
@@ -178,8 +179,29 @@ private:
             }
         }
         free(atom);
+        bool manages = false;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        // A probe whose map request went unanswered for a second is given up for a new one.
+        for (int probes = 0; owned && probes < 30 && !manages && openbox_.state() == QProcess::Running;
+             ++probes) {
+            const xcb_window_t probe = xcb_generate_id(c);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            for (int tries = 0; tries < 20 && !manages; ++tries) {
+                xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+                manages = tree && tree->parent != root;
+                free(tree);
+                if (!manages) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+            xcb_destroy_window(c, probe);
+            xcb_flush(c);
+        }
         disconnect();
-        return owned;
+        return manages;
     }
 
     bool ready_ = false;
@@ -210,17 +232,17 @@ inline bool Xdotool(const QStringList& arguments) {
 
 // In the parent: runs this test under a window manager in a child and ends it with the child's result.
 // In the child: does nothing, the test's body follows.
-#define QUARN_UNDER_WINDOW_MANAGER()                                                                        \
-    do {                                                                                                    \
-        if (!::quarn::test::UnderWindowManager()) {                                                         \
-            const ::quarn::test::WindowManagerSession session;                                              \
-            if (!session.Ready()) {                                                                         \
-                GTEST_SKIP() << "no window manager session: " << session.Why();                             \
-            }                                                                                               \
-            EXPECT_EQ(session.RunCurrentTestInChild(), 0)                                                   \
-                << "the test failed under openbox on " << session.Display() << " (output above)";          \
-            return;                                                                                         \
-        }                                                                                                   \
+#define QUARN_UNDER_WINDOW_MANAGER()                                                                         \
+    do {                                                                                                     \
+        if (!::quarn::test::UnderWindowManager()) {                                                          \
+            const ::quarn::test::WindowManagerSession session;                                               \
+            if (!session.Ready()) {                                                                          \
+                GTEST_SKIP() << "no window manager session: " << session.Why();                              \
+            }                                                                                                \
+            EXPECT_EQ(session.RunCurrentTestInChild(), 0)                                                    \
+                << "the test failed under openbox on " << session.Display() << " (output above)";            \
+            return;                                                                                          \
+        }                                                                                                    \
     } while (false)
 
 } // namespace quarn::test

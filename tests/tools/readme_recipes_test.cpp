@@ -1,8 +1,9 @@
 // The README's recipes as a new user types them, so that none of them can rot: every command of its
-// indented blocks is run (the build commands are checked against the presets instead of building a
-// third time), every registry snippet is read by the program's own registry store, and the program
-// that scripts/run.sh starts against the README's simulator, with the README's hive files, answers the
-// automation example and takes the simulator's incoming link, on a session bus of its own.
+// indented blocks is run (the build commands are checked against the presets, and a sanitizer preset
+// builds only its build-time tools, instead of building a third time), every registry snippet is read
+// by the program's own registry store, and the program that scripts/run.sh starts against the README's
+// simulator, with the README's hive files, answers the automation example and takes the simulator's
+// incoming link, on a session bus of its own.
 #include "ReadmeBlocks.h"
 #include "platform/Registry.h"
 #include "support/FileContents.h"
@@ -227,6 +228,44 @@ TEST(ReadmeRecipesTest, BuildCommandsNameExistingPresetsAndLabels) {
     }
 }
 
+// A sanitizer preset's recipe builds: configured as the README says, in a folder of its own, it builds
+// the icons, whose painter runs during the build and would be stopped by the sanitizer's reports on the
+// system libraries' threads, and it compiles the project's code with its sanitizer.
+TEST(ReadmeRecipesTest, SanitizerPresetsOfTheRecipesBuildTheirBuildTimeTools) {
+    std::set<std::string> presets;
+    const std::regex configure(R"(^cmake --preset (\w+))");
+    for (const auto& [line, command] : Commands(Blocks())) {
+        std::smatch match;
+        if (RecipeOf(command) == Recipe::PresetBuild && std::regex_search(command, match, configure) &&
+            match[1] != "default") {
+            presets.insert(match[1]);
+        }
+    }
+    ASSERT_FALSE(presets.empty()) << "the README shows no sanitizer preset";
+    for (const std::string& preset : presets) {
+        SCOPED_TRACE(preset);
+        TempDir build;
+        const QString folder = QString::fromStdString(build.path().string());
+        const auto run = [](const QStringList& arguments) {
+            QProcess cmake;
+            cmake.setWorkingDirectory(QString::fromStdString(kSource.string()));
+            cmake.setProcessChannelMode(QProcess::MergedChannels);
+            cmake.start("cmake", arguments);
+            const bool ended = cmake.waitForFinished(100000);
+            const std::string output = cmake.readAll().toStdString();
+            return ended && cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0
+                       ? std::string()
+                       : "cmake " + arguments.join(' ').toStdString() + " failed:\n" + output;
+        };
+        const std::string configured = run({"--preset", QString::fromStdString(preset), "-B", folder});
+        ASSERT_EQ(configured, "");
+        EXPECT_EQ(run({"--build", folder, "--target", "quarn_icons"}), "");
+        EXPECT_TRUE(fs::is_regular_file(build / "resources/logo/icons/48x48/quarn.png"));
+        const std::string commands = ReadFile(build / "compile_commands.json");
+        EXPECT_NE(commands.find("-fsanitize="), std::string::npos) << "the preset builds without a sanitizer";
+    }
+}
+
 // ---- what run.sh builds ----
 
 // Runs `program` with `arguments` and returns its standard output; empty when it failed.
@@ -245,7 +284,8 @@ std::set<std::string> BuiltFor(const QStringList& targets) {
         Output("ninja", QStringList{"-C", QString::fromStdString(kBinary.string()), "-t", "graph"} + targets);
     std::set<std::string> files;
     const std::regex label(R"re(label="([^"]+)")re");
-    for (auto it = std::sregex_iterator(graph.begin(), graph.end(), label); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(graph.begin(), graph.end(), label); it != std::sregex_iterator();
+         ++it) {
         files.insert((*it)[1]);
     }
     return files;
@@ -269,7 +309,8 @@ TEST(ReadmeRecipesTest, RunShBuildsEveryProgramTheReadmeStartsAndEverythingInsta
     int programs = 0;
     for (auto it = std::sregex_iterator(readme.begin(), readme.end(), program); it != std::sregex_iterator();
          ++it, ++programs) {
-        EXPECT_TRUE(built.contains((*it)[1])) << "README.md names " << (*it)[0] << ", which run.sh does not build";
+        EXPECT_TRUE(built.contains((*it)[1]))
+            << "README.md names " << (*it)[0] << ", which run.sh does not build";
     }
     EXPECT_GT(programs, 0);
 
@@ -280,18 +321,17 @@ TEST(ReadmeRecipesTest, RunShBuildsEveryProgramTheReadmeStartsAndEverythingInsta
             continue;
         }
         const std::string rules = ReadFile(entry.path());
-        for (auto it = std::sregex_iterator(rules.begin(), rules.end(), installed); it != std::sregex_iterator();
-             ++it) {
+        for (auto it = std::sregex_iterator(rules.begin(), rules.end(), installed);
+             it != std::sregex_iterator(); ++it) {
             const std::string file = (*it)[1];
             if (file.ends_with("cmake_install.cmake") || file.find('$') != std::string::npos) {
                 continue; // the rules of the sub-folders, the manifest
             }
             ++files;
             // A file of the configure step (the help page) is there before any build.
-            const bool madeByTheBuild =
-                Output("ninja", {"-C", QString::fromStdString(kBinary.string()), "-t", "query",
-                                 QString::fromStdString(file)})
-                    .find("  input: ") != std::string::npos;
+            const bool madeByTheBuild = Output("ninja", {"-C", QString::fromStdString(kBinary.string()), "-t",
+                                                         "query", QString::fromStdString(file)})
+                                            .find("  input: ") != std::string::npos;
             EXPECT_TRUE(!madeByTheBuild || built.contains(file))
                 << "cmake --install takes " << file << ", which run.sh does not build";
         }

@@ -56,8 +56,7 @@ public:
 
     // Floats the toolbar at `at` from the form's corner, once the form is shown and active.
     TTKFloatingWindowParent& Float(QPoint at) {
-        form->activateWindow();
-        EXPECT_TRUE(Active(form.get()));
+        EXPECT_TRUE(Activate(form.get()));
         toolbar->SetFloatingPosition(form->pos() + at);
         toolbar->SetFloating(true);
         TTKFloatingWindowParent* floating = toolbar->FloatParent();
@@ -71,6 +70,16 @@ public:
     // Waits until `window` is the active window as the windowing system reports it.
     static bool Active(QWidget* window) {
         return RunEventsUntil([window] { return QApplication::activeWindow() == window; });
+    }
+
+    // Activates the shown `window` once the window manager has mapped it, and waits for the activation.
+    static bool Activate(QWidget* window) {
+        if (!RunEventsUntil(
+                [window] { return window->windowHandle() && window->windowHandle()->isExposed(); })) {
+            return false;
+        }
+        window->activateWindow();
+        return Active(window);
     }
 
     QPoint ButtonCentre() const {
@@ -102,8 +111,7 @@ TEST_F(FloatingFocus, APressOnTheFloatingFormActivatesItsFormOnlyWithActivatePar
         QWidget other;
         other.setGeometry(700, 400, 100, 100);
         other.show();
-        other.activateWindow();
-        ASSERT_TRUE(ToolbarForm::Active(&other));
+        ASSERT_TRUE(ToolbarForm::Activate(&other));
 
         // A press on the bottom border, which starts nothing of its own.
         const QPoint border(1, floating.height() - 2);
@@ -126,10 +134,10 @@ TEST_F(FloatingFocus, UnderOpenboxKeysReachTheInputAfterTheToolbarWasMovedAndUse
 
     const QPoint grip = floating.mapToGlobal(floating.CaptionRect().center());
     const QPoint before = floating.pos();
-    ASSERT_TRUE(Xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1",
-                         "mousemove", QString::number(grip.x() + 30), QString::number(grip.y() + 20),
-                         "mousemove", QString::number(grip.x() + 60), QString::number(grip.y() + 40),
-                         "mouseup", "1"}));
+    ASSERT_TRUE(
+        Xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1",
+                 "mousemove", QString::number(grip.x() + 30), QString::number(grip.y() + 20), "mousemove",
+                 QString::number(grip.x() + 60), QString::number(grip.y() + 40), "mouseup", "1"}));
     ASSERT_TRUE(RunEventsUntil([&] {
         return stand.toolbar->Floating() && stand.toolbar->FloatParent()->pos() != before;
     })) << "the drag did not move the toolbar";
@@ -139,7 +147,8 @@ TEST_F(FloatingFocus, UnderOpenboxKeysReachTheInputAfterTheToolbarWasMovedAndUse
     EXPECT_EQ(QApplication::activeWindow(), stand.form.get());
 
     const QPoint centre = stand.ButtonCentre();
-    ASSERT_TRUE(Xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}));
+    ASSERT_TRUE(
+        Xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}));
     ASSERT_TRUE(RunEventsUntil([&] { return stand.clicks == 1; })) << "the button was not clicked";
     ASSERT_TRUE(Xdotool({"type", "--delay", "20", "de"}));
     EXPECT_TRUE(RunEventsUntil([&] { return stand.input->toPlainText() == "abcde"; }))
@@ -165,12 +174,12 @@ TEST_F(FloatingFocus, UnderOpenboxAPressActivatesTheFormOnlyWithActivateParent) 
         other.setGeometry(760, 500, 200, 150);
         auto* otherInput = new QLineEdit(&other);
         other.show();
-        other.activateWindow();
-        ASSERT_TRUE(ToolbarForm::Active(&other));
+        ASSERT_TRUE(ToolbarForm::Activate(&other));
         otherInput->setFocus();
 
         const QPoint grip = floating.mapToGlobal(floating.CaptionRect().center());
-        ASSERT_TRUE(Xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "click", "1"}));
+        ASSERT_TRUE(
+            Xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "click", "1"}));
         EXPECT_TRUE(ToolbarForm::Active(activateParent ? stand.form.get() : &other));
         // Typing goes where the activation is, never to the toolbar.
         ASSERT_TRUE(Xdotool({"type", "x"}));

@@ -503,10 +503,11 @@ TEST_F(StatusBarTest, ANewCaptionRepaintsOnlyItsPanel) {
     QApplication::processEvents();
     std::vector<QString> captions;
     for (const ThemeCall& call : Calls()) {
-        if (call.part < 0)
+        if (call.part < 0) {
             captions.push_back(call.text);
-        else if (call.part == StatusPanel)
+        } else if (call.part == StatusPanel) {
             EXPECT_EQ(call.rect, panels.Items(4).Rect());
+        }
     }
     EXPECT_EQ(captions, std::vector<QString>{"U7"});
 
