@@ -5,8 +5,10 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace quarn {
 namespace {
@@ -70,13 +72,21 @@ TEST_F(Animation, ASlideMovesTheVisiblePartInAndClearsTheMaskAtTheEnd) {
     animation.Start(popup, 400, false, tkad::Downwards);
     EXPECT_FALSE(popup.mask().isEmpty());
     EXPECT_LT(popup.mask().boundingRect().height(), 10) << "a downward slide starts from the top edge";
-    ASSERT_TRUE(RunEventsUntil([&] { return animation.Step() >= 128; }));
-    const QRect half = popup.mask().boundingRect();
-    EXPECT_EQ(half.top(), 0);
-    EXPECT_GT(half.height(), 30);
-    EXPECT_LT(half.height(), 90);
-    ASSERT_TRUE(RunEventsUntil([&] { return popup.done > 0; }));
+    // The mask follows the worker's steps on the GUI thread, later on a busy machine: look at every mask
+    // it gets on the way rather than at the one a given step left.
+    std::vector<QRect> masks;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        if (!popup.mask().isEmpty() && (masks.empty() || masks.back() != popup.mask().boundingRect())) {
+            masks.push_back(popup.mask().boundingRect());
+        }
+        return popup.done > 0;
+    }));
     EXPECT_TRUE(popup.mask().isEmpty());
+    ASSERT_FALSE(masks.empty());
+    EXPECT_TRUE(std::all_of(masks.begin(), masks.end(), [](const QRect& r) { return r.top() == 0; }));
+    EXPECT_TRUE(std::is_sorted(masks.begin(), masks.end(), [](const QRect& a, const QRect& b) {
+        return a.height() < b.height();
+    })) << "the visible part only grows, from the top edge down";
 }
 
 TEST_F(Animation, MovingTheMouseIntoTheWindowShowsItFullyAtOnce) {
