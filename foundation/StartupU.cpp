@@ -13,6 +13,7 @@
 #include "foundation/StartupSignals.h"
 #include "foundation/SynchronizeU.h"
 #include "foundation/UnhandledExceptionU.h"
+#include "platform/OwnFolder.h"
 #include "platform/Registry.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quarn {
 namespace {
@@ -55,21 +57,32 @@ std::unique_ptr<TInstanceWindow> InitializeCheckInstance() {
     return instance;
 }
 
+// The folders of the program's own that a start walks: the data tree and the settings' folder. A
+// umask-000 run leaves both open, and the operator mends them in one round from one message.
+std::vector<OwnRefusal> RefusedOwnFolders() {
+    return RefusalsOnTheWayTo(
+        {AppDataFolder(), RegistryStore::Instance().File(Hive::CurrentUser).parent_path()});
+}
+
 void TellAppDataFolderFailed(const std::exception& error) {
-    std::fprintf(stderr, "Quarn: %s (%s)\n", kAppDataFolderError, error.what());
+    const std::vector<OwnRefusal> refused = RefusedOwnFolders();
+    const std::string why = refused.empty() ? std::string(error.what()) : RefusalMessage(refused);
+    std::fprintf(stderr, "Quarn: %s (%s)\n", kAppDataFolderError, why.c_str());
     if (!HeadlessPlatform()) {
         QMessageBox::critical(nullptr, "Quarn",
-                              QString::fromUtf8(kAppDataFolderError) + "\n\n" +
-                                  QString::fromStdString(error.what()));
+                              QString::fromUtf8(kAppDataFolderError) + "\n\n" + QString::fromStdString(why));
     }
 }
 
 // Settings that cannot be read or were set aside leave the program with its defaults: the operator
 // learns it once, at the start.
 void TellSettingsFilesProblems() {
-    const QString report = SettingsFilesReport(RegistryStore::Instance());
+    QString report = SettingsFilesReport(RegistryStore::Instance());
     if (report.isEmpty()) {
         return;
+    }
+    if (const std::vector<OwnRefusal> refused = RefusedOwnFolders(); !refused.empty()) {
+        report += "\n\n" + QString::fromStdString(RefusalRemedy(refused));
     }
     DebOutObj("GlobalU", "initialization", "FEHLER: " + report.toStdString());
     MeldenBeimStart("Quarn", report);

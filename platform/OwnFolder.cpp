@@ -92,19 +92,38 @@ std::string RefusalLines(const std::vector<OwnRefusal>& refusals) {
     return lines;
 }
 
-std::string RefusalMessage(const std::vector<OwnRefusal>& refusals) {
-    std::string message = "Diese Ordner nutzt Quarn nicht, weil andere Benutzer dort Dateien ablegen, "
-                          "ersetzen oder umbenennen könnten:\n\n" +
-                          RefusalLines(refusals) + "\n\nAbhilfe:";
+std::string RefusalRemedy(const std::vector<OwnRefusal>& refusals) {
+    std::string remedy = "Abhilfe:";
     for (const OwnRefusal& refusal : refusals) {
         if (refusal.open) {
-            message += "\n  chmod 700 " + ShellQuoted(refusal.path);
+            remedy += "\n  chmod 700 " + ShellQuoted(refusal.path);
         } else {
-            message += "\n  " + ShellQuoted(refusal.path) +
-                       " entfernen oder umbenennen; Quarn legt den Ordner dann selbst neu an.";
+            remedy += "\n  " + ShellQuoted(refusal.path) +
+                      " entfernen oder umbenennen; Quarn legt den Ordner dann selbst neu an.";
         }
     }
-    return message;
+    return remedy;
+}
+
+std::string RefusalMessage(const std::vector<OwnRefusal>& refusals) {
+    return "Diese Ordner nutzt Quarn nicht, weil andere Benutzer dort Dateien ablegen, "
+           "ersetzen oder umbenennen könnten:\n\n" +
+           RefusalLines(refusals) + "\n\n" + RefusalRemedy(refusals);
+}
+
+std::vector<OwnRefusal> RefusalsOnTheWayTo(const std::vector<fs::path>& folders) {
+    std::vector<OwnRefusal> all;
+    for (const fs::path& folder : folders) {
+        const OwnFolder walked = OwnFolder::Open(folder, false);
+        for (const OwnRefusal& refusal : walked.Refusals()) {
+            const bool known = std::any_of(all.begin(), all.end(),
+                                           [&](const OwnRefusal& seen) { return seen.path == refusal.path; });
+            if (!known) {
+                all.push_back(refusal);
+            }
+        }
+    }
+    return all;
 }
 
 OwnFolder OwnFolder::Open(const fs::path& folder, bool create) {

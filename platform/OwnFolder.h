@@ -23,6 +23,11 @@ struct OwnRefusal {
 std::string RefusalLines(const std::vector<OwnRefusal>& refusals);
 // What the operator is told about refused folders: each with its reason, then what to do about it.
 std::string RefusalMessage(const std::vector<OwnRefusal>& refusals);
+// Only what to do about them: "Abhilfe:" and a command or a step for each.
+std::string RefusalRemedy(const std::vector<OwnRefusal>& refusals);
+// The refusals of the walks down to each of `folders` (nothing is made), each refused folder once:
+// one message can then name all that one round of the operator's mends.
+std::vector<OwnRefusal> RefusalsOnTheWayTo(const std::vector<std::filesystem::path>& folders);
 
 // Why an open file cannot serve as one of the program's own files, in the operator's words; nothing when
 // it can. It must be a regular file of the user without a second name (a hard link another user placed);

@@ -472,6 +472,21 @@ TEST_F(StartupTest, AnApplicationDataFolderThatCannotBeMadeEndsWithCode4) {
               -1);
 }
 
+// A run under umask 000 leaves the data and the settings folders open alike: one message names both, each
+// with its remedy, so that one round of mends is enough.
+TEST_F(StartupTest, EveryOpenFolderOfDataAndSettingsIsNamedInTheOneMessage) {
+    for (const char* folder : {"data", "config"}) {
+        fs::permissions(root_ / folder, fs::perms::all);
+    }
+
+    QProcess& program = Start();
+    EXPECT_EQ(ExitCodeOf(program), 4);
+    const std::string told = program.readAllStandardError().toStdString();
+    for (const char* folder : {"data", "config"}) {
+        EXPECT_NE(told.find("chmod 700 '" + (root_ / folder).string() + "'"), std::string::npos) << told;
+    }
+}
+
 TEST(DlgSplash, ShowsTheProgramsPicture) {
     const std::unique_ptr<TDlgSplash> splash(TDlgSplash::Open(nullptr).data());
     QCoreApplication::processEvents();
