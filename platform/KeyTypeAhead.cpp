@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
@@ -38,6 +39,15 @@ std::uint32_t LiveWindow(std::uint32_t wanted) {
     return WindowId(QGuiApplication::focusWindow());
 }
 
+// The window with the X keyboard focus, or 0.
+std::uint32_t XFocusWindow(xcb_connection_t* connection) {
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const std::uint32_t window = reply != nullptr ? reply->focus : 0;
+    std::free(reply);
+    return window;
+}
+
 } // namespace
 
 KeyTypeAhead::KeyTypeAhead(DroppedHandler dropped, std::chrono::milliseconds limit)
@@ -63,6 +73,24 @@ void KeyTypeAhead::HoldForNextModalWindow(const QWindow* closing) {
     if (!active_) {
         return;
     }
+    awaited_ = 0;
+    Hold(closing);
+}
+
+void KeyTypeAhead::HoldForWindowBelow(const QWindow& closing) {
+    const std::uint32_t below = WindowId(closing.transientParent());
+    // A window that follows the closing one is waited for already.
+    if (!active_ || below == 0 || (waiting_ && awaited_ == 0)) {
+        return;
+    }
+    // Already there, it gets no focus change to wait for, only the end of the block.
+    const bool belowHasKeyboard = XFocusWindow(XConnection()) == below;
+    awaited_ = below;
+    Hold(&closing);
+    awaitedFocused_ = belowHasKeyboard;
+}
+
+void KeyTypeAhead::Hold(const QWindow* closing) {
     if (closing != nullptr) {
         const std::uint32_t below = WindowId(closing->transientParent());
         if (xcb_connection_t* connection = XConnection(); connection != nullptr && below != 0) {
@@ -71,6 +99,7 @@ void KeyTypeAhead::HoldForNextModalWindow(const QWindow* closing) {
         }
     }
     waiting_ = true;
+    awaitedFocused_ = false;
     // What Qt has read past the key being handled will go to the window that is blocked from now on.
     kept_.insert(kept_.end(), passed_.begin(), passed_.end());
     passed_.clear();
@@ -125,12 +154,27 @@ void KeyTypeAhead::XFocusIn(std::uint32_t window, std::uint8_t detail, std::uint
         detail == XCB_NOTIFY_DETAIL_NONE) {
         return;
     }
-    // The window that had the keyboard may get it back first (the pop-up closing before the connect
-    // dialog opens): only the modal window shown last is the one waited for.
-    if (window != WindowId(QGuiApplication::modalWindow())) {
+    if (awaited_ != 0) {
+        if (window == awaited_) {
+            awaitedFocused_ = true;
+            // Qt drops keys for a window a modal one blocks: they wait until it is unblocked.
+            if (QGuiApplication::modalWindow() == nullptr) {
+                Release(window);
+            }
+        }
         return;
     }
+    // The window that had the keyboard may get it back first (the pop-up closing before the connect
+    // dialog opens): only the modal window shown last is the one waited for.
+    if (window == WindowId(QGuiApplication::modalWindow())) {
+        Release(window);
+    }
+}
+
+void KeyTypeAhead::Release(std::uint32_t window) {
     waiting_ = false;
+    awaited_ = 0;
+    awaitedFocused_ = false;
     limit_.stop();
     target_ = window;
     // Sent now, the keys come back behind this focus change, which Qt takes in first.
@@ -139,6 +183,11 @@ void KeyTypeAhead::XFocusIn(std::uint32_t window, std::uint8_t detail, std::uint
 
 bool KeyTypeAhead::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::WindowUnblocked && waiting_ && awaitedFocused_ && watched->isWindowType() &&
+        WindowId(static_cast<const QWindow*>(watched)) == awaited_) {
+        Release(awaited_);
+        return false;
+    }
     if (type == QEvent::MouseButtonPress && !waiting_ && event->spontaneous() && watched->isWindowType()) {
         // Keys Qt dropped before a click are no type-ahead for what the click opens.
         passed_.clear();
@@ -194,6 +243,8 @@ void KeyTypeAhead::SendKept(std::uint32_t window) {
 
 void KeyTypeAhead::LimitReached() {
     waiting_ = false;
+    awaited_ = 0;
+    awaitedFocused_ = false;
     if (kept_.empty()) {
         return;
     }

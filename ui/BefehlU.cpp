@@ -29,18 +29,18 @@ TDlgBefehl::TDlgBefehl(TBefehlAktionen aktionen, QWidget* owner)
 
     connect(connectBtn_, &QPushButton::clicked, this, [this] {
         FensterFolgt();
-        Schliessen();
+        reject();
         if (aktionen_.verbinden)
             aktionen_.verbinden();
     });
     connect(disconnectBtn_, &QPushButton::clicked, this, [this] {
         if (aktionen_.trennen)
             aktionen_.trennen();
-        Schliessen();
+        reject();
     });
     connect(remoteBtn_, &QPushButton::clicked, this, [this] {
         FensterFolgt();
-        Schliessen();
+        reject();
         if (aktionen_.fernsteuern) {
             aktionen_.fernsteuern();
             return;
@@ -54,13 +54,15 @@ TDlgBefehl::TDlgBefehl(TBefehlAktionen aktionen, QWidget* owner)
 }
 
 void TDlgBefehl::FensterFolgt() {
+    fensterFolgt_ = true;
     if (aktionen_.fensterFolgt)
         aktionen_.fensterFolgt(*this);
 }
 
-void TDlgBefehl::Schliessen() {
-    hide();
-    reject();
+void TDlgBefehl::done(int result) {
+    if (!fensterFolgt_ && isVisible() && aktionen_.zurueck)
+        aktionen_.zurueck(*this);
+    TFormKio::done(result);
 }
 
 void TDlgBefehl::keyPressEvent(QKeyEvent* event) {

@@ -19,6 +19,8 @@ struct TBefehlAktionen {
     std::function<void()> fernsteuern;
     // Told before the pop-up closes for a command that opens a window of its own.
     std::function<void(QWidget& popup)> fensterFolgt;
+    // Told before the pop-up closes for anything else (Esc, D or T, Abbrechen, its close button).
+    std::function<void(QWidget& popup)> zurueck;
 };
 
 // The command pop-up Escape opens: one letter chooses (C or V connect, D or T disconnect, / remote).
@@ -34,18 +36,20 @@ public:
     QPushButton* RemoteBtn() const { return remoteBtn_; }
     QPushButton* AbbruchBtn() const { return abbruchBtn_; }
 
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FensterFolgt();
-    void Schliessen();
 
     TBefehlAktionen aktionen_;
     QPushButton* connectBtn_ = nullptr;
     QPushButton* disconnectBtn_ = nullptr;
     QPushButton* remoteBtn_ = nullptr;
     QPushButton* abbruchBtn_ = nullptr;
+    bool fensterFolgt_ = false;
 };
 
 } // namespace quarn

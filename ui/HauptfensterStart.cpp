@@ -213,7 +213,12 @@ void THauptfenster::BefehlAufrufen() {
         {[this] { TDlgBefehlConnect::Ausfuehren(this); },
          [this] { Action("ActionDisconnect")->trigger(); },
          {},
-         [this](QWidget& fenster) { tastenVorlauf_.HoldForNextModalWindow(fenster.windowHandle()); }},
+         [this](QWidget& fenster) { tastenVorlauf_.HoldForNextModalWindow(fenster.windowHandle()); },
+         [this](QWidget& fenster) {
+             if (const QWindow* popup = fenster.windowHandle()) {
+                 tastenVorlauf_.HoldForWindowBelow(*popup);
+             }
+         }},
         this);
     popup.exec();
 }

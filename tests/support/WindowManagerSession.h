@@ -31,9 +31,37 @@ namespace quarn::test {
 // Set in the child: the test body runs for real there.
 inline constexpr const char* kWindowManagerChild = "QUARN_TEST_UNDER_WINDOW_MANAGER";
 
+// Set in the child: the process id of the session's window manager.
+inline constexpr const char* kWindowManagerPid = "QUARN_TEST_WINDOW_MANAGER_PID";
+
 inline bool UnderWindowManager() {
     return std::getenv(kWindowManagerChild) != nullptr;
 }
+
+// In the child: the window manager stands still while this lives, as a busy one does; what it would do
+// meanwhile (giving a window the keyboard) it does once it goes on.
+class WindowManagerPaused {
+public:
+    WindowManagerPaused() {
+        const char* pid = std::getenv(kWindowManagerPid);
+        pid_ = pid != nullptr ? static_cast<pid_t>(std::atol(pid)) : 0;
+        if (pid_ > 0) {
+            kill(pid_, SIGSTOP);
+        }
+    }
+    ~WindowManagerPaused() {
+        if (pid_ > 0) {
+            kill(pid_, SIGCONT);
+        }
+    }
+    WindowManagerPaused(const WindowManagerPaused&) = delete;
+    WindowManagerPaused& operator=(const WindowManagerPaused&) = delete;
+
+    bool Paused() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+};
 
 // An Xvfb server of 1024 x 768 with openbox running on it, both ended with the object.
 class WindowManagerSession {
@@ -95,6 +123,7 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display_));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QLatin1String(kWindowManagerChild), QStringLiteral("1"));
+        environment.insert(QLatin1String(kWindowManagerPid), QString::number(openbox_.processId()));
         // Under the sanitizers, what the display's own libraries do is not the test's: libdbus keeps a
         // buffer for the life of the process, and libxkbcommon reads a keymap name with strndup past
         // its reply by a byte.

@@ -353,7 +353,8 @@ TEST(Befehl, LettersCloseThePopUpBeforeTheirAction) {
     const Fall faelle[] = {{Qt::Key_C, "c", "verbinden"},
                            {Qt::Key_V, "V", "verbinden"},
                            {Qt::Key_D, "d", "trennen"},
-                           {Qt::Key_T, "T", "trennen"}};
+                           {Qt::Key_T, "T", "trennen"},
+                           {Qt::Key_Escape, "\x1b", "schliessen"}};
     for (const auto& f : faelle) {
         std::vector<std::string> log;
         TDlgBefehl* popup = nullptr;
@@ -361,27 +362,33 @@ TEST(Befehl, LettersCloseThePopUpBeforeTheirAction) {
             return
                 [&log, &popup, name] { log.push_back(std::string(name) + (popup->isVisible() ? "+" : "")); };
         };
-        const auto fensterFolgt = [&log](QWidget& fenster) {
-            log.push_back(std::string("fenster") + (fenster.isVisible() ? "+" : ""));
+        const auto gemeldet = [&log](const char* name) {
+            return [&log, name](QWidget& fenster) {
+                log.push_back(std::string(name) + (fenster.isVisible() ? "+" : ""));
+            };
         };
-        TDlgBefehl dlg({merken("verbinden"), merken("trennen"), merken("fernsteuern"), fensterFolgt});
+        TDlgBefehl dlg({merken("verbinden"), merken("trennen"), merken("fernsteuern"), gemeldet("fenster"),
+                        gemeldet("zurueck")});
         popup = &dlg;
         dlg.show();
         QKeyEvent press(QEvent::KeyPress, f.key, Qt::NoModifier, f.text);
         QApplication::sendEvent(&dlg, &press);
         EXPECT_FALSE(dlg.isVisible()) << f.text;
         // Disconnect runs while the pop-up is still up, connect only after it is gone; the window connect
-        // opens is announced while the pop-up still has the keyboard.
-        const std::vector<std::string> erwartet = std::string(f.aktion) == "trennen"
-                                                      ? std::vector<std::string>{"trennen+"}
-                                                      : std::vector<std::string>{"fenster+", "verbinden"};
+        // opens is announced while the pop-up still has the keyboard, and so is a close with no window to
+        // follow.
+        const std::string aktion = f.aktion;
+        const std::vector<std::string> erwartet =
+            aktion == "trennen"      ? std::vector<std::string>{"trennen+", "zurueck+"}
+            : aktion == "schliessen" ? std::vector<std::string>{"zurueck+"}
+                                     : std::vector<std::string>{"fenster+", "verbinden"};
         EXPECT_EQ(log, erwartet) << f.text;
     }
 }
 
 TEST(Befehl, RemoteKeyDoesNothingWhileItsButtonIsDisabled) {
     int fernsteuern = 0;
-    TDlgBefehl dlg({{}, {}, [&fernsteuern] { ++fernsteuern; }, {}});
+    TDlgBefehl dlg({{}, {}, [&fernsteuern] { ++fernsteuern; }, {}, {}});
     dlg.show();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, "/");
     QApplication::sendEvent(&dlg, &press);
