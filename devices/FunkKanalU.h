@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarn {
 
@@ -50,5 +51,19 @@ private:
     int nummer_ = -1;
     std::string name_;
 };
+
+// Adds the ports a device has (empty slots left out) to `ports`, at most `capacity`; returns how many.
+template <class Eintraege>
+int PortsUebernehmen(const Eintraege& eintraege, std::vector<std::shared_ptr<IFunkKanal>>& ports,
+                     int capacity) {
+    int count = 0;
+    for (const std::shared_ptr<IFunkKanal>& port : eintraege) {
+        if (port && count < capacity) {
+            ports.push_back(port);
+            ++count;
+        }
+    }
+    return count;
+}
 
 } // namespace quarn

@@ -2,13 +2,13 @@
 // frames), the connection list and restoring saved links.
 #include "devices/flexnet/GeraetFlexnetU.h"
 
+#include "devices/FunkKanalU.h"
+#include "devices/SsidIteratorU.h"
+#include "devices/VerbindungFabrik.h"
 #include "devices/flexnet/FlexnetAgwKernel.h"
 #include "devices/flexnet/FlexnetBibliothek.h"
 #include "devices/flexnet/FlexnetMonitorThread.h"
-#include "devices/FunkKanalU.h"
 #include "devices/flexnet/GeraetFlexnetDialog.h"
-#include "devices/SsidIteratorU.h"
-#include "devices/VerbindungFabrik.h"
 #include "foundation/DebOutU.h"
 #include "platform/Registry.h"
 
@@ -264,14 +264,7 @@ int TGeraetFlexnet::GetFunkKanaele(std::vector<std::shared_ptr<IFunkKanal>>& por
         return 0;
     }
     FunkKanaeleAufbauen();
-    int count = 0;
-    for (const std::shared_ptr<IFunkKanal>& port : funkKanaele_) {
-        if (port && count < capacity) {
-            ports.push_back(port);
-            ++count;
-        }
-    }
-    return count;
+    return PortsUebernehmen(funkKanaele_, ports, capacity);
 }
 
 // ---- GUI-thread operations ----

@@ -340,14 +340,7 @@ TGeraetHostmode::GetFunkKanalEintraege() const {
 
 int TGeraetHostmode::GetFunkKanaele(std::vector<std::shared_ptr<IFunkKanal>>& ports, int capacity) {
     const Locker lock(funkLock_);
-    int count = 0;
-    for (const std::shared_ptr<IFunkKanal>& port : funkKanaele_) {
-        if (port && count < capacity) {
-            ports.push_back(port);
-            ++count;
-        }
-    }
-    return count;
+    return PortsUebernehmen(funkKanaele_, ports, capacity);
 }
 
 } // namespace quarn
