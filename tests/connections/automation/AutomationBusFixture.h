@@ -182,9 +182,10 @@ public:
             --permits_;
             return TConnectResult::NoFreeChannel;
         }
-        lastPath = path;
-        lastMyCall = myCall;
         if (result != TConnectResult::Connected) {
+            const std::lock_guard lock(askedMutex_);
+            lastPath = path;
+            lastMyCall = myCall;
             return result;
         }
         auto made = TVerbindung::Create(device_, &store_);
@@ -192,7 +193,13 @@ public:
         made->Set_MyCall(myCall);
         made->SetAusgehend(true);
         connection = made;
-        this->connection = made;
+        {
+            // The connect workers ask at the same time: what the test reads back is written under the lock.
+            const std::lock_guard lock(askedMutex_);
+            lastPath = path;
+            lastMyCall = myCall;
+            this->connection = made;
+        }
         // The device reports the outcome a little later, on a thread of its own.
         if (outcome != Outcome::Stays) {
             std::thread([made, outcome = outcome] {
