@@ -39,16 +39,6 @@ void MonitorHinweis(const std::string& header, const std::string& text) {
     }
 }
 
-std::string AusnahmeText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return caught.what();
-    } catch (...) {
-    }
-    return "(unbekannter Fehler)";
-}
-
 } // namespace
 
 std::string GeraetText(const char* sourceText) {
@@ -183,8 +173,8 @@ void TGeraet::ThreadBody(const std::shared_ptr<Worker>& worker) {
         // The device does nothing more until it is started again: the operator must learn it even when
         // nobody looks at the trace or the report cannot be shown.
         const std::string header = "<Quarn>: Gerät " + TypName() + " angehalten (Fehler)";
-        const std::string text =
-            AusnahmeText(error) + " - neu starten mit \"Übernehmen\" in den Geräte-Einstellungen.";
+        const std::string text = ExceptionText(error, "(unbekannter Fehler)") +
+                                 " - neu starten mit \"Übernehmen\" in den Geräte-Einstellungen.";
         std::fprintf(stderr, "Quarn: %s: %s\n", header.c_str(), text.c_str());
         MonitorHinweis(header, text);
         ReportUnhandledException(error, "TGeraetThread", "Execute", "");

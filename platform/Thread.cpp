@@ -27,16 +27,6 @@ Thread::ExceptionHandler& installedHandler() {
     return handler;
 }
 
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 void report(const std::exception_ptr& error, const std::string& threadName) {
     Thread::ExceptionHandler handler;
     {
@@ -52,7 +42,7 @@ void report(const std::exception_ptr& error, const std::string& threadName) {
         // A failing report must not take the process down; fall back to stderr.
     }
     std::fprintf(stderr, "Unhandled exception in thread %s: %s\n", threadName.c_str(),
-                 describe(error).c_str());
+                 ExceptionText(error).c_str());
 }
 
 } // namespace
@@ -162,6 +152,16 @@ ThreadMessageQueue& Thread::Messages() {
 void Thread::SetUnhandledExceptionHandler(ExceptionHandler handler) {
     const std::lock_guard lock(handlerMutex());
     installedHandler() = std::move(handler);
+}
+
+std::string ExceptionText(const std::exception_ptr& error, const char* unknown) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return unknown;
+    }
 }
 
 } // namespace quarn

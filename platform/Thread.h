@@ -13,6 +13,9 @@
 
 namespace quarn {
 
+// What an exception says: its what(), or `unknown` for one that is no std::exception.
+std::string ExceptionText(const std::exception_ptr& error, const char* unknown = "unknown exception");
+
 // A worker thread that is never killed. Its body gets the thread object and is expected to watch
 // StopEvent() (and the program's quit event) in every wait. An exception leaving the body is handed
 // to the unhandled-exception handler and ends the worker cleanly.
